@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace tovra::admin {
+// Each returns the process exit code and prints its own errors to stderr.
+int runDbCommand(const QString& command, const QStringList& args);  // admin_db.cpp
+int runCdsCommand(const QStringList& args);                          // admin_cds.cpp
+}
