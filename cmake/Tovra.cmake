@@ -7,10 +7,15 @@ function(tovra_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# tovra_test(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...])
-# A GoogleTest executable; every test case becomes a CTest test. Window tests run offscreen.
+# tovra_test(NAME [GUI] SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# A GoogleTest executable; every test case becomes a CTest test, run in a process of its own.
+# GUI gives it a main with a QApplication on the offscreen platform.
 function(tovra_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(A_GUI)
+    list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/common/qt_test_main.cpp)
+    list(APPEND A_LIBS Qt6::Widgets)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)
   if(NOT A_SOURCES MATCHES "main")

@@ -1,0 +1,103 @@
+#include "host_window.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <exception>
+
+HostWindow* HostWindow::s_host = nullptr;
+
+HostWindow::HostWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    s_host = this;
+    setWindowTitle(QStringLiteral("零售 ERP 示範主程式"));
+    m_area = new QMdiArea(this);
+    setCentralWidget(m_area);
+
+    auto* menu = menuBar()->addMenu(QStringLiteral("作業(&W)"));
+    auto* open = menu->addAction(QStringLiteral("進貨作業(&R)"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    connect(open, &QAction::triggered, this, [this] { openBillWindow(); });
+    auto* close = menu->addAction(QStringLiteral("關閉進貨作業"));
+    connect(close, &QAction::triggered, this, [this] {
+        if (m_closeForm)
+            m_closeForm();
+    });
+    menu->addSeparator();
+    auto* quit = menu->addAction(QStringLiteral("結束(&X)"));
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    statusBar()->showMessage(QStringLiteral("就緒"));
+    resize(1280, 800);
+}
+
+HostWindow::~HostWindow()
+{
+    // Close the module's window while the module is still loaded.
+    if (m_closeForm)
+        m_closeForm();
+    s_host = nullptr;
+}
+
+void HostWindow::hostCloseNotify(int32_t tag)
+{
+    if (!s_host)
+        return;
+    ++s_host->m_closeNotifications;
+    s_host->statusBar()->showMessage(QStringLiteral("進貨作業視窗已關閉（標記 %1）").arg(tag));
+}
+
+bool HostWindow::loadModule()
+{
+    if (m_module.isLoaded())
+        return true;
+    // By full path from the host's own folder, never through a library search path.
+    const QString path = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("Tovra.so");
+    m_module.setFileName(path);
+    if (!m_module.load()) {
+        QMessageBox::critical(this, windowTitle(),
+                              QStringLiteral("無法載入模組 %1\n%2").arg(path, m_module.errorString()));
+        return false;
+    }
+    m_showMdiForm = reinterpret_cast<ShowMdiFormFn>(m_module.resolve("ShowMdiForm"));
+    m_closeForm = reinterpret_cast<NoArgFn>(m_module.resolve("CloseForm"));
+    m_activeForm = reinterpret_cast<NoArgFn>(m_module.resolve("ActiveForm"));
+    if (!m_showMdiForm || !m_closeForm || !m_activeForm) {
+        QMessageBox::critical(this, windowTitle(), QStringLiteral("模組 %1 缺少必要的匯出函式").arg(path));
+        m_module.unload();
+        m_showMdiForm = nullptr;
+        m_closeForm = m_activeForm = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool HostWindow::openBillWindow()
+{
+    if (!loadModule())
+        return false;
+    // The host tracks one window of the module; asking again brings it to the front.
+    for (auto* sub : m_area->subWindowList()) {
+        if (sub->widget() && sub->widget()->objectName() == QLatin1String("FormTovraBill")) {
+            m_activeForm();
+            return true;
+        }
+    }
+    static const unsigned char emptyShortString[1] = {0};
+    const int32_t tag = m_nextTag++;
+    try {
+        m_showMdiForm(qApp, emptyShortString, emptyShortString, &HostWindow::hostCloseNotify, tag, this, 0);
+        statusBar()->showMessage(QStringLiteral("已開啟進貨作業（標記 %1）").arg(tag));
+        return true;
+    } catch (const std::exception& e) {
+        QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));
+    } catch (...) {
+        QMessageBox::critical(this, windowTitle(), QStringLiteral("開啟進貨作業時發生未知錯誤"));
+    }
+    return false;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The demo host: an MDI main window that loads the module as a host ERP does.
+#include <QLibrary>
+#include <QMainWindow>
+#include <cstdint>
+
+class QMdiArea;
+
+class HostWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit HostWindow(QWidget* parent = nullptr);
+    ~HostWindow() override;
+
+    // Loads the module from the host's own folder (once) and opens the bill window in the MDI area.
+    bool openBillWindow();
+    QMdiArea* mdiArea() const { return m_area; }
+    int closeNotifications() const { return m_closeNotifications; }
+
+private:
+    static void hostCloseNotify(int32_t tag);
+    bool loadModule();
+
+    using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t, void*, int32_t);
+    using NoArgFn = int32_t (*)();
+
+    QMdiArea* m_area = nullptr;
+    QLibrary m_module;
+    ShowMdiFormFn m_showMdiForm = nullptr;
+    NoArgFn m_closeForm = nullptr;
+    NoArgFn m_activeForm = nullptr;
+    int m_closeNotifications = 0;
+    int32_t m_nextTag = 1;
+    static HostWindow* s_host;
+};
