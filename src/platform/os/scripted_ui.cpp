@@ -1,0 +1,43 @@
+#include "platform/os/scripted_ui.h"
+
+namespace tovra {
+
+ScriptedUi::Answer ScriptedUi::next(const QString& question)
+{
+    if (m_answers.empty())
+        throw UnexpectedQuestion("unexpected question: " + question.toStdString());
+    Answer a = std::move(m_answers.front());
+    m_answers.pop_front();
+    return a;
+}
+
+bool ScriptedUi::confirm(const QString& text)
+{
+    m_log.append({Kind::Confirm, text});
+    Answer a = next(text);
+    if (auto* yes = std::get_if<bool>(&a))
+        return *yes;
+    throw UnexpectedQuestion("a Yes/No question was answered with text: " + text.toStdString());
+}
+
+std::optional<QString> ScriptedUi::prompt(const QString& caption, const QString& label, const QString& initial,
+                                          const QString&)
+{
+    m_log.append({Kind::Prompt, caption + QLatin1Char('|') + label + QLatin1Char('|') + initial});
+    Answer a = next(caption + ": " + label);
+    if (std::holds_alternative<Cancel>(a))
+        return std::nullopt;
+    if (auto* text = std::get_if<QString>(&a))
+        return *text;
+    throw UnexpectedQuestion("a prompt was answered with Yes/No: " + label.toStdString());
+}
+
+QStringList ScriptedUi::texts() const
+{
+    QStringList out;
+    for (const Entry& e : m_log)
+        out.append(e.text);
+    return out;
+}
+
+}  // namespace tovra

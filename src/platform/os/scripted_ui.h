@@ -1,0 +1,62 @@
+#pragma once
+// A Ui for tests and scripted runs: records every message and answers questions from a queue.
+// A question with no answer queued is a fault of the scenario and throws UnexpectedQuestion.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <stdexcept>
+#include <variant>
+
+#include "platform/os/ui_port.h"
+
+namespace tovra {
+
+class UnexpectedQuestion : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
+class ScriptedUi : public Ui {
+public:
+    enum class Kind { Warning, Information, Message, Confirm, Prompt };
+    struct Entry {
+        Kind kind;
+        QString text;
+        bool operator==(const Entry&) const = default;
+    };
+    // A prompt answered as cancelled.
+    struct Cancel {};
+    using Answer = std::variant<bool, QString, Cancel>;
+
+    void warning(const QString& text) override { m_log.append({Kind::Warning, text}); }
+    void information(const QString& text) override { m_log.append({Kind::Information, text}); }
+    void message(const QString& text) override { m_log.append({Kind::Message, text}); }
+    bool confirm(const QString& text) override;
+    std::optional<QString> prompt(const QString& caption, const QString& label, const QString& initial,
+                                  const QString& mask) override;
+    void setBusy(bool busy) override { m_busyDepth += busy ? 1 : -1; }
+    void focus(const QString& controlName) override { m_focus = controlName; m_focusLog.append(controlName); }
+
+    void answer(Answer a) { m_answers.push_back(std::move(a)); }
+    bool answersLeft() const { return !m_answers.empty(); }
+
+    const QList<Entry>& log() const { return m_log; }
+    // Texts of every message shown so far, in order, whatever their kind.
+    QStringList texts() const;
+    void clear() { m_log.clear(); }
+    int busyDepth() const { return m_busyDepth; }
+    const QString& focused() const { return m_focus; }
+    const QStringList& focusLog() const { return m_focusLog; }
+
+private:
+    Answer next(const QString& question);
+
+    QList<Entry> m_log;
+    std::deque<Answer> m_answers;
+    int m_busyDepth = 0;
+    QString m_focus;
+    QStringList m_focusLog;
+};
+
+}  // namespace tovra

@@ -1,0 +1,39 @@
+#pragma once
+// The screen as the logic sees it. Logic never includes a widget: it asks this port to show a
+// message, ask a question or move the focus, and tests answer through a scripted port.
+#include <QString>
+#include <optional>
+
+namespace tovra {
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    virtual void warning(const QString& text) = 0;      // warning box with OK
+    virtual void information(const QString& text) = 0;  // information box with OK
+    virtual void message(const QString& text) = 0;      // plain message box
+    // Yes/No confirmation: anything but Yes (No, Escape, closing the box) is No.
+    virtual bool confirm(const QString& text) = 0;
+    // Text prompt; nullopt when the clerk closes the box without confirming. A mask such as
+    // "!0000/99/99;1;_" restricts what can be typed.
+    virtual std::optional<QString> prompt(const QString& caption, const QString& label,
+                                          const QString& initial, const QString& mask = {}) = 0;
+    virtual void setBusy(bool busy) = 0;
+    // Moves the keyboard focus to the control of that component name.
+    virtual void focus(const QString& controlName) = 0;
+};
+
+// Busy cursor for the length of a scope, restored however the scope ends.
+class BusyCursor {
+public:
+    explicit BusyCursor(Ui& ui) : m_ui(ui) { m_ui.setBusy(true); }
+    ~BusyCursor() { m_ui.setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    Ui& m_ui;
+};
+
+}  // namespace tovra
