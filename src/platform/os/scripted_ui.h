@@ -34,7 +34,7 @@ public:
     void message(const QString& text) override { m_log.append({Kind::Message, text}); }
     bool confirm(const QString& text) override;
     std::optional<QString> prompt(const QString& caption, const QString& label, const QString& initial,
-                                  const QString& mask) override;
+                                  const QString& mask = {}) override;
     void setBusy(bool busy) override { m_busyDepth += busy ? 1 : -1; }
     void focus(const QString& controlName) override { m_focus = controlName; m_focusLog.append(controlName); }
 
