@@ -22,11 +22,14 @@ function(tovra_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TOVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVRA_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
+  # The environment comes through env(1) as the tests' launcher, so that discovery sees it too.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;TOVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVRA_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
+  set(props "")
   if(A_LABELS)
-    list(APPEND props LABELS "${A_LABELS}")
+    set(props PROPERTIES LABELS "${A_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${props})
 endfunction()
 
 # tovra_bench(NAME SOURCES ... LIBS ...): a bench_<topic> program run by scripts/bench.
