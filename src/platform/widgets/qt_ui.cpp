@@ -1,0 +1,140 @@
+#include "platform/widgets/qt_ui.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+namespace tovra {
+
+QString qtInputMask(const QString& erpMask)
+{
+    if (erpMask.isEmpty())
+        return {};
+    const QStringList parts = erpMask.split(QLatin1Char(';'));
+    QString body = parts.value(0);
+    const QString blank = parts.size() > 2 && !parts[2].isEmpty() ? parts[2].left(1) : QStringLiteral("_");
+    QString out;
+    for (int i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        switch (c.unicode()) {
+        case '!':  // trims leading blanks in the ERP; Qt trims nothing, so it has no counterpart
+            break;
+        case '0':
+            out += QLatin1Char('9');
+            break;
+        case '9':
+            out += QLatin1Char('0');
+            break;
+        case 'L':
+            out += QLatin1Char('A');
+            break;
+        case 'l':
+            out += QLatin1Char('a');
+            break;
+        case 'A':
+            out += QLatin1Char('N');
+            break;
+        case 'a':
+            out += QLatin1Char('n');
+            break;
+        case 'C':
+            out += QLatin1Char('X');
+            break;
+        case 'c':
+            out += QLatin1Char('x');
+            break;
+        case '\\':
+            if (i + 1 < body.size())
+                out += QLatin1Char('\\') + body[++i];
+            break;
+        default:
+            if (QStringLiteral("AaNnXx90Dd#HhBb><!\\").contains(c))
+                out += QLatin1Char('\\');
+            out += c;
+        }
+    }
+    return out + QLatin1Char(';') + blank;
+}
+
+QtUi::QtUi(QWidget* owner, std::function<QWidget*(const QString&)> focusResolver)
+    : m_owner(owner)
+    , m_resolve(std::move(focusResolver))
+{
+}
+
+QString QtUi::title() const
+{
+    return m_owner ? m_owner->window()->windowTitle() : QString();
+}
+
+void QtUi::warning(const QString& text)
+{
+    QMessageBox::warning(m_owner, title(), text);
+}
+
+void QtUi::information(const QString& text)
+{
+    QMessageBox::information(m_owner, title(), text);
+}
+
+void QtUi::message(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, m_owner);
+    box.exec();
+}
+
+bool QtUi::confirm(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, m_owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtUi::prompt(const QString& caption, const QString& label, const QString& initial,
+                                    const QString& mask)
+{
+    QDialog dialog(m_owner);
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(label, &dialog));
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("promptEdit"));
+    if (!mask.isEmpty())
+        edit->setInputMask(qtInputMask(mask));
+    edit->setText(initial);
+    edit->selectAll();
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return edit->text();
+}
+
+void QtUi::setBusy(bool busy)
+{
+    if (busy) {
+        if (m_busyDepth++ == 0)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_busyDepth > 0 && --m_busyDepth == 0) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void QtUi::focus(const QString& controlName)
+{
+    QWidget* target = m_resolve ? m_resolve(controlName) : nullptr;
+    if (!target && m_owner)
+        target = m_owner->findChild<QWidget*>(controlName);
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace tovra

@@ -1,0 +1,38 @@
+#pragma once
+// The Ui port on real Qt widgets: modal boxes over the window that owns the logic.
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "platform/os/ui_port.h"
+
+namespace tovra {
+
+// Turns an edit mask of the ERP's form ("!0000/99/99;1;_") into Qt's ("9999/00/00;_").
+// The ERP's '0' is a required digit and '9' an optional one; Qt has them the other way round.
+QString qtInputMask(const QString& erpMask);
+
+class QtUi : public Ui {
+public:
+    // focusResolver finds a control by its component name; the default searches the owner's children.
+    explicit QtUi(QWidget* owner, std::function<QWidget*(const QString&)> focusResolver = {});
+
+    void warning(const QString& text) override;
+    void information(const QString& text) override;
+    void message(const QString& text) override;
+    bool confirm(const QString& text) override;
+    std::optional<QString> prompt(const QString& caption, const QString& label, const QString& initial,
+                                  const QString& mask = {}) override;
+    void setBusy(bool busy) override;
+    void focus(const QString& controlName) override;
+
+private:
+    QString title() const;
+
+    QPointer<QWidget> m_owner;
+    std::function<QWidget*(const QString&)> m_resolve;
+    int m_busyDepth = 0;
+};
+
+}  // namespace tovra
