@@ -1,14 +1,36 @@
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QPixmap>
 #include <QTimer>
+#include <cstdio>
 
 #include "host_window.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tovra-host"));
+    QCommandLineParser options;
+    options.setApplicationDescription(QStringLiteral("Demo host: opens the purchase-receipt window of Tovra.so"));
+    options.addHelpOption();
+    QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                  QStringLiteral("Save a picture of the main window to FILE once the bill window is open, then quit."),
+                                  QStringLiteral("FILE"));
+    options.addOption(screenshot);
+    options.process(app);
+
     HostWindow host;
     host.show();
     // Open the bill window once the event loop runs, as a host does from its menu.
     QTimer::singleShot(0, &host, [&host] { host.openBillWindow(); });
+    if (options.isSet(screenshot)) {
+        const QString file = options.value(screenshot);
+        QTimer::singleShot(1500, &host, [&host, file] {
+            const bool saved = host.grab().save(file, "PNG");
+            if (!saved)
+                std::fprintf(stderr, "tovra-host: cannot write %s\n", qPrintable(file));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
     return app.exec();
 }
