@@ -90,16 +90,16 @@ UnitRuleResult UnitRule(const UnitRuleInput &in)
 {
     if (in.mode != LookupMode::PackUnit)
         return {};
-    const std::optional<double> f = BaseUnitsPerUnit(in.vUnit, in.units);
-    if (!f)
-        return {};
-    // Written as the cost times each factor in turn, so that the pack-2 price
-    // is STD_COST x PACK1_QTY x PACK2_QTY evaluated left to right.
-    if (in.vUnit == in.units.unitName)
+    // Same order as BaseUnitsPerUnit, but the cost is multiplied by each
+    // factor in turn (STD_COST x PACK1_QTY x PACK2_QTY, left to right).
+    const LineUnits &u = in.units;
+    if (in.vUnit == u.unitName)
         return {in.stdCost};
-    if (in.vUnit == in.units.pack1Name)
-        return {in.stdCost * in.units.pack1Qty};
-    return {in.stdCost * in.units.pack1Qty * in.units.pack2Qty};
+    if (in.vUnit == u.pack1Name)
+        return {in.stdCost * u.pack1Qty};
+    if (in.vUnit == u.pack2Name)
+        return {in.stdCost * u.pack1Qty * u.pack2Qty};
+    return {};
 }
 
 // --- cost ------------------------------------------------------------------
