@@ -107,6 +107,21 @@ void appendEscaped(QString& out, const QString& text)
     }
 }
 
+// Field names become attribute names of every ROW, so they must be XML names.
+bool isXmlName(const QString& name)
+{
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool start = c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':');
+        const bool rest = c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-');
+        if (!(start || (i > 0 && rest)) || c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 QStringView attr(const QXmlStreamAttributes& attrs, QLatin1String name)
 {
     for (const QXmlStreamAttribute& a : attrs)
@@ -451,6 +466,7 @@ DataPacket parseDataPacket(const QByteArray& bytes, const QString& sourceName)
     QHash<QString, int> exactIndex;
 
     QXmlStreamReader xml(text);
+    xml.setNamespaceProcessing(false);  // names are taken whole, prefix and all
     const auto xmlFail = [&](const QString& what) {
         return fail(QStringLiteral("line %1, column %2: %3").arg(xml.lineNumber()).arg(xml.columnNumber()).arg(what));
     };
@@ -557,7 +573,13 @@ QByteArray serializeDataPacket(const DataPacket& packet, PacketEncoding encoding
         ? QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>  ")
         : QByteArrayLiteral("<?xml version=\"1.0\" standalone=\"yes\"?>  ");
     out += "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>";
-    for (const DataPacketField& f : packet.fields) {
+    for (int i = 0; i < packet.fields.size(); ++i) {
+        const DataPacketField& f = packet.fields[i];
+        if (!isXmlName(f.name))
+            throw EncodingError(QStringLiteral("%1: '%2' cannot be written as a field name").arg(name, f.name));
+        for (int j = 0; j < i; ++j)
+            if (packet.fields[j].name == f.name)
+                throw EncodingError(QStringLiteral("%1: field %2 is defined twice").arg(name, f.name));
         try {
             QString s = QStringLiteral("<FIELD attrname=\"%1\" fieldtype=\"%2\"").arg(escaped(f.name), escaped(f.type));
             if (!f.subtype.isEmpty())
@@ -572,8 +594,11 @@ QByteArray serializeDataPacket(const DataPacket& packet, PacketEncoding encoding
         }
     }
     out += "</FIELDS><PARAMS";
-    for (const auto& [key, value] : packet.params)
+    for (const auto& [key, value] : packet.params) {
+        if (!isXmlName(key))
+            throw EncodingError(QStringLiteral("%1: '%2' cannot be written as a parameter name").arg(name, key));
         put(QStringLiteral(" %1=\"%2\"").arg(key, escaped(value)));
+    }
     out += "/></METADATA><ROWDATA>";
     for (int r = 0; r < packet.rows.size(); ++r) {
         out += "<ROW";
