@@ -506,8 +506,14 @@ DataPacket parseDataPacket(const QByteArray& bytes, const QString& sourceName)
                     exactIndex.insert(f.name, int(packet.fields.size()));
                 packet.fields.append(f);
             } else if (inMetadata && fieldDepth == 0 && isElement(QLatin1String("PARAMS"))) {
-                for (const QXmlStreamAttribute& a : xml.attributes())
-                    packet.params.append({a.name().toString(), a.value().toString()});
+                for (const QXmlStreamAttribute& a : xml.attributes()) {
+                    // Only one PARAMS is meant; of a repeated one, the first value of a key wins.
+                    bool known = false;
+                    for (const auto& kv : packet.params)
+                        known = known || kv.first == a.name();
+                    if (!known)
+                        packet.params.append({a.name().toString(), a.value().toString()});
+                }
             } else if (isElement(QLatin1String("ROWDATA")) && fieldDepth == 0) {
                 inRowData = true;
             } else if (inRowData && isElement(QLatin1String("ROW"))) {

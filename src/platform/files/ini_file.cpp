@@ -206,12 +206,8 @@ void IniFile::setValue(const QString& section, const QString& key, const QString
     const Line newKey{keyBytes + '=' + encoded, QByteArray()};
     const int header = findSection(section);
     if (header < 0) {
-        if (!m_lines.isEmpty() && m_lines.last().eol.isEmpty()) {
-            if (m_lines.last().text.isEmpty())
-                m_lines.removeLast();  // nothing but an empty last line
-            else
-                m_lines.last().eol = eol;
-        }
+        if (!m_lines.isEmpty() && m_lines.last().eol.isEmpty())
+            m_lines.last().eol = eol;
         m_lines.append({'[' + sectionBytes + ']', eol});
         m_lines.append({newKey.text, eol});
     } else {

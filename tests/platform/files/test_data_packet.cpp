@@ -178,6 +178,23 @@ TEST(DataPacket, MissingAttributeIsNullAndEntitiesAreDecoded)
     EXPECT_FALSE(p.value(2, QStringLiteral("N")).isValid());  // an empty number is no number
 }
 
+TEST(DataPacket, WhatIsReadCanBeWrittenAndReadAgain)
+{
+    // A repeated PARAMS and a nested data set's fields: the first PARAMS value wins, the
+    // nested fields are no columns of this file.
+    const QByteArray text(
+        "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
+        "<FIELD attrname=\"SUB\" fieldtype=\"nested\"><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS>"
+        "<PARAMS LCID=\"1\"/></FIELD></FIELDS><PARAMS LCID=\"1028\"/><PARAMS LCID=\"9\" MD_FIELDLINKS=\"1\"/></METADATA>"
+        "<ROWDATA><ROW A=\"1\"><SUB><ROWSUB X=\"2\"/></SUB></ROW></ROWDATA></DATAPACKET>");
+    const DataPacket p = parseDataPacket(text, QStringLiteral("n.dat"));
+    ASSERT_EQ(p.fields.size(), 2);
+    EXPECT_EQ(p.fieldIndex(QStringLiteral("X")), -1);
+    const DataPacket back = parseDataPacket(serializeDataPacket(p, PacketEncoding::Utf8), QStringLiteral("n.dat"));
+    EXPECT_EQ(back.params, p.params);
+    EXPECT_EQ(back.value(0, QStringLiteral("a")), QVariant(1));
+}
+
 TEST(DataPacket, DeclaredUtf8IsReadAsUtf8)
 {
     const QByteArray text = QStringLiteral(
