@@ -96,6 +96,7 @@ struct RecordSetEvents {
 // What views and data-aware controls watch. Row numbers are 0-based positions in the current
 // order. Changes come as pairs ("about to", then "done") so a Qt model can wrap them. None is
 // sent between disableControls and the matching enableControls, which sends one reset.
+// An observer that goes away before its record set removes itself (removeObserver).
 class RecordSetObserver {
 public:
     virtual ~RecordSetObserver() = default;

@@ -33,6 +33,7 @@ struct Cascade : ::testing::Test {
         rs.addObserver(&observer);
         rs.edit();
     }
+    void TearDown() override { rs.removeObserver(&observer); }
     QString v(const char* n) { return rs.field(n).asString(); }
 };
 
