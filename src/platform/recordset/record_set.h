@@ -23,7 +23,8 @@
 //   first/prior/next/last/moveBy/setRecNo/locate
 //                  finish pending edit; beforeScroll; the move; afterScroll only when the cursor
 //                  really moved to another row
-//   open           afterOpen; afterScroll when not empty
+//   open           afterOpen; afterScroll when not empty (an open set is closed first, with
+//                  its close events: opening always loads the rows it is given)
 //   close          beforeClose; afterClose
 //   refresh        finish pending edit; refused "Must apply updates before refreshing data" while
 //                  the change log holds changes; else re-read, keeping the current record. No
