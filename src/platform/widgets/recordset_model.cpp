@@ -154,7 +154,7 @@ void RecordSetModel::calculatedChangedFrom(int first)
 
 void RecordSetModel::rowsAboutToBeInserted(int first, int last) { beginInsertRows({}, first, last); }
 
-void RecordSetModel::rowsInserted(int first, int last)
+void RecordSetModel::rowsInserted(int /*first*/, int last)
 {
     endInsertRows();
     calculatedChangedFrom(last + 1);
