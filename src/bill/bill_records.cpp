@@ -1,0 +1,69 @@
+#include "bill/bill_records.h"
+
+#include "bill/bill_fields.h"
+
+namespace tovra::bill {
+
+namespace {
+
+void defineFields(RecordSet& rs, const std::vector<BillFieldSpec>& specs)
+{
+    for (const BillFieldSpec& f : specs) {
+        const QString name = QString::fromLatin1(f.name);
+        const QString label = QString::fromUtf8(f.label);
+        switch (f.kind) {
+        case BillFieldKind::Text:
+            rs.addTextField(name, f.size, label);
+            break;
+        case BillFieldKind::Real:
+            rs.addRealField(name, label);
+            break;
+        case BillFieldKind::Integer:
+            rs.addIntegerField(name, label);
+            break;
+        case BillFieldKind::Calculated:
+            // The line's position in the grid, from 1; not stored.
+            rs.addCalculatedField(name, FieldType::Integer,
+                                  [](const RecordSet&, int row) { return QVariant(row + 1); }, label);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void defineHeaderFields(RecordSet& rs)
+{
+    defineFields(rs, headerFields());
+}
+
+void defineLineFields(RecordSet& rs)
+{
+    defineFields(rs, lineFields());
+}
+
+BillRecords::BillRecords()
+{
+    defineHeaderFields(CDS_Instorage);
+    CDS_Instorage.setPacketRecords(100);
+    CDS_Instorage.setKeyFieldName(QStringLiteral("MASTERBILLID"));
+    defineLineFields(CDS_InstorageSub);
+    CDS_InstorageSub.addAggregate(QStringLiteral("SUB_Total"), QStringLiteral("AMT"));
+    CDS_InstorageSub.addAggregate(QStringLiteral("SUB_TFree"), QStringLiteral("FREE_AMT"));
+    CDS_InstorageSub.setKeyFieldName(QStringLiteral("KEYINTIME"));
+    defineLineFields(CDS_CHECKSUB);
+}
+
+void BillRecords::setDisplayFormats(const BillSettings& s)
+{
+    auto set = [](RecordSet& rs, std::initializer_list<const char*> names, int decimals) {
+        for (const char* n : names)
+            rs.field(QString::fromLatin1(n)).setDisplayFormat(decimalsFormat(decimals));
+    };
+    set(CDS_InstorageSub, {"V_QTY"}, s.Qty_Dot);
+    set(CDS_InstorageSub, {"V_PRICE", "AMT", "B_PRICE"}, s.PRICE_DOT);
+    set(CDS_Instorage, {"TOTAL_AMT", "TOTAL_MONEY", "TOTAL_DISCOUNT", "SURPLUS"}, s.TOTAL_DOT);
+    set(CDS_Instorage, {"TOTAL_TAX"}, s.TAX_DOT);
+}
+
+}  // namespace tovra::bill

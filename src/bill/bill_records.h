@@ -1,0 +1,28 @@
+#pragma once
+// The in-memory records of one bill window: the bill list (CDS_Instorage), the lines of the
+// current bill (CDS_InstorageSub) and the copy of those lines the repeated-product check uses.
+#include "bill/bill_settings.h"
+#include "platform/recordset/record_set.h"
+
+namespace tovra::bill {
+
+struct BillRecords {
+    BillRecords();
+
+    RecordSet CDS_Instorage{QStringLiteral("CDS_Instorage")};
+    RecordSet CDS_InstorageSub{QStringLiteral("CDS_InstorageSub")};
+    RecordSet CDS_CHECKSUB{QStringLiteral("CDS_CHECKSUB")};
+
+    // The display formats of the quantity, price, total and tax fields by their decimals.
+    void setDisplayFormats(const BillSettings& settings);
+
+    // The running sums of the lines: sum(AMT) and sum(FREE_AMT); null when no line has one.
+    QVariant SUB_Total() const { return CDS_InstorageSub.aggregateValue(QStringLiteral("SUB_Total")); }
+    QVariant SUB_TFree() const { return CDS_InstorageSub.aggregateValue(QStringLiteral("SUB_TFree")); }
+};
+
+// Defines the fields of a header or line record set from their tables, labels included.
+void defineHeaderFields(RecordSet& rs);
+void defineLineFields(RecordSet& rs);
+
+}  // namespace tovra::bill

@@ -1,0 +1,58 @@
+#pragma once
+// The settings the bill window reads when it is shown and keeps while it stays open:
+// Corvane.ini [privite], the first row of Corvane.dat, and the window's own section of Bill.ini.
+#include <QString>
+
+namespace tovra::bill {
+
+struct BillSettings {
+    // Corvane.ini [privite]
+    QString userid;
+    QString storeid;
+    QString stockid;  // replaced by Corvane.dat's STOCK_ID once that is read
+
+    // Corvane.dat
+    int Cost_Tax = 0;
+    int AUTO_DEL_BUY = 1;
+    QString STOCK_ID;
+    QString dep_no;
+    int TOTAL_KIND = 0;
+    QString INBILL_AUTOSHOW;
+    double TAX_IN = 0;
+    int PROD_CODE = 0;
+    int Qty_Dot = 0;
+    int PRICE_DOT = 0;
+    int TOTAL_DOT = 0;
+    int TAX_DOT = 0;
+    int Auto_Avg = 0;
+    int INSTORAGE_ID = 0;
+    QString ACC_LINK;
+    int RI_AVG = 0;
+    int PD_FAC_CHK = 0;
+    int INCLOSE_TYPE = 0;
+    int INPDLINE = 0;
+
+    bool accLinkEnabled() const { return ACC_LINK == QLatin1String("Y"); }
+};
+
+// The window's own settings in Bill.ini [FormTovraBill].
+struct BillWindowSettings {
+    int PID_CLASS = 0;
+    int SUBGRID_INDEX = 15;
+    bool acc_check = false;
+};
+
+// Reads Corvane.ini of the host folder (a missing file or key gives empty text).
+void readCorvaneIni(const QString& hostFolder, BillSettings& settings);
+// Reads the first row of Corvane.dat field by field. A missing file, a missing field, a
+// TOTAL_KIND or PROD_CODE that is not a whole number or a TAX_IN that is not a number stop
+// with an error naming the file and the field.
+void readCorvaneDat(const QString& hostFolder, BillSettings& settings);
+
+BillWindowSettings readBillIni(const QString& hostFolder, const QString& section);
+void writeBillIni(const QString& hostFolder, const QString& section, const BillWindowSettings& settings);
+
+// The display format for d decimals ("#,#0", "#,#0.0", …), empty for any other d.
+QString decimalsFormat(int decimals);
+
+}  // namespace tovra::bill
