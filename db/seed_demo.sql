@@ -15,9 +15,10 @@
 --   15th; P006 has a non-numeric closing day (taken as 31).
 --   Products whose DEL_FLAG is 'True' are discontinued, IN_TAG '1' barred,
 --   TAX_KIND '免稅' tax-exempt; FLAG '贈品' products are not in the picker.
---   Open purchase orders: PO...001, 002, 005 (only gifts missing), 006,
---   007 (already named by a receipt) and 008; 003 is disabled, 004 fully
---   received.
+--   Purchase orders PO<date><nnn>: 001, 006 and 008 open, 002 partly
+--   received, 007 partly received and already named by a receipt bill,
+--   005 received but for one gift (importable, yet not listed as open),
+--   003 disabled, 004 fully received.
 --   One previous-month bill is reconciled (PAYED_AMT and a PAY_SUB offset
 --   row): it can neither be edited nor deleted without the password.
 --   The cost closing date is the last day of the month before last.
@@ -731,6 +732,7 @@ AS
   DECLARE EMPLOYEE_NAME VARCHAR(20);
   DECLARE SOURCEID VARCHAR(20);
   DECLARE SOURCE_DATE VARCHAR(10);
+  DECLARE FIRST_FREE VARCHAR(20);
   DECLARE FR_FLAG VARCHAR(10);
   DECLARE PROJ_ID VARCHAR(20);
   DECLARE PAYED_AMT DOUBLE PRECISION;
@@ -784,6 +786,9 @@ BEGIN
   PREV_START = DATEADD(-1 MONTH TO MONTH_START);
   SELECT MIN(MASTERBILLID) FROM BUYBILL_MASTER WHERE MASTERBILLID LIKE 'PO%007' INTO :SOURCEID;
   SELECT BILL_DATE FROM BUYBILL_MASTER WHERE MASTERBILLID = :SOURCEID INTO :SOURCE_DATE;
+  SELECT MIN(PROD_ID) FROM PRODUCT
+    WHERE PROVIDER_ID = 'P001' AND TAX_KIND = '免稅' AND FLAG = '商品' AND DEL_FLAG = 'False' AND IN_TAG = '0'
+    INTO :FIRST_FREE;
 
   WHILE (B <= 9) DO
   BEGIN
@@ -826,8 +831,8 @@ BEGIN
         FROM PRODUCT
         WHERE PROVIDER_ID = :PROVIDER_ID AND FLAG = '商品' AND DEL_FLAG = 'False' AND IN_TAG = '0'
           AND (:B <> 1 OR PROD_ID NOT IN (SELECT PROD_ID FROM BUYBILL_SUB WHERE MASTERBILLID = :SOURCEID))
-        -- Bill 6 starts with the tax-exempt eggs of a taxed provider.
-        ORDER BY IIF(:B = 6, PD_ITEMID, '') DESC, PROD_ID
+        -- Bill 6 starts with one tax-exempt product of a taxed provider.
+        ORDER BY IIF(:B <> 6 OR PD_ITEMID <> '06', 1, IIF(PROD_ID = :FIRST_FREE, 0, 2)), PROD_ID
         INTO :PROD_ID, :PROD_NAME, :PROD_SCALE, :PROD_BARCODE, :UNITNAME,
           :PACK1, :PACK1_QTY, :PACK2, :PACK2_QTY, :IN_PACK, :PD_ITEMID, :STOCK_QTY, :P_STD, :P_AVG, :SALE_PRICE,
           :P_U_DIS, :P_FREE_TAX, :P_TAX_KIND, :NOW_QTY
