@@ -587,29 +587,5 @@ CREATE TABLE SYS_FORMDATA (
 
 CREATE INDEX IX_SYS_FORMDATA_NAME ON SYS_FORMDATA (FORM_NAME);
 
--- ---------------------------------------------------------------------
--- SUBSTR of the old UDF library (characters START_POS to END_POS, from 1),
--- so that closing-date reads written for it run unchanged here.
--- ---------------------------------------------------------------------
-
-SET TERM ^ ;
-
-CREATE FUNCTION SUBSTR (
-  S VARCHAR(255) CHARACTER SET UTF8,
-  START_POS INTEGER,
-  END_POS INTEGER)
-RETURNS VARCHAR(255) CHARACTER SET UTF8
-AS
-BEGIN
-  IF (S IS NULL OR START_POS IS NULL OR END_POS IS NULL) THEN
-    RETURN NULL;
-  IF (START_POS < 1) THEN
-    START_POS = 1;
-  IF (END_POS < START_POS) THEN
-    RETURN '';
-  RETURN SUBSTRING(S FROM START_POS FOR END_POS - START_POS + 1);
-END^
-
-SET TERM ; ^
 
 COMMIT;
