@@ -44,7 +44,7 @@ TEST(DemoFiles, ScriptWritesEverySettingTheBillWindowReads)
 
     const QString ini = dir.filePath(QStringLiteral("Corvane.ini"));
     EXPECT_EQ(IniFile::readString(ini, QStringLiteral("privite"), QStringLiteral("userid")), QStringLiteral("A001"));
-    EXPECT_EQ(IniFile::readString(ini, QStringLiteral("privite"), QStringLiteral("storeid")), QStringLiteral("S01"));
+    EXPECT_EQ(IniFile::readString(ini, QStringLiteral("privite"), QStringLiteral("storeid")), QStringLiteral("01"));
     EXPECT_EQ(IniFile::readString(ini, QStringLiteral("privite"), QStringLiteral("stockid")),
               corvane.value(0, QStringLiteral("STOCK_ID")).toString());
     const QString bill = dir.filePath(QStringLiteral("Bill.ini"));
