@@ -127,13 +127,20 @@ void Connection::Impl::requireOpen() const
         throw DbError(QStringLiteral("The database connection is not open"));
 }
 
+ITransaction* Connection::Impl::readTransaction()
+{
+    if (!readTra)
+        readTra = fb::startTransaction(att, true);
+    return readTra;
+}
+
 void Connection::Impl::endTransaction(bool doCommit)
 {
     if (!tra)
         throw DbError(QStringLiteral("No transaction is in progress"));
     // Cursors of the transaction cannot outlive it.
     for (Statement::Impl* s : statements)
-        if (s->rs && !s->ownTra)
+        if (s->rs && s->cursorTra == tra)
             s->closeCursor();
     if (doCommit)
         fb::commit(tra);
@@ -183,6 +190,7 @@ void Connection::close()
         s->release();
     m_impl->statements.clear();
     fb::rollbackQuietly(m_impl->tra);
+    fb::rollbackQuietly(m_impl->readTra);
     fb::Status st;
     m_impl->att->detach(&st);
     if (st.failed())

@@ -42,7 +42,7 @@ private:
 };
 
 // The transaction every statement of this layer runs in: read committed, record version,
-// wait on locks; read-only for the cursors of autocommit selects.
+// wait on locks; read-only for the connection's read transaction.
 Firebird::ITransaction* startTransaction(Firebird::IAttachment* att, bool readOnly);
 // Commit or roll back, releasing the object; rollback never throws.
 void commit(Firebird::ITransaction*& tra);
@@ -56,6 +56,11 @@ struct Connection::Impl {
     ConnectionParams params;
     Firebird::IAttachment* att = nullptr;
     Firebird::ITransaction* tra = nullptr;  // the explicit transaction, if any
+    // Read-only, read committed: serves every select and prepare outside an explicit
+    // transaction. The engine counts such a transaction as committed from its start, so it may
+    // stay open for the connection's life and cursors in it hold back no garbage collection.
+    Firebird::ITransaction* readTra = nullptr;
+    Firebird::ITransaction* readTransaction();
     std::set<Statement::Impl*> statements;  // alive statements, released on close()
     QString defaultCharset;                 // of the database, read when first needed
     bool defaultCharsetKnown = false;
@@ -98,8 +103,9 @@ struct Statement::Impl {
 
     // Execution state.
     Firebird::IResultSet* rs = nullptr;
-    Firebird::ITransaction* ownTra = nullptr;  // autocommit transaction of an open cursor
-    bool ownTraReadOnly = false;
+    Firebird::ITransaction* cursorTra = nullptr;  // the transaction the open cursor runs in
+    Firebird::ITransaction* ownTra = nullptr;     // ... when the statement started it itself
+    bool cursorInReadTra = false;
     qint64 fetched = 0;                        // rows fetched from the open cursor
     bool singletonPending = false;             // RETURNING row waiting for next()
     int affected = -1;

@@ -155,7 +155,19 @@ QList<ScriptStatement> splitScript(const QString& script)
         QString text = script.mid(start, end - start).trimmed();
         if (!started || text.isEmpty())
             return;
-        const auto m = setTerm.match(text);
+        // isql's own commands are recognised after any comments that precede them.
+        qsizetype body = 0;
+        while (body < text.size()) {
+            if (text[body].isSpace()) {
+                ++body;
+                continue;
+            }
+            const qsizetype k = skippable(text, body);
+            if (k == 0 || text[body] == QLatin1Char('\'') || text[body] == QLatin1Char('"'))
+                break;
+            body += k;
+        }
+        const auto m = setTerm.match(text.mid(body));
         if (m.hasMatch()) {
             term = m.captured(1);
             return;

@@ -78,6 +78,8 @@ void Statement::Impl::closeCursor() noexcept
             fb::rollbackQuietly(ownTra);
         ownTra = nullptr;
     }
+    cursorTra = nullptr;
+    cursorInReadTra = false;
 }
 
 void Statement::Impl::release() noexcept
@@ -102,20 +104,15 @@ void Statement::Impl::release() noexcept
 
 void Statement::Impl::prepare()
 {
-    ITransaction* tra = conn->tra;
-    ITransaction* tmp = nullptr;
-    if (!tra)
-        tra = tmp = fb::startTransaction(conn->att, true);
+    ITransaction* tra = conn->tra ? conn->tra : conn->readTransaction();
     fb::Status st;
     const QByteArray sql = parsed.sql.toUtf8();
     stmt = conn->att->prepare(&st, tra, unsigned(sql.size()), sql.constData(), 3,
                               IStatement::PREPARE_PREFETCH_METADATA);
     if (st.failed()) {
         stmt = nullptr;
-        fb::rollbackQuietly(tmp);
         throw st.error();
     }
-    fb::rollbackQuietly(tmp);  // it only served the prepare
 
     type = stmt->getType(&st);
     flags = stmt->getFlags(&st);
@@ -608,12 +605,15 @@ void Statement::execute()
 
     const bool cursor = (d.flags & IStatement::FLAG_HAS_CURSOR) != 0;
     ITransaction* tra = d.conn->tra;
-    const bool autocommit = tra == nullptr;
-    // A plain select outside a transaction reads in a read-only transaction, which the engine
-    // does not count as active: a cursor kept open between packets then holds nothing back.
-    const bool readOnly = autocommit && cursor && d.type == isc_info_sql_stmt_select;
-    if (autocommit)
-        tra = fb::startTransaction(d.conn->att, readOnly);
+    // Outside a transaction: a plain select reads in the connection's read transaction, any
+    // other statement runs in a transaction of its own, committed at once (for a cursor: when
+    // the cursor ends).
+    const bool inReadTra = !tra && cursor && d.type == isc_info_sql_stmt_select;
+    const bool own = !tra && !inReadTra;
+    if (inReadTra)
+        tra = d.conn->readTransaction();
+    else if (own)
+        tra = fb::startTransaction(d.conn->att, false);
     fb::Status st;
     try {
         d.buildInput(tra);
@@ -625,10 +625,10 @@ void Statement::execute()
                 d.rs = nullptr;
                 throw d.executeError(st);
             }
-            if (autocommit) {
+            d.cursorTra = tra;
+            d.cursorInReadTra = inReadTra;
+            if (own)
                 d.ownTra = tra;
-                d.ownTraReadOnly = readOnly;
-            }
             d.fetched = 0;
             return;
         }
@@ -651,17 +651,17 @@ void Statement::execute()
         default:
             break;
         }
-        if (autocommit)
+        if (own)
             fb::commit(tra);
     } catch (...) {
-        if (autocommit) {
-            if (d.rs) {
-                d.rs->release();
-                d.rs = nullptr;
-            }
-            d.ownTra = nullptr;
-            fb::rollbackQuietly(tra);
+        if (d.rs) {
+            d.rs->release();
+            d.rs = nullptr;
         }
+        d.ownTra = nullptr;
+        d.cursorTra = nullptr;
+        if (own)
+            fb::rollbackQuietly(tra);
         d.singletonPending = false;
         throw;
     }
@@ -680,7 +680,7 @@ bool Statement::next()
         return false;
     fb::Status st;
     int r = d.rs->fetchNext(&st, d.outBuf.data());
-    if (st.failed() && d.fetched == 0 && d.ownTraReadOnly && st.has(isc_read_only_trans)) {
+    if (st.failed() && d.fetched == 0 && d.cursorInReadTra && st.has(isc_read_only_trans)) {
         // A selectable procedure that writes: nothing was returned and nothing done yet, so
         // run it again in a transaction that may write, still committed when the cursor ends.
         d.closeCursor();
@@ -694,8 +694,7 @@ bool Statement::next()
             fb::rollbackQuietly(tra);
             throw e;
         }
-        d.ownTra = tra;
-        d.ownTraReadOnly = false;
+        d.ownTra = d.cursorTra = tra;
         st.reset();
         r = d.rs->fetchNext(&st, d.outBuf.data());
     }
@@ -708,7 +707,7 @@ bool Statement::next()
         d.closeCursor();
         return false;
     }
-    d.decodeRow(d.ownTra ? d.ownTra : d.conn->tra);
+    d.decodeRow(d.cursorTra);
     ++d.fetched;
     d.hasRow = true;
     return true;

@@ -35,9 +35,11 @@ struct Column {
 // A statement that yields rows (a SELECT, or an EXECUTE BLOCK with RETURNS) opens a cursor and
 // fetches rows one by one with next(); UPDATE/INSERT/DELETE ... RETURNING and EXECUTE PROCEDURE
 // give their one output row through next() too. Inside an explicit transaction of the
-// connection the statement runs there; otherwise it runs in a short transaction of its own,
-// committed at once (for a cursor: a read-only one, committed when the cursor is exhausted or
-// closed, so a caller may fetch a packet of rows now and the next packet later).
+// connection the statement runs there. Otherwise a plain SELECT reads in the connection's
+// long-lived read-only read-committed transaction (which holds nothing back, so a caller may
+// fetch a packet of rows now and the next packet later), and every other statement runs in a
+// short transaction of its own, committed at once (for a cursor: when it ends). A selectable
+// procedure that writes is run again in such a transaction when the read-only one refuses it.
 class Statement {
 public:
     Statement(Statement&&) noexcept;

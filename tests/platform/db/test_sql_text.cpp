@@ -58,6 +58,7 @@ TEST(SplitScript, HonoursTerminatorsCommentsAndIsqlCommands)
         "\n"
         "INSERT INTO A VALUES ('a;b');\n"
         "COMMIT;\n"
+        "-- procedures follow\n"
         "SET TERM ^ ;\n"
         "CREATE PROCEDURE P AS\n"
         "BEGIN\n"
@@ -76,9 +77,9 @@ TEST(SplitScript, HonoursTerminatorsCommentsAndIsqlCommands)
     EXPECT_EQ(st[1].line, 6);
     EXPECT_EQ(st[2].sql, QStringLiteral("COMMIT"));
     EXPECT_EQ(st[3].sql, QStringLiteral("CREATE PROCEDURE P AS\nBEGIN\n  INSERT INTO A VALUES ('x');\nEND"));
-    EXPECT_EQ(st[3].line, 9);
+    EXPECT_EQ(st[3].line, 10);
     EXPECT_EQ(st[4].sql, QStringLiteral("SET GENERATOR G TO 5"));
-    EXPECT_EQ(st[4].line, 15);
+    EXPECT_EQ(st[4].line, 16);
 }
 
 }  // namespace
