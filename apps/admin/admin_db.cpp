@@ -152,7 +152,16 @@ int runDbCommand(const QString& command, const QStringList& args)
             Connection::createDatabase(o.params);
             Connection c(o.params);
             c.open();
-            c.runScript(schema);
+            try {
+                c.runScript(schema);
+            } catch (const DbError&) {
+                // Half a schema is no use to anyone; leave the name free for the next try.
+                try {
+                    c.dropDatabase();
+                } catch (const DbError&) {
+                }
+                throw;
+            }
             std::printf("created %s from %s\n", qPrintable(o.params.database), qPrintable(schema));
         } else if (command == QLatin1String("seed-demo")) {
             const QString script = findScript(QStringLiteral("seed_demo.sql"));

@@ -7,6 +7,17 @@
 #include <QRandomGenerator>
 #include <cstdio>
 
+// The Firebird client keeps per-process caches (character set converters, the SRP big numbers)
+// that it never frees and that are not ours to free. Every database test links this file, so
+// the leak checker of a sanitizer build learns it here.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfbclient.so\n"
+           "leak:libtommath.so\n"
+           "leak:libEngine12.so\n"
+           "leak:libSrp.so\n";
+}
+
 namespace tovra::test {
 
 QString projectSchemaPath()

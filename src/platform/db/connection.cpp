@@ -316,6 +316,20 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize, co
     }
 }
 
+void Connection::dropDatabase()
+{
+    m_impl->requireOpen();
+    for (Statement::Impl* s : m_impl->statements)
+        s->release();
+    m_impl->statements.clear();
+    fb::rollbackQuietly(m_impl->tra);
+    fb::rollbackQuietly(m_impl->readTra);
+    fb::Status st;
+    m_impl->att->dropDatabase(&st);
+    st.check();
+    m_impl->att = nullptr;  // dropDatabase() released it
+}
+
 TransactionGuard::TransactionGuard(Connection& conn) : m_conn(conn) { m_conn.startTransaction(); }
 
 TransactionGuard::~TransactionGuard()

@@ -55,6 +55,8 @@ public:
     // default character set, dialect 3. The file must not exist yet.
     static void createDatabase(const ConnectionParams& params, int pageSize = 8192,
                                const QString& charset = QStringLiteral("BIG_5"));
+    // Deletes the open database and closes the connection (e.g. after a failed creation).
+    void dropDatabase();
 
     struct Impl;
 
