@@ -11,6 +11,11 @@
 #include <cstdio>
 #include <optional>
 
+#include <firebird/Interface.h>
+#include <cstring>
+#include <vector>
+#include <ibase.h>
+
 #include "platform/db/connection.h"
 #include "support/firebird_server.h"
 
@@ -20,14 +25,17 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Figures {
-    double selectMs = 0;  // one lookup
-    double insertMs = 0;  // the whole transaction
+    double selectMs = 0;     // one lookup through this layer
+    double rawSelectMs = 0;  // the same lookup on the bare object API
+    double insertMs = 0;     // the whole transaction
 };
 
 double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
+
+double rawSelectMs(const ConnectionParams& p, int products, int lookups);
 
 Figures measure(const ConnectionParams& params, int products, int lookups, int inserts, const char* label)
 {
@@ -65,6 +73,8 @@ Figures measure(const ConnectionParams& params, int products, int lookups, int i
         lookup();
     f.selectMs = msSince(t1) / lookups;
 
+    f.rawSelectMs = rawSelectMs(params, products, lookups);
+
     Statement ins = c.prepare("insert into TOVRA_SUB (MASTERBILLID, KEYINTIME, PROD_ID, PROD_NAME, QTY, AMT) "
                               "values (:M, :K, :P, :N, :Q, :A)");
     auto t2 = Clock::now();
@@ -78,9 +88,64 @@ Figures measure(const ConnectionParams& params, int products, int lookups, int i
         tx.commit();
     }
     f.insertMs = msSince(t2);
-    std::printf("time select_by_barcode_%s: %.4f ms\n", label, f.selectMs);
-    std::printf("time insert_%d_%s: %.1f ms\n", inserts, label, f.insertMs);
+    std::printf("# %s: select %.4f ms (bare API %.4f ms), %d inserts %.1f ms\n", label, f.selectMs,
+                f.rawSelectMs, inserts, f.insertMs);
     return f;
+}
+
+// The same lookup with nothing between the caller and the client library: fixed messages,
+// one read-only transaction, no QVariant. What this layer adds is measured against it.
+double rawSelectMs(const ConnectionParams& p, int products, int lookups)
+{
+    using namespace Firebird;
+    IMaster* master = fb_get_master_interface();
+    ThrowStatusWrapper st(master->getStatus());
+    IProvider* prov = master->getDispatcher();
+    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, p.user.isEmpty() ? "SYSDBA" : p.user.toUtf8().constData());
+    if (!p.password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    const QByteArray db = p.database.toUtf8();
+    IAttachment* att = prov->attachDatabase(&st, db.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_wait};
+    ITransaction* tra = att->startTransaction(&st, sizeof tpb, tpb);
+    IStatement* stmt = att->prepare(&st, tra, 0,
+                                    "select PROD_ID, PROD_NAME, STD_COST from PRODUCT where PROD_BARCODE = ?", 3,
+                                    IStatement::PREPARE_PREFETCH_METADATA);
+    // The engine's own message layouts, filled by hand.
+    IMessageMetadata* inMeta = stmt->getInputMetadata(&st);
+    IMessageMetadata* outMeta = stmt->getOutputMetadata(&st);
+    std::vector<unsigned char> in(inMeta->getMessageLength(&st)), out(outMeta->getMessageLength(&st));
+    const unsigned codeAt = inMeta->getOffset(&st, 0), codeNullAt = inMeta->getNullOffset(&st, 0);
+    QRandomGenerator rng(42);
+    char code[32];
+    auto lookup = [&] {
+        const int n = std::snprintf(code, sizeof code, "471%010u", unsigned(rng.bounded(products)));
+        const ISC_USHORT len = ISC_USHORT(n);
+        std::memcpy(in.data() + codeAt, &len, sizeof len);
+        std::memcpy(in.data() + codeAt + sizeof len, code, size_t(n));
+        std::memset(in.data() + codeNullAt, 0, sizeof(short));
+        IResultSet* rs = stmt->openCursor(&st, tra, inMeta, in.data(), outMeta, 0);
+        if (rs->fetchNext(&st, out.data()) != IStatus::RESULT_OK)
+            throw DbError("raw lookup found nothing");
+        rs->close(&st);
+    };
+    for (int i = 0; i < 1000; ++i)
+        lookup();
+    const auto t0 = Clock::now();
+    for (int i = 0; i < lookups; ++i)
+        lookup();
+    const double ms = msSince(t0) / lookups;
+    inMeta->release();
+    outMeta->release();
+    stmt->free(&st);
+    tra->commit(&st);
+    att->detach(&st);
+    prov->release();
+    return ms;
 }
 
 }  // namespace
@@ -108,14 +173,18 @@ int main(int argc, char** argv)
             std::printf("# no server: %s\n", qPrintable(why));
 
         std::printf("time select_by_barcode_embedded: %.4f ms\n", emb.selectMs);
+        std::printf("time select_by_barcode_bare_api_embedded: %.4f ms\n", emb.rawSelectMs);
         std::printf("time insert_%d_embedded: %.1f ms\n", inserts, emb.insertMs);
         if (srv) {
             std::printf("time select_by_barcode_server: %.4f ms\n", srv->selectMs);
+            std::printf("time select_by_barcode_bare_api_server: %.4f ms\n", srv->rawSelectMs);
             std::printf("time insert_%d_server: %.1f ms\n", inserts, srv->insertMs);
             std::printf("ratio server_vs_embedded_select: %.2f\n", srv->selectMs / emb.selectMs);
             std::printf("ratio server_vs_embedded_insert: %.2f\n", srv->insertMs / emb.insertMs);
+            std::printf("ratio layer_vs_bare_select_server: %.2f\n", srv->selectMs / srv->rawSelectMs);
         }
         std::printf("ratio insert_vs_select_embedded: %.2f\n", emb.insertMs / inserts / emb.selectMs);
+        std::printf("ratio layer_vs_bare_select_embedded: %.2f\n", emb.selectMs / emb.rawSelectMs);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_db_floor: %s\n", e.what());
         return 1;

@@ -125,6 +125,35 @@ TEST_P(DbTest, NullsAndTypesGoInAndComeOutAsTheyAre)
     EXPECT_EQ(cnt.value("I").metaType().id(), QMetaType::Int);
 }
 
+TEST_P(DbTest, DatesBooleansBigIntegersAndTextBlobsRoundTrip)
+{
+    Connection c = connect();
+    Statement s = c.prepare("select cast(:D as date) as D, cast(:TS as timestamp) as TS, cast(:B as boolean) as B, "
+                            "cast(:BIG as bigint) as BIG, cast(:TXT as blob sub_type text) as TXT, "
+                            "cast(:NUM as varchar(20)) as NUM from RDB$DATABASE");
+    const QString longText = QString::fromUtf8("進貨").repeated(40000);  // past one blob segment
+    s.bindAll({{"D", QDate(2024, 1, 31)}, {"TS", QDateTime(QDate(2006, 3, 8), QTime(13, 45, 6, 789))}, {"B", true},
+               {"BIG", qint64(1) << 40}, {"TXT", longText}, {"NUM", 12.5}});
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value("D").toDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(s.value("TS").toDateTime(), QDateTime(QDate(2006, 3, 8), QTime(13, 45, 6, 789)));
+    EXPECT_EQ(s.value("B").toBool(), true);
+    EXPECT_EQ(s.value("BIG").toLongLong(), qint64(1) << 40);
+    EXPECT_EQ(s.value("TXT").toString(), longText);
+    // The engine writes a real into text its own way: callers that store a number's text send
+    // the text they mean.
+    EXPECT_NE(s.value("NUM").toString(), "12.5");
+    EXPECT_DOUBLE_EQ(s.value("NUM").toString().toDouble(), 12.5);
+}
+
+TEST_P(DbTest, ABarcodeLookupUsesItsIndex)
+{
+    Connection c = connect();
+    Statement s = c.prepare("select PROD_NAME from PRODUCT where PROD_BARCODE = :CODE");
+    EXPECT_TRUE(s.plan().contains("IX_PRODUCT_BARCODE")) << s.plan().toStdString();
+}
+
 TEST_P(DbTest, OneNameMayStandForSeveralPlacesAndBindingsStayBetweenRuns)
 {
     Connection c = connect();
