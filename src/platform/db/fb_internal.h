@@ -1,0 +1,122 @@
+#pragma once
+// Private to platform/db: the Firebird object API behind Connection and Statement.
+#include <firebird/Interface.h>
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <set>
+#include <vector>
+
+#include "platform/db/connection.h"
+#include "platform/db/sql_text.h"
+#include "platform/db/statement.h"
+
+namespace tovra::db::fb {
+
+Firebird::IMaster* master();
+Firebird::IUtil* util();
+
+// A status vector for one call; raise() turns its error into a DbError.
+class Status {
+public:
+    Status();
+    ~Status();
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+    Firebird::CheckStatusWrapper* operator&() { return &m_wrapper; }
+    bool failed() const { return (m_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    bool has(long gdsCode) const;  // anywhere in the error chain
+    DbError error(const QString& prefix = {}, const QString& suffix = {}) const;
+    void check(const QString& prefix = {}) const
+    {
+        if (failed())
+            throw error(prefix);
+    }
+    void reset() { m_wrapper.init(); }
+
+private:
+    Firebird::IStatus* m_raw;
+    Firebird::CheckStatusWrapper m_wrapper;
+};
+
+// The transaction every statement of this layer runs in: read committed, record version,
+// wait on locks; read-only for the connection's read transaction.
+Firebird::ITransaction* startTransaction(Firebird::IAttachment* att, bool readOnly);
+// Commit or roll back, releasing the object; rollback never throws.
+void commit(Firebird::ITransaction*& tra);
+void rollbackQuietly(Firebird::ITransaction*& tra) noexcept;
+
+}  // namespace tovra::db::fb
+
+namespace tovra::db {
+
+struct Connection::Impl {
+    ConnectionParams params;
+    Firebird::IAttachment* att = nullptr;
+    Firebird::ITransaction* tra = nullptr;  // the explicit transaction, if any
+    // Read-only, read committed: serves every select and prepare outside an explicit
+    // transaction. The engine counts such a transaction as committed from its start, so it may
+    // stay open for the connection's life and cursors in it hold back no garbage collection.
+    Firebird::ITransaction* readTra = nullptr;
+    Firebird::ITransaction* readTransaction();
+    std::set<Statement::Impl*> statements;  // alive statements, released on close()
+    QString defaultCharset;                 // of the database, read when first needed
+    bool defaultCharsetKnown = false;
+
+    void requireOpen() const;
+    void endTransaction(bool commit);
+    // The first character of `texts` the database's default character set cannot hold.
+    QString unstorableCharacter(const QStringList& texts);
+};
+
+struct Statement::Impl {
+    Connection::Impl* conn = nullptr;
+    QString text;
+    ParsedSql parsed;
+    Firebird::IStatement* stmt = nullptr;
+    unsigned flags = 0;
+    unsigned type = 0;
+    bool probe = false;  // the character probe itself: no probing of its own errors
+
+    // Input: the server's description and the one we build from the bound values.
+    Firebird::IMessageMetadata* serverIn = nullptr;
+    Firebird::IMessageMetadata* in = nullptr;
+    struct Slot {
+        unsigned type = 0, subType = 0, length = 0, charSet = 0;
+        int scale = 0;
+        bool operator==(const Slot&) const = default;
+    };
+    std::vector<Slot> inSlots;
+    std::vector<unsigned char> inBuf;
+    std::vector<QVariant> values;
+    std::vector<bool> bound;
+
+    // Output.
+    Firebird::IMessageMetadata* out = nullptr;
+    std::vector<unsigned char> outBuf;
+    QList<Column> columns;
+    QHash<QString, int> byName;
+    std::vector<QVariant> rowValues;
+    bool hasRow = false;
+
+    // Execution state.
+    Firebird::IResultSet* rs = nullptr;
+    Firebird::ITransaction* cursorTra = nullptr;  // the transaction the open cursor runs in
+    Firebird::ITransaction* ownTra = nullptr;     // ... when the statement started it itself
+    bool cursorInReadTra = false;
+    qint64 fetched = 0;                        // rows fetched from the open cursor
+    bool singletonPending = false;             // RETURNING row waiting for next()
+    int affected = -1;
+
+    ~Impl();
+    void release() noexcept;  // frees every engine object (connection going away)
+    void closeCursor() noexcept;
+    void prepare();
+    void buildInput(Firebird::ITransaction* tra);
+    void decodeRow(Firebird::ITransaction* tra);
+    DbError executeError(const fb::Status& st) const;
+};
+
+}  // namespace tovra::db

@@ -1,0 +1,79 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+namespace tovra::db {
+
+class Connection;
+
+enum class ColumnType { Text, Real, Integer, Other };
+
+struct Column {
+    QString name;      // the alias as the statement names the column (upper case unless quoted)
+    QString relation;  // table the column comes from, empty for an expression
+    ColumnType type = ColumnType::Other;
+    int size = 0;      // text: characters; other types: bytes
+    int scale = 0;     // negative for NUMERIC/DECIMAL with decimals
+    bool nullable = true;
+};
+
+// A statement prepared once on one connection and executed as often as needed.
+//
+//   Statement s = conn.prepare("select PROD_NAME from PRODUCT where PROD_BARCODE = :CODE");
+//   s.bind("CODE", code);
+//   s.execute();
+//   while (s.next()) use(s.value("PROD_NAME"));
+//
+// Parameters are named ":NAME" (one name may appear several times) or plain "?" (bound by
+// position). Bindings stay in place between executions. Values: an invalid QVariant is NULL;
+// QString, double, int, qint64, bool, QDate, QTime, QDateTime and QByteArray are sent as such
+// and the engine converts them to the column's type.
+//
+// A statement that yields rows (a SELECT, or an EXECUTE BLOCK with RETURNS) opens a cursor and
+// fetches rows one by one with next(); UPDATE/INSERT/DELETE ... RETURNING and EXECUTE PROCEDURE
+// give their one output row through next() too. Inside an explicit transaction of the
+// connection the statement runs there. Otherwise a plain SELECT reads in the connection's
+// long-lived read-only read-committed transaction (which holds nothing back, so a caller may
+// fetch a packet of rows now and the next packet later), and every other statement runs in a
+// short transaction of its own, committed at once (for a cursor: when it ends). A selectable
+// procedure that writes is run again in such a transaction when the read-only one refuses it.
+class Statement {
+public:
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    ~Statement();
+
+    QString sql() const;                 // the text as given, with ":NAME"
+    QStringList parameterNames() const;  // distinct names, upper case, in order of appearance
+
+    // Throws DbError for a name the statement does not have.
+    void bind(const QString& name, const QVariant& value);
+    void bind(int position, const QVariant& value);  // 0-based position of the "?"
+    void bindAll(const QVariantMap& values);          // every name the statement uses must be there
+
+    void execute();
+    bool next();   // moves to the next row; false when there is none (cursor then closed)
+    void close();  // closes an open cursor early
+
+    int columnCount() const;
+    Column column(int index) const;
+    int columnIndex(const QString& name) const;  // -1 if absent; first column of that name wins
+    QVariant value(int index) const;
+    QVariant value(const QString& name) const;   // throws DbError for an unknown column
+    QVariantMap row() const;                     // the current row by column name
+
+    int rowsAffected() const;  // of the last execute() of an INSERT/UPDATE/DELETE
+    QString plan() const;      // the engine's plan, for tests that pin an index
+
+    struct Impl;
+    explicit Statement(std::unique_ptr<Impl> impl);  // made by Connection::prepare()
+
+private:
+    friend class Connection;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace tovra::db

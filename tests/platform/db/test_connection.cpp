@@ -1,0 +1,445 @@
+#include <gtest/gtest.h>
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "platform/db/connection.h"
+#include "support/db_backend.h"
+
+using namespace tovra::db;
+using tovra::test::Backend;
+
+namespace {
+
+class DbTest : public tovra::test::BackendTest {
+protected:
+    QString schemaPath() const override { return QStringLiteral(TOVRA_DB_TEST_SCHEMA); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Db, DbTest, tovra::test::BothBackends(), tovra::test::backendName);
+
+TEST_P(DbTest, TheSchemaScriptCreatedItsTablesProcedureAndRows)
+{
+    Connection c = connect();
+    EXPECT_EQ(c.selectValue("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in "
+                            "('PRODUCT', 'TEMP_TOVRAID', 'TOVRA_SUB')").toInt(), 3);
+    EXPECT_EQ(c.selectValue("select trim(RDB$CHARACTER_SET_NAME) from RDB$DATABASE").toString(), "BIG_5");
+    EXPECT_EQ(c.selectValue("select N from NEXT_ID('2024/01/31')").toInt(), 1);
+    EXPECT_EQ(c.selectValue("select LAST_ID from TEMP_TOVRAID").toInt(), 2);
+}
+
+// The closing dates of the bill guards are carried in table names.
+TEST_P(DbTest, ClosingDatesComeFromTheGreatestMatchingTableName)
+{
+    Connection c = connect();
+    const QString tempdep = "select SUBSTRING(MAX(TRIM(RDB$RELATION_NAME)) FROM 9 FOR 8) from RDB$RELATIONS \n"
+                            "WHERE RDB$RELATION_NAME LIKE 'TEMPDEP_%' ";
+    const QString bkdep = "select SUBSTRING(MAX(TRIM(RDB$RELATION_NAME)) FROM 6 FOR 8) from RDB$RELATIONS \n"
+                          "WHERE RDB$RELATION_NAME LIKE 'BKDEP%' ";
+    EXPECT_FALSE(c.selectValue(tempdep).isValid());
+    EXPECT_FALSE(c.selectValue(bkdep).isValid());
+
+    for (const char* ddl : {"create table TEMPDEP_20231231 (A integer)", "create table TEMPDEP_20240131 (A integer)",
+                            "create table BKDEP20240131 (A integer)", "create table BKDEP20230630 (A integer)"})
+        c.execute(ddl);
+    EXPECT_EQ(c.selectValue(tempdep).toString(), "20240131");
+    EXPECT_EQ(c.selectValue(bkdep).toString(), "20240131");
+
+    // The old UDF spelling is not there: the server says so in its own words.
+    try {
+        c.selectValue("select SUBSTR(MAX(RDB$RELATION_NAME),6,13) from RDB$RELATIONS");
+        FAIL() << "SUBSTR is not a built-in function";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("Function unknown")) << e.what();
+        EXPECT_TRUE(e.message().contains("SUBSTR")) << e.what();
+    }
+}
+
+TEST_P(DbTest, TraditionalChineseRoundTripsAndTakesTwoBytesACharacterInBig5)
+{
+    Connection c = connect();
+    Statement ins = c.prepare("insert into PRODUCT (PROD_ID, PROD_NAME, STD_COST, PACK_QTY) values (:ID, :NAME, :COST, :QTY)");
+    const QStringList names = {"寄賣", "進貨作業", "鮮奶（大）", "abc中文123", ""};
+    for (int i = 0; i < names.size(); ++i) {
+        ins.bindAll({{"ID", QString::number(i)}, {"NAME", names[i]}, {"COST", 12.5 * i}, {"QTY", i}});
+        ins.execute();
+        EXPECT_EQ(ins.rowsAffected(), 1);
+    }
+    Statement sel = c.prepare("select PROD_NAME, octet_length(PROD_NAME) as BYTES, char_length(PROD_NAME) as CHARS, "
+                              "STD_COST, PACK_QTY from PRODUCT where PROD_ID = :ID");
+    for (int i = 0; i < names.size(); ++i) {
+        sel.bind("id", QString::number(i));
+        sel.execute();
+        ASSERT_TRUE(sel.next());
+        EXPECT_EQ(sel.value("prod_name").toString(), names[i]);
+        const QString& n = names[i];
+        int wide = 0;
+        for (QChar ch : n)
+            wide += ch.unicode() >= 0x80 ? 1 : 0;
+        EXPECT_EQ(sel.value("BYTES").toInt(), n.size() + wide) << n.toStdString();
+        EXPECT_EQ(sel.value("CHARS").toInt(), n.size());
+        EXPECT_DOUBLE_EQ(sel.value("STD_COST").toDouble(), 12.5 * i);
+        EXPECT_EQ(sel.value(4).toInt(), i);
+        EXPECT_FALSE(sel.next());
+    }
+}
+
+TEST_P(DbTest, NullsAndTypesGoInAndComeOutAsTheyAre)
+{
+    Connection c = connect();
+    c.execute("insert into TOVRA_SUB (MASTERBILLID, KEYINTIME, PROD_ID, QTY, AMT, REMARK) "
+              "values (:M, :K, :P, :Q, :A, :R)",
+              {{"M", "200603080015"}, {"K", "1"}, {"P", QVariant()}, {"Q", 2}, {"A", 1234.56}, {"R", QString("")}});
+    Statement s = c.prepare("select s.*, 'x' as MASTERBILLID from TOVRA_SUB s");
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_FALSE(s.value("PROD_ID").isValid());                // null stays null
+    EXPECT_TRUE(s.value("REMARK").isValid());                  // empty is not null
+    EXPECT_EQ(s.value("REMARK").toString(), "");
+    EXPECT_EQ(s.value("QTY").metaType().id(), QMetaType::Double);
+    EXPECT_DOUBLE_EQ(s.value("AMT").toDouble(), 1234.56);      // NUMERIC(15,2) reads as a real
+    EXPECT_EQ(s.value("masterbillid").toString(), "200603080015");  // the first of a name wins
+
+    const struct {
+        const char* name;
+        ColumnType type;
+        int size;
+    } expected[] = {{"MASTERBILLID", ColumnType::Text, 20}, {"PROD_NAME", ColumnType::Text, 50},
+                    {"QTY", ColumnType::Real, 8}, {"AMT", ColumnType::Real, 8}, {"REMARK", ColumnType::Text, 100}};
+    for (const auto& e : expected) {
+        const int i = s.columnIndex(e.name);
+        ASSERT_GE(i, 0) << e.name;
+        EXPECT_EQ(s.column(i).name, e.name);
+        EXPECT_EQ(s.column(i).type, e.type) << e.name;
+        EXPECT_EQ(s.column(i).size, e.size) << e.name;
+    }
+    EXPECT_EQ(s.column(s.columnIndex("MASTERBILLID")).relation, "TOVRA_SUB");
+    EXPECT_EQ(s.columnIndex("NO_SUCH"), -1);
+    EXPECT_THROW(s.value("NO_SUCH"), DbError);
+
+    Statement cnt = c.prepare("select count(*) as N, cast(1 as integer) as I from RDB$DATABASE");
+    cnt.execute();
+    ASSERT_TRUE(cnt.next());
+    EXPECT_EQ(cnt.column(1).type, ColumnType::Integer);
+    EXPECT_EQ(cnt.value("I").metaType().id(), QMetaType::Int);
+}
+
+TEST_P(DbTest, DatesBooleansBigIntegersAndTextBlobsRoundTrip)
+{
+    Connection c = connect();
+    Statement s = c.prepare("select cast(:D as date) as D, cast(:TS as timestamp) as TS, cast(:B as boolean) as B, "
+                            "cast(:BIG as bigint) as BIG, cast(:TXT as blob sub_type text) as TXT, "
+                            "cast(:NUM as varchar(20)) as NUM from RDB$DATABASE");
+    const QString longText = QString::fromUtf8("進貨").repeated(40000);  // past one blob segment
+    s.bindAll({{"D", QDate(2024, 1, 31)}, {"TS", QDateTime(QDate(2006, 3, 8), QTime(13, 45, 6, 789))}, {"B", true},
+               {"BIG", qint64(1) << 40}, {"TXT", longText}, {"NUM", 12.5}});
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value("D").toDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(s.value("TS").toDateTime(), QDateTime(QDate(2006, 3, 8), QTime(13, 45, 6, 789)));
+    EXPECT_EQ(s.value("B").toBool(), true);
+    EXPECT_EQ(s.value("BIG").toLongLong(), qint64(1) << 40);
+    EXPECT_EQ(s.value("TXT").toString(), longText);
+    // The engine writes a real into text its own way: callers that store a number's text send
+    // the text they mean.
+    EXPECT_NE(s.value("NUM").toString(), "12.5");
+    EXPECT_DOUBLE_EQ(s.value("NUM").toString().toDouble(), 12.5);
+}
+
+TEST_P(DbTest, ABarcodeLookupUsesItsIndex)
+{
+    Connection c = connect();
+    Statement s = c.prepare("select PROD_NAME from PRODUCT where PROD_BARCODE = :CODE");
+    EXPECT_TRUE(s.plan().contains("IX_PRODUCT_BARCODE")) << s.plan().toStdString();
+}
+
+TEST_P(DbTest, OneNameMayStandForSeveralPlacesAndBindingsStayBetweenRuns)
+{
+    Connection c = connect();
+    c.execute("insert into PRODUCT (PROD_ID, PROD_BARCODE, PROD_NAME) values ('A1', '471000', '甲')");
+    c.execute("insert into PRODUCT (PROD_ID, PROD_BARCODE, PROD_NAME) values ('471000X', 'B2', '乙')");
+    Statement s = c.prepare("select PROD_NAME from PRODUCT where PROD_ID = :CODE or PROD_BARCODE = :CODE order by 1");
+    EXPECT_EQ(s.parameterNames(), QStringList{"CODE"});
+    EXPECT_THROW(s.execute(), DbError);  // nothing bound yet
+    s.bind(":code", "471000");
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toString(), "甲");
+    EXPECT_FALSE(s.next());
+    s.execute();  // same binding again
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toString(), "甲");
+    s.bind("CODE", "B2");
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value(0).toString(), "乙");
+    EXPECT_THROW(s.bind("OTHER", 1), DbError);
+}
+
+TEST_P(DbTest, UpdateReturningGivesTheRowAndANullWhenNothingMatched)
+{
+    Connection c = connect();
+    Statement inc = c.prepare("update TEMP_TOVRAID set LAST_ID = LAST_ID + 1 where BILL_DATE = :D returning LAST_ID");
+    inc.bind("D", "2024/01/31");
+    for (int expected : {2, 3}) {
+        inc.execute();
+        ASSERT_TRUE(inc.next());
+        EXPECT_EQ(inc.value("LAST_ID").toInt(), expected);
+        EXPECT_FALSE(inc.next());
+    }
+    inc.bind("D", "1999/01/01");
+    inc.execute();
+    ASSERT_TRUE(inc.next());
+    EXPECT_FALSE(inc.value(0).isValid());  // no row: a null output, not an error
+    EXPECT_EQ(inc.rowsAffected(), 0);
+}
+
+TEST_P(DbTest, RowsAreFetchedAPacketAtATime)
+{
+    Connection c = connect();
+    c.execute("execute block as declare i integer = 0; begin "
+              "while (i < 250) do begin insert into PRODUCT (PROD_ID, PACK_QTY) values (lpad(:i, 6, '0'), :i); i = i + 1; end end");
+    Statement s = c.prepare("select PROD_ID, PACK_QTY from PRODUCT order by PROD_ID");
+    s.execute();
+    int seen = 0;
+    for (int i = 0; i < 100 && s.next(); ++i)
+        EXPECT_EQ(s.value("PACK_QTY").toInt(), seen++);
+    // Between two packets the connection does other work, committed at once.
+    c.execute("update TEMP_TOVRAID set LAST_ID = 7");
+    Connection other = connect();
+    EXPECT_EQ(other.selectValue("select LAST_ID from TEMP_TOVRAID").toInt(), 7);
+    while (s.next())
+        EXPECT_EQ(s.value(1).toInt(), seen++);
+    EXPECT_EQ(seen, 250);
+    EXPECT_FALSE(s.next());
+    EXPECT_THROW(s.value(0), DbError);
+}
+
+TEST_P(DbTest, ReadCommittedSeesCommittedWorkOfAnotherConnectionInsideATransaction)
+{
+    Connection a = connect();
+    Connection b = connect();
+    b.startTransaction();
+    EXPECT_TRUE(b.inTransaction());
+    EXPECT_EQ(b.selectValue("select RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') from RDB$DATABASE").toString(),
+              "READ COMMITTED");
+    const QString count = "select count(*) from PRODUCT";
+    EXPECT_EQ(b.selectValue(count).toInt(), 0);
+
+    a.startTransaction();
+    a.execute("insert into PRODUCT (PROD_ID) values ('P1')");
+    EXPECT_EQ(a.selectValue(count).toInt(), 1);  // its own work
+    EXPECT_EQ(b.selectValue(count).toInt(), 0);  // not committed: not seen
+    a.commit();
+    EXPECT_FALSE(a.inTransaction());
+    EXPECT_EQ(b.selectValue(count).toInt(), 1);  // committed: seen, in the same transaction
+    b.rollback();
+
+    // Outside a transaction each statement is committed at once.
+    a.execute("insert into PRODUCT (PROD_ID) values ('P2')");
+    EXPECT_EQ(b.selectValue(count).toInt(), 2);
+    EXPECT_EQ(a.selectValue("select RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') from RDB$DATABASE").toString(),
+              "READ COMMITTED");
+}
+
+TEST_P(DbTest, TheGuardRollsBackUnlessCommitted)
+{
+    Connection c = connect();
+    {
+        TransactionGuard tx(c);
+        c.execute("insert into PRODUCT (PROD_ID) values ('LOST')");
+    }
+    EXPECT_FALSE(c.inTransaction());
+    {
+        TransactionGuard tx(c);
+        c.execute("insert into PRODUCT (PROD_ID) values ('KEPT')");
+        tx.commit();
+    }
+    try {
+        TransactionGuard tx(c);
+        c.execute("insert into PRODUCT (PROD_ID) values ('ALSO_LOST')");
+        c.execute("insert into PRODUCT (PROD_ID) values ('KEPT')");  // duplicate key
+        tx.commit();
+        FAIL() << "the duplicate key must fail";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.sqlCode(), -803) << e.what();
+        EXPECT_TRUE(e.message().contains("PK_PRODUCT")) << e.what();
+    }
+    EXPECT_FALSE(c.inTransaction());
+    Connection other = connect();
+    EXPECT_EQ(other.selectValue("select list(PROD_ID) from PRODUCT").toString(), "KEPT");
+    EXPECT_THROW(c.commit(), DbError);
+    c.startTransaction();
+    EXPECT_THROW(c.startTransaction(), DbError);
+    c.rollback();
+}
+
+TEST_P(DbTest, StatementErrorsCarryTheServersText)
+{
+    Connection c = connect();
+    const struct {
+        const char* sql;
+        const char* text;
+        int sqlCode;
+    } cases[] = {{"select * from NO_SUCH_TABLE", "Table unknown", -204},
+                 {"select NO_SUCH_COLUMN from PRODUCT", "Column unknown", -206},
+                 {"insert into PRODUCT (PROD_ID) values (null)", "PROD_ID", -625},
+                 // VARCHAR(20) in BIG_5 is 40 bytes: the engine checks bytes, so 41 letters are too many
+                 {"insert into PRODUCT (PROD_ID) values ('12345678901234567890123456789012345678901')",
+                  "string right truncation", -802}};
+    for (const auto& k : cases) {
+        try {
+            c.execute(k.sql);
+            ADD_FAILURE() << k.sql;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(k.text)) << e.what();
+            EXPECT_EQ(e.sqlCode(), k.sqlCode) << e.what();
+        }
+    }
+    EXPECT_TRUE(c.isOpen());  // the connection goes on
+    EXPECT_EQ(c.selectValue("select count(*) from PRODUCT").toInt(), 0);
+}
+
+TEST_P(DbTest, ACharacterBig5CannotHoldIsNamed)
+{
+    Connection c = connect();
+    Statement ins = c.prepare("insert into PRODUCT (PROD_ID, PROD_NAME) values ('X', :NAME)");
+    const struct {
+        const char* text;
+        const char* bad;
+        const char* code;
+    } cases[] = {{"特價€99", "€", "U+20AC"}, {"鮮奶～", "～", "U+FF5E"}, {"Café", "é", "U+00E9"}, {"表情😀", "😀", "U+1F600"}};
+    for (const auto& k : cases) {
+        ins.bind("NAME", QString::fromUtf8(k.text));
+        try {
+            ins.execute();
+            ADD_FAILURE() << k.text << " was stored";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains("Cannot transliterate character")) << e.what();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(k.bad))) << e.what();
+            EXPECT_TRUE(e.message().contains(k.code)) << e.what();
+        }
+    }
+    // Big5 box drawing passes.
+    ins.bind("NAME", QString::fromUtf8("─┼─"));
+    EXPECT_NO_THROW(ins.execute());
+}
+
+TEST_P(DbTest, AWaitingUpdateFailsWithALockConflictOnceTheOtherCommits)
+{
+    Connection a = connect();
+    a.startTransaction();
+    a.execute("update TEMP_TOVRAID set LAST_ID = LAST_ID + 1");
+    std::atomic<bool> done{false};
+    bool conflict = false;
+    QString text;
+    std::thread t([&] {
+        Connection b(m_params);
+        b.open();
+        try {
+            TransactionGuard tx(b);
+            b.execute("update TEMP_TOVRAID set LAST_ID = LAST_ID + 1");  // waits for a
+            tx.commit();
+        } catch (const DbError& e) {
+            conflict = e.isLockConflict();
+            text = e.message();
+        }
+        done = true;
+    });
+    QThread::msleep(300);
+    EXPECT_FALSE(done.load());  // it waits on the lock
+    a.commit();
+    t.join();
+    EXPECT_TRUE(conflict) << text.toStdString();
+    EXPECT_EQ(a.selectValue("select LAST_ID from TEMP_TOVRAID").toInt(), 2);
+}
+
+TEST_P(DbTest, ScriptsRunWithParametersAndNameTheFailingLine)
+{
+    Connection c = connect();
+    c.runScriptText("SET TERM ^ ;\n"
+                    "EXECUTE BLOCK (N INTEGER = :PRODUCTS, M VARCHAR(7) = :MONTH) AS\n"
+                    "  DECLARE I INTEGER = 0;\n"
+                    "BEGIN\n"
+                    "  WHILE (I < :N) DO BEGIN\n"
+                    "    INSERT INTO PRODUCT (PROD_ID, NEAR_INDATE) VALUES (:M || '-' || :I, :M);\n"
+                    "    I = I + 1;\n"
+                    "  END\n"
+                    "END^\n"
+                    "SET TERM ; ^\n"
+                    "CREATE TABLE EXTRA (A INTEGER);\n"
+                    "INSERT INTO EXTRA VALUES (1);\n"
+                    "COMMIT;\n",
+                    {{"PRODUCTS", 5}, {"MONTH", "2024/01"}});
+    EXPECT_EQ(c.selectValue("select count(*) from PRODUCT where NEAR_INDATE = '2024/01'").toInt(), 5);
+    EXPECT_EQ(c.selectValue("select A from EXTRA").toInt(), 1);
+
+    try {
+        c.runScriptText("INSERT INTO EXTRA VALUES (2);\n\n-- the next one fails\nINSERT INTO NOWHERE VALUES (3);\n", {}, "seed.sql");
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().startsWith("seed.sql:4: ")) << e.what();
+        EXPECT_TRUE(e.message().contains("NOWHERE")) << e.what();
+    }
+    EXPECT_EQ(c.selectValue("select count(*) from EXTRA").toInt(), 1);  // the failed run left nothing
+    EXPECT_THROW(c.runScriptText("SELECT :MISSING FROM RDB$DATABASE;"), DbError);
+}
+
+TEST_P(DbTest, StatementsOfAClosedConnectionFailCleanly)
+{
+    auto c = std::make_unique<Connection>(m_params);
+    c->open();
+    Statement s = c->prepare("select PROD_ID from PRODUCT");
+    c->close();
+    EXPECT_FALSE(c->isOpen());
+    EXPECT_THROW(s.execute(), DbError);
+    c->open();
+    Statement s2 = c->prepare("select PROD_ID from PRODUCT");
+    s2.execute();
+    c.reset();  // the statement outlives its connection
+    EXPECT_FALSE(s2.next());
+}
+
+TEST(DbAttach, ErrorsNameTheDatabaseButNeverThePassword)
+{
+    QTemporaryDir dir;
+    const QString secret = "Zq9SecretPw";
+    ConnectionParams missing{dir.filePath("missing.fdb"), "SYSDBA", secret};
+    Connection c(missing);
+    try {
+        c.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("missing.fdb")) << e.what();
+        EXPECT_FALSE(e.message().contains(secret)) << e.what();
+    }
+    EXPECT_THROW(Connection::createDatabase({dir.filePath("no/such/folder/x.fdb"), {}, {}}), DbError);
+}
+
+class DbServer : public DbTest {};
+INSTANTIATE_TEST_SUITE_P(Db, DbServer, ::testing::Values(Backend::Server), tovra::test::backendName);
+
+TEST_P(DbServer, AWrongPasswordIsRefusedWithoutShowingIt)
+{
+    ConnectionParams wrong = m_params;
+    wrong.password = "Wr0ngButSecret";
+    Connection c(wrong);
+    try {
+        c.open();
+        FAIL();
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains("user name and password")) << e.what();
+        EXPECT_FALSE(e.message().contains(wrong.password)) << e.what();
+        EXPECT_FALSE(e.message().contains(m_params.password)) << e.what();
+    }
+    // The right one works, and createDatabase reaches the server too.
+    ConnectionParams fresh = server()->paramsFor("created.fdb");
+    Connection::createDatabase(fresh);
+    Connection d(fresh);
+    d.open();
+    EXPECT_EQ(d.selectValue("select trim(RDB$CHARACTER_SET_NAME) from RDB$DATABASE").toString(), "BIG_5");
+    EXPECT_GT(d.selectValue("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PROTOCOL starting with 'TCP'").toInt(), 0);
+}
+
+}  // namespace
