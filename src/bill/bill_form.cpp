@@ -1,0 +1,338 @@
+#include "bill/bill_form.h"
+
+#include <QHash>
+#include <utility>
+
+#include "bill/bill_fields.h"
+#include "forms/base/command.h"
+#include "platform/db/statement_row_source.h"
+#include "platform/files/texts.h"
+
+namespace tovra::bill {
+
+namespace {
+
+// The month menu's items, month 1 to 12, by their component names.
+const char* const kMonthItems[12] = {"N011", "N021", "N031", "N01", "N051", "N061",
+                                     "N071", "N072", "N091", "N101", "N111", "N121"};
+
+QString yearStep(const QString& month, int step)
+{
+    const int year = month.left(4).toInt() + step;
+    return QStringLiteral("%1").arg(qMax(0, year), 4, 10, QLatin1Char('0')) + month.mid(4);
+}
+
+}  // namespace
+
+BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QObject* parent)
+    : BaseDataForm(QString::fromLatin1(kFormName), std::move(hostFolder), ui, parent)
+    , m_connections(connections)
+{
+    for (const char* column : lineGridColumns())
+        m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
+    wireEvents();
+    setDataSource(&m_records.CDS_Instorage);
+}
+
+BillForm::~BillForm()
+{
+    setDataSource(nullptr);
+}
+
+void BillForm::wireEvents()
+{
+    RecordSetEvents& h = m_records.CDS_Instorage.events();
+    h.afterOpen = [this](RecordSet&) { CDS_InstorageAfterOpen(); };
+    h.afterScroll = [this](RecordSet&) { CDS_InstorageAfterScroll(); };
+    h.afterCancel = [this](RecordSet&) { CDS_InstorageAfterCancel(); };
+    h.beforeClose = [this](RecordSet&) { CDS_InstorageBeforeClose(); };
+    h.beforeInsert = [this](RecordSet&) { CDS_InstorageBeforeInsert(); };
+    h.beforeEdit = [this](RecordSet&) { CDS_InstorageBeforeEdit(); };
+    h.beforePost = [this](RecordSet&) { CDS_InstorageBeforePost(); };
+    h.beforeDelete = [this](RecordSet&) { CDS_InstorageBeforeDelete(); };
+}
+
+// ---- life of the window ----
+
+void BillForm::FormCreate()
+{
+    loadRights();
+    m_billListOpened = false;
+    db::Connection& c1 = m_connections.conn1();
+    CDS_Provider.open(std::make_unique<db::StatementRowSource>(
+        c1, QStringLiteral("select PROVIDER_ID, PROVIDER_NAME from PROVIDER\nORDER BY PROVIDER_ID")));
+    CDS_Employee.open(std::make_unique<db::StatementRowSource>(
+        c1, QStringLiteral("select EMPLOYEE_ID, EMPLOYEE_NAME from EMPLOYEE")));
+    CDS_PROJ.open(std::make_unique<db::StatementRowSource>(c1, QStringLiteral("select * from PROJ_ITEM")));
+    CDS_AccDep.open(std::make_unique<db::StatementRowSource>(c1, QStringLiteral("select * from ACC_DEPART")));
+}
+
+bool BillForm::FormShow()
+{
+    // Without the right to view, nothing of the bills is read or shown: Timer1 closes the window.
+    if (!showStep())
+        return false;
+    setMonthFilter(files::formatMonth(today()));
+    m_billKind = QStringLiteral("寄賣");
+    readCorvaneIni(hostFolder(), m_settings);
+    m_model.caption = m_billKind + QStringLiteral("進貨作業");
+    changed();
+    readCorvaneDat(hostFolder(), m_settings);
+    readStockItems();
+    registerForm();
+    if (m_settings.INBILL_AUTOSHOW == QLatin1String("True"))
+        askPurchaseClass();
+    m_records.setDisplayFormats(m_settings);
+    m_model.CheckBox1Enabled = m_settings.accLinkEnabled();
+    m_model.CheckBox1Checked = m_settings.accLinkEnabled();
+    const BillWindowSettings w = readBillIni(hostFolder(), formName());
+    m_model.bsSkinRadioGroup1 = w.PID_CLASS;
+    if (m_settings.accLinkEnabled())
+        m_model.CheckBox1Checked = w.acc_check;
+    const int columns = int(m_model.bsSkinComboBox1Items.size());
+    m_model.bsSkinComboBox1 = w.SUBGRID_INDEX >= 0 && w.SUBGRID_INDEX < columns ? w.SUBGRID_INDEX : columns - 1;
+    changed();
+    MonthQuery();
+    return true;
+}
+
+void BillForm::FormClose()
+{
+    BillWindowSettings w;
+    w.PID_CLASS = m_model.bsSkinRadioGroup1;
+    w.SUBGRID_INDEX = m_model.bsSkinComboBox1;
+    w.acc_check = m_model.CheckBox1Checked;
+    writeBillIni(hostFolder(), formName(), w);
+}
+
+void BillForm::readStockItems()
+{
+    m_model.bsSkinDBComboBox1.clear();
+    db::Statement s = m_connections.conn1().prepare(QStringLiteral("SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID"));
+    s.execute();
+    while (s.next())
+        m_model.bsSkinDBComboBox1.append(s.value(0).toString());
+    changed();
+}
+
+void BillForm::registerForm()
+{
+    db::Connection& c1 = m_connections.conn1();
+    db::Statement s = c1.prepare(QStringLiteral("select * from SYS_FORMDATA where Form_name = :Form_name"));
+    s.bind(QStringLiteral("Form_name"), formName());
+    s.execute();
+    const bool found = s.next() && !s.value(QStringLiteral("Form_name")).toString().isEmpty();
+    s.close();
+    if (!found) {
+        c1.execute(QStringLiteral("insert into SYS_FORMDATA(Form_name, Form_caption, master_table) "
+                                  "values(:Form_name, :Form_caption, :master_table)"),
+                   {{QStringLiteral("Form_name"), formName()},
+                    {QStringLiteral("Form_caption"), m_model.caption},
+                    {QStringLiteral("master_table"), QStringLiteral("TOVRA_MASTER")}});
+    }
+}
+
+void BillForm::askPurchaseClass()
+{
+    const std::optional<QString> answer =
+        ui().prompt(QStringLiteral("進貨單別"), QStringLiteral("0:聯採,1:自進"), QStringLiteral("1"));
+    const int choice = files::strToIntDef(answer.value_or(QStringLiteral("1")), 1);
+    if (choice == 0)
+        m_purchaseClass = QStringLiteral("U");
+    else if (choice == 1)
+        m_purchaseClass = QStringLiteral("S");
+}
+
+// ---- month filter ----
+
+void BillForm::setMonthFilter(const QString& month)
+{
+    m_monthFilter = month;
+    m_model.bsSkinStdLabel15 = month;
+    changed();
+}
+
+void BillForm::MonthQuery()
+{
+    m_billListOpened = false;
+    RecordSet& list = m_records.CDS_Instorage;
+    m_records.CDS_InstorageSub.close();
+    list.close();
+    // A prefix match on the date text; STARTING WITH keeps it on the BILL_DATE index.
+    list.open(std::make_unique<db::StatementRowSource>(
+        m_connections.conn1(),
+        QStringLiteral("select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc"),
+        QVariantMap{{QStringLiteral("BILL_DATE"), m_monthFilter}}));
+    m_model.bsSkinStdLabel15 = m_monthFilter;
+    changed();
+}
+
+void BillForm::chooseMonth(int month)
+{
+    setMonthFilter(m_monthFilter.left(5) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    MonthQuery();
+}
+
+void BillForm::N5Click()
+{
+    setMonthFilter(files::formatMonth(today()));
+    MonthQuery();
+}
+
+void BillForm::N6Click()
+{
+    setMonthFilter(yearStep(m_monthFilter, -1));
+    MonthQuery();
+}
+
+void BillForm::N7Click()
+{
+    // "次年度" is the next year; stepping back as "上年度" does would make the item pointless.
+    setMonthFilter(yearStep(m_monthFilter, +1));
+    MonthQuery();
+}
+
+bool BillForm::hasCommand(const QString& name) const
+{
+    static const QStringList others{QStringLiteral("N5"), QStringLiteral("N6"), QStringLiteral("N7")};
+    if (others.contains(name))
+        return true;
+    for (const char* item : kMonthItems)
+        if (name == QLatin1String(item))
+            return true;
+    for (const auto& b : toolButtons())
+        if (name == QLatin1String(b.objectName) || (b.functionKey && name == QStringLiteral("F%1").arg(b.functionKey)))
+            return true;
+    return false;
+}
+
+bool BillForm::command(const QString& name)
+{
+    for (int m = 0; m < 12; ++m)
+        if (name == QLatin1String(kMonthItems[m]))
+            return runCommand(ui(), [&] { chooseMonth(m + 1); });
+    if (name == QLatin1String("N5"))
+        return runCommand(ui(), [&] { N5Click(); });
+    if (name == QLatin1String("N6"))
+        return runCommand(ui(), [&] { N6Click(); });
+    if (name == QLatin1String("N7"))
+        return runCommand(ui(), [&] { N7Click(); });
+    for (const auto& b : toolButtons()) {
+        if (name == QLatin1String(b.objectName) || (b.functionKey && name == QStringLiteral("F%1").arg(b.functionKey)))
+            return press(b.id);
+    }
+    throw std::logic_error("unknown command " + name.toStdString());
+}
+
+// ---- form model ----
+
+void BillForm::setPidClass(int index)
+{
+    m_model.bsSkinRadioGroup1 = index;
+    changed();
+}
+
+void BillForm::setSubgridIndex(int index)
+{
+    m_model.bsSkinComboBox1 = index;
+    changed();
+}
+
+void BillForm::setCheckBox1(bool checked)
+{
+    m_model.CheckBox1Checked = checked;
+    changed();
+}
+
+void BillForm::setMaskEdit1(const QString& text)
+{
+    m_model.MaskEdit1 = text;
+    changed();
+}
+
+void BillForm::setMaskEdit2(const QString& text)
+{
+    m_model.MaskEdit2 = text;
+    changed();
+}
+
+void BillForm::buttonClicked(ToolButton button)
+{
+    BaseDataForm::buttonClicked(button);
+}
+
+// ---- the bill list's events ----
+
+void BillForm::loadLines()
+{
+    RecordSet& lines = m_records.CDS_InstorageSub;
+    lines.close();
+    RecordSet& list = m_records.CDS_Instorage;
+    const QString bill = list.isEmpty() ? QString() : list.field(QStringLiteral("MASTERBILLID")).asString();
+    if (bill.isEmpty()) {
+        lines.open();
+    } else {
+        lines.open(std::make_unique<db::StatementRowSource>(
+            m_connections.conn1(),
+            QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime"),
+            QVariantMap{{QStringLiteral("MASTERBILLID"), bill}}));
+    }
+    if (m_settings.INPDLINE == 1)
+        m_records.CDS_CHECKSUB.copyFrom(lines);
+}
+
+void BillForm::CDS_InstorageAfterOpen()
+{
+    loadLines();
+    m_billListOpened = true;
+    // Opening also scrolls to the first bill, whose lines were just read.
+    m_linesJustLoaded = true;
+}
+
+void BillForm::CDS_InstorageAfterScroll()
+{
+    if (std::exchange(m_linesJustLoaded, false))
+        return;
+    loadLines();
+}
+
+void BillForm::CDS_InstorageAfterCancel()
+{
+    RecordSet& lines = m_records.CDS_InstorageSub;
+    if (lines.isActive()) {
+        if (lines.isEditing())
+            lines.cancel();
+        lines.cancelUpdates();
+    }
+    m_model.bsSkinButton1Enabled = false;
+    changed();
+}
+
+void BillForm::CDS_InstorageBeforeClose()
+{
+    m_records.CDS_InstorageSub.close();
+}
+
+// Rights are checked where the record operation happens, not only on the buttons: a bound
+// control that starts editing, or a post set off by another command, needs the right too.
+void BillForm::CDS_InstorageBeforeInsert()
+{
+    requireRight(QStringLiteral("S_INSERT"));
+}
+
+void BillForm::CDS_InstorageBeforeEdit()
+{
+    requireRight(QStringLiteral("S_EDIT"));
+}
+
+void BillForm::CDS_InstorageBeforePost()
+{
+    requireRight(QStringLiteral("S_POST"));
+}
+
+void BillForm::CDS_InstorageBeforeDelete()
+{
+    requireRight(QStringLiteral("S_DELETE"));
+}
+
+}  // namespace tovra::bill

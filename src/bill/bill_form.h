@@ -1,0 +1,123 @@
+#pragma once
+// The logic of the purchase-receipt bill window TFormTovraBill: its life from creation to
+// close, the settings it reads at start-up, the month filter, and the state of the controls
+// that are bound to no field (the form model). The window in src/bill/ui shows this state and
+// forwards the clerk's commands; nothing here touches a widget.
+#include <QDate>
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "bill/bill_connections.h"
+#include "bill/bill_records.h"
+#include "bill/bill_settings.h"
+#include "forms/base/base_data_form.h"
+
+namespace tovra::bill {
+
+class BillForm : public BaseDataForm {
+    Q_OBJECT
+public:
+    static constexpr const char* kFormName = "FormTovraBill";
+
+    // The state of the controls bound to no field, as the window shows it.
+    struct Model {
+        QString caption;                // the window's caption
+        QString bsSkinStdLabel15;       // the month filter shown above the month menu
+        QStringList bsSkinDBComboBox1;  // stock locations of the header's stock combo
+        int bsSkinRadioGroup1 = 3;      // "代號": which code a typed line code is matched against
+        QStringList bsSkinComboBox1Items;
+        int bsSkinComboBox1 = 15;       // the last input column of a line
+        bool CheckBox1Enabled = true;   // "會計系統連結"
+        bool CheckBox1Checked = true;
+        bool bsSkinButton1Enabled = true;  // "盤點機讀取"
+        QString MaskEdit1;              // bill-date entry
+        QString MaskEdit2;              // accounts-date entry
+        QString Label2;                 // provider's closing day
+    };
+
+    BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QObject* parent = nullptr);
+    ~BillForm() override;
+
+    // Today, for the month filter; tests set a fixed day.
+    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    QDate today() const { return m_today ? m_today() : QDate::currentDate(); }
+
+    // ---- life of the window ----
+    void FormCreate();
+    // Start-up; returns false when it stopped (no right to view: Timer1 closes the window).
+    bool FormShow();
+    void FormClose();
+
+    // ---- month filter ----
+    const QString& monthFilter() const { return m_monthFilter; }
+    void setMonthFilter(const QString& month);
+    void MonthQuery();
+    void chooseMonth(int month);  // the month menu's "01" … "12"
+    void N5Click();               // 本月
+    void N6Click();               // 上年度
+    void N7Click();               // 次年度
+
+    // Runs a named command of the window through the command boundary: a toolbar button's
+    // object name ("dbSBtnNew1"), a function key ("F5"), a menu item ("N031", "N5"…).
+    bool command(const QString& name);
+    bool hasCommand(const QString& name) const;
+
+    // ---- form model ----
+    const Model& model() const { return m_model; }
+    void setPidClass(int index);
+    void setSubgridIndex(int index);
+    void setCheckBox1(bool checked);
+    void setMaskEdit1(const QString& text);
+    void setMaskEdit2(const QString& text);
+
+    // ---- what other rules read ----
+    BillRecords& records() { return m_records; }
+    const BillSettings& settings() const { return m_settings; }
+    BillConnections& connections() { return m_connections; }
+    const QString& billKind() const { return m_billKind; }
+    const QString& purchaseClass() const { return m_purchaseClass; }
+    bool BillListOpened() const { return m_billListOpened; }
+
+    // Lookup lists of the header's combos, opened at creation.
+    RecordSet CDS_Provider{QStringLiteral("CDS_Provider")};
+    RecordSet CDS_Employee{QStringLiteral("CDS_Employee")};
+    RecordSet CDS_PROJ{QStringLiteral("CDS_PROJ")};
+    RecordSet CDS_AccDep{QStringLiteral("CDS_AccDep")};
+
+signals:
+    void modelChanged();
+
+protected:
+    void buttonClicked(ToolButton button) override;
+
+private:
+    void wireEvents();
+    void readStockItems();
+    void registerForm();
+    void askPurchaseClass();
+    void loadLines();
+    void CDS_InstorageAfterOpen();
+    void CDS_InstorageAfterScroll();
+    void CDS_InstorageAfterCancel();
+    void CDS_InstorageBeforeClose();
+    void CDS_InstorageBeforeInsert();
+    void CDS_InstorageBeforeEdit();
+    void CDS_InstorageBeforePost();
+    void CDS_InstorageBeforeDelete();
+    void changed() { emit modelChanged(); }
+
+    BillConnections& m_connections;
+    BillRecords m_records;
+    BillSettings m_settings;
+    Model m_model;
+    QString m_monthFilter;
+    QString m_billKind;
+    QString m_purchaseClass;
+    bool m_billListOpened = false;
+    bool m_linesJustLoaded = false;
+    std::function<QDate()> m_today;
+};
+
+}  // namespace tovra::bill

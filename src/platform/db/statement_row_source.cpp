@@ -1,0 +1,56 @@
+#include "platform/db/statement_row_source.h"
+
+#include "platform/db/connection.h"
+
+namespace tovra::db {
+
+StatementRowSource::StatementRowSource(Connection& conn, const QString& sql, const QVariantMap& params)
+    : m_stmt(conn.prepare(sql))
+{
+    if (!params.isEmpty())
+        m_stmt.bindAll(params);
+    for (int i = 0; i < m_stmt.columnCount(); ++i) {
+        const Column c = m_stmt.column(i);
+        ColumnInfo info;
+        info.name = c.name;
+        switch (c.type) {
+        case ColumnType::Real:
+            info.type = FieldType::Real;
+            break;
+        case ColumnType::Integer:
+            info.type = FieldType::Integer;
+            break;
+        default:
+            info.type = FieldType::Text;
+            break;
+        }
+        // Characters of the column, at most two Big5 bytes each.
+        info.size = c.type == ColumnType::Text ? qMax(1, c.size) * 2 : 0;
+        m_columns.append(info);
+    }
+    m_stmt.execute();
+}
+
+bool StatementRowSource::fetch(QVariantList& row)
+{
+    if (m_done)
+        return false;
+    if (!m_stmt.next()) {
+        m_done = true;
+        return false;
+    }
+    row.clear();
+    row.reserve(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        row.append(m_stmt.value(i));
+    return true;
+}
+
+void StatementRowSource::restart()
+{
+    m_stmt.close();
+    m_done = false;
+    m_stmt.execute();
+}
+
+}  // namespace tovra::db

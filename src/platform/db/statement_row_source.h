@@ -1,0 +1,28 @@
+#pragma once
+// A statement's cursor as a record set's row source: the record set pulls its rows packet by
+// packet as its cursor needs them, and refresh re-executes the statement.
+#include <QVariantMap>
+
+#include "platform/db/statement.h"
+#include "platform/recordset/row_source.h"
+
+namespace tovra::db {
+
+class Connection;
+
+class StatementRowSource : public RowSource {
+public:
+    // Prepares sql on conn, binds params and executes it at once (errors reach the caller).
+    StatementRowSource(Connection& conn, const QString& sql, const QVariantMap& params = {});
+
+    QList<ColumnInfo> columns() const override { return m_columns; }
+    bool fetch(QVariantList& row) override;
+    void restart() override;
+
+private:
+    Statement m_stmt;
+    QList<ColumnInfo> m_columns;
+    bool m_done = false;
+};
+
+}  // namespace tovra::db
