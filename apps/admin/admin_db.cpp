@@ -34,8 +34,8 @@ void dbUsage()
         "For a server the user and password come from ISC_USER and ISC_PASSWORD, or from\n"
         "--user and --password-file (the first line of the file). A password is never taken\n"
         "from the command line.\n"
-        "seed-large: N products, N bills of which N fall in the current month, N lines per bill\n"
-        "(defaults 200000, 100000, 2000, 10).\n"
+        "seed-large: N products, N bills of which N fall in the current month, N lines in all\n"
+        "(defaults 200000, 100000, 2000, 300000).\n"
         "Scripts (schema.sql, seed_demo.sql, seed_large.sql) are looked for in db/ beside the\n"
         "program, then in ../share/tovra/db/ beside it, then in the source tree it was built from.\n",
         stdout);
@@ -67,7 +67,7 @@ bool parse(const QString& command, QStringList args, Options* o, QString* error)
     o->params.password = qEnvironmentVariable("ISC_PASSWORD");
     if (command == QLatin1String("seed-large"))
         o->counts = {{QStringLiteral("--products"), 200000}, {QStringLiteral("--bills"), 100000},
-                     {QStringLiteral("--month-bills"), 2000}, {QStringLiteral("--lines"), 10}};
+                     {QStringLiteral("--month-bills"), 2000}, {QStringLiteral("--lines"), 300000}};
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         auto value = [&]() -> QString {
@@ -171,14 +171,18 @@ int runDbCommand(const QString& command, const QStringList& args)
             std::printf("seeded %s from %s\n", qPrintable(o.params.database), qPrintable(script));
         } else if (command == QLatin1String("seed-large")) {
             const QString script = findScript(QStringLiteral("seed_large.sql"));
-            const QVariantMap params = {{QStringLiteral("PRODUCTS"), o.counts.value(QStringLiteral("--products"))},
-                                        {QStringLiteral("BILLS"), o.counts.value(QStringLiteral("--bills"))},
-                                        {QStringLiteral("LINES"), o.counts.value(QStringLiteral("--lines"))},
-                                        {QStringLiteral("MONTH_BILLS"), o.counts.value(QStringLiteral("--month-bills"))},
-                                        {QStringLiteral("MONTH"), QDate::currentDate().toString(QStringLiteral("yyyy/MM"))}};
+            // The script takes its inputs by name or, written with "?", in this order.
+            const QVariant products = o.counts.value(QStringLiteral("--products"));
+            const QVariant bills = o.counts.value(QStringLiteral("--bills"));
+            const QVariant lines = o.counts.value(QStringLiteral("--lines"));
+            const QVariant monthBills = o.counts.value(QStringLiteral("--month-bills"));
+            const QVariant month = QDate::currentDate().toString(QStringLiteral("yyyy/MM"));
+            const QVariantMap named = {{QStringLiteral("PRODUCTS"), products}, {QStringLiteral("BILLS"), bills},
+                                       {QStringLiteral("LINES"), lines}, {QStringLiteral("MONTH_BILLS"), monthBills},
+                                       {QStringLiteral("MONTH"), month}, {QStringLiteral("BILL_MONTH"), month}};
             Connection c(o.params);
             c.open();
-            c.runScript(script, params);
+            c.runScript(script, named, {products, bills, lines, monthBills, month});
             std::printf("seeded %s from %s\n", qPrintable(o.params.database), qPrintable(script));
         } else {
             return fail(QStringLiteral("unknown command %1").arg(command));

@@ -232,16 +232,16 @@ QVariant Connection::selectValue(const QString& sql, const QVariantMap& params)
     return v;
 }
 
-void Connection::runScript(const QString& path, const QVariantMap& params)
+void Connection::runScript(const QString& path, const QVariantMap& params, const QVariantList& positional)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw DbError(QStringLiteral("Cannot read the script %1").arg(path));
-    runScriptText(QString::fromUtf8(f.readAll()), params, path);
+    runScriptText(QString::fromUtf8(f.readAll()), params, path, positional);
 }
 
 void Connection::runScriptText(const QString& text, const QVariantMap& params,
-                               const QString& sourceName)
+                               const QString& sourceName, const QVariantList& positional)
 {
     m_impl->requireOpen();
     if (m_impl->tra)
@@ -267,10 +267,21 @@ void Connection::runScriptText(const QString& text, const QVariantMap& params,
                 if (!m_impl->tra)
                     startTransaction();
                 Statement s = prepare(ss.sql);
-                for (const QString& name : s.parameterNames()) {
-                    if (!params.contains(name))
-                        throw DbError(QStringLiteral("No value for the parameter :%1").arg(name));
-                    s.bind(name, params.value(name));
+                QVariantMap upper;
+                for (auto it = params.begin(); it != params.end(); ++it)
+                    upper.insert(it.key().toUpper(), it.value());
+                int nextPositional = 0;
+                const QStringList& names = s.m_impl->parsed.names;
+                for (int i = 0; i < names.size(); ++i) {
+                    if (names[i].isEmpty()) {
+                        if (nextPositional >= positional.size())
+                            throw DbError(QStringLiteral("No value for the parameter at position %1").arg(i + 1));
+                        s.bind(i, positional[nextPositional++]);
+                    } else if (!upper.contains(names[i])) {
+                        throw DbError(QStringLiteral("No value for the parameter :%1").arg(names[i]));
+                    } else {
+                        s.bind(i, upper.value(names[i]));
+                    }
                 }
                 s.execute();
                 while (s.next()) {

@@ -45,11 +45,14 @@ public:
                                                                                // of first row
     // Runs an isql script file (see splitScript): DDL statements are committed one by one, as
     // isql's AUTODDL does, DML runs in one transaction up to COMMIT or the end of the script.
-    // `params` feed the named parameters of its statements (e.g. an EXECUTE BLOCK's inputs).
-    // Errors name the file and line. Must be called outside an explicit transaction.
-    void runScript(const QString& path, const QVariantMap& params = {});
+    // `params` feed the named parameters of its statements (e.g. an EXECUTE BLOCK's inputs);
+    // a statement written with plain "?" takes `positional` in order. Errors name the file and
+    // line. Must be called outside an explicit transaction.
+    void runScript(const QString& path, const QVariantMap& params = {},
+                   const QVariantList& positional = {});
     void runScriptText(const QString& text, const QVariantMap& params = {},
-                       const QString& sourceName = QStringLiteral("script"));
+                       const QString& sourceName = QStringLiteral("script"),
+                       const QVariantList& positional = {});
 
     // Creates a new database file (embedded path or server path) with the given page size and
     // default character set, dialect 3. The file must not exist yet.

@@ -384,6 +384,13 @@ TEST_P(DbTest, ScriptsRunWithParametersAndNameTheFailingLine)
     }
     EXPECT_EQ(c.selectValue("select count(*) from EXTRA").toInt(), 1);  // the failed run left nothing
     EXPECT_THROW(c.runScriptText("SELECT :MISSING FROM RDB$DATABASE;"), DbError);
+
+    // Inputs written as "?" take the positional values in order.
+    c.runScriptText("SET TERM ^ ;\nEXECUTE BLOCK (A INTEGER = ?, B VARCHAR(10) = ?) AS BEGIN\n"
+                    "  INSERT INTO EXTRA VALUES (:A + CHAR_LENGTH(:B));\nEND^\n",
+                    {}, "pos.sql", {40, "寄賣"});
+    EXPECT_EQ(c.selectValue("select max(A) from EXTRA").toInt(), 42);
+    EXPECT_THROW(c.runScriptText("SELECT CAST(? AS INTEGER) FROM RDB$DATABASE;"), DbError);
 }
 
 TEST_P(DbTest, StatementsOfAClosedConnectionFailCleanly)
