@@ -283,7 +283,9 @@ TEST(BillForm, StartUpFailuresStopWithAClearError)
     const Case cases[] = {
         {"missing Corvane.dat", [](BillHarness& h) { h.removeFile("Corvane.dat"); }, "Corvane.dat"},
         {"missing field", [](BillHarness& h) { h.removeCorvaneField("PD_FAC_CHK"); }, "PD_FAC_CHK"},
-        {"TOTAL_KIND not whole", [](BillHarness& h) { h.setCorvane("TOTAL_KIND", "x"); }, "TOTAL_KIND"},
+        {"TOTAL_KIND not whole", [](BillHarness& h) { h.setCorvaneText("TOTAL_KIND", "x"); }, "TOTAL_KIND"},
+        {"PROD_CODE not whole", [](BillHarness& h) { h.setCorvaneText("PROD_CODE", "1.5"); }, "PROD_CODE"},
+        {"TAX_IN not a number", [](BillHarness& h) { h.setCorvaneText("TAX_IN", "5%"); }, "TAX_IN"},
     };
     for (const Case& c : cases) {
         BillHarness h;

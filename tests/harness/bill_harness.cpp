@@ -74,6 +74,20 @@ void BillHarness::setCorvane(const QString& field, const QVariant& value)
     files::writeDataPacket(path, p);
 }
 
+void BillHarness::setCorvaneText(const QString& field, const QString& text)
+{
+    const QString path = m_folder + QStringLiteral("Corvane.dat");
+    files::DataPacket p = files::readDataPacket(path);
+    const int col = p.column(field);
+    p.fields[col].type = QStringLiteral("string");
+    p.fields[col].width = 20;
+    for (auto& row : p.rows)
+        if (col < row.size() && row[col].isValid())
+            row[col] = row[col].toString();
+    p.setValue(0, field, text);
+    files::writeDataPacket(path, p);
+}
+
 void BillHarness::removeCorvaneField(const QString& field)
 {
     const QString path = m_folder + QStringLiteral("Corvane.dat");

@@ -29,6 +29,8 @@ public:
     // the attribute; removeCorvaneField drops the field itself.
     void setCorvane(const QString& field, const QVariant& value);
     void removeCorvaneField(const QString& field);
+    // Makes the field a text field of the file (as the ERP writes most settings), then sets it.
+    void setCorvaneText(const QString& field, const QString& text);
     void writeIni(const QString& file, const QString& section, const QString& key, const QString& value);
     void removeFile(const QString& file);
     void setToday(const QDate& day) { m_today = day; }
