@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "bill/bill_fields.h"
+#include "bill/bill_save.h"
+#include "platform/db/db_error.h"
 #include "forms/base/command.h"
 #include "platform/db/statement_row_source.h"
 #include "platform/files/texts.h"
@@ -328,6 +330,46 @@ void BillForm::CDS_InstorageBeforeEdit()
 void BillForm::CDS_InstorageBeforePost()
 {
     requireRight(QStringLiteral("S_POST"));
+    saveToDatabase();
+}
+
+QString BillForm::accountsDate() const
+{
+    // The accounts-date picker shows the header's ACC_DATE; a text that is no date shows none.
+    const QString text = m_records.CDS_Instorage.field(QStringLiteral("ACC_DATE")).asString();
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+// The bill is written as the last step before the header is stored in memory, so that a bill
+// the database refused stays in editing with everything the clerk typed, ready for another F8.
+void BillForm::saveToDatabase()
+{
+    RecordSet& lines = m_records.CDS_InstorageSub;
+    if (lines.isActive() && lines.isEditing())
+        lines.post();
+    if (storableLines(lines) == 0) {
+        ui().warning(QStringLiteral("單據沒有商品明細，無法存檔...!"));
+        throw Abort();
+    }
+    SaveOptions options;
+    options.billKind = m_billKind;
+    options.AUTO_DEL_BUY = m_settings.AUTO_DEL_BUY;
+    options.accountsDate = accountsDate();
+    {
+        BusyCursor busy(ui());
+        try {
+            saveBill(m_connections.conn2(), m_records.CDS_Instorage, lines, options);
+        } catch (const db::DbError& e) {
+            ui().warning(QStringLiteral("單據未存檔...!\n%1").arg(e.message()));
+            throw Abort();
+        }
+    }
+    // What was saved is the new baseline: a later cancel goes back to it, not to the lines as
+    // they were loaded before.
+    lines.mergeChangeLog();
+    if (m_settings.INPDLINE == 1)
+        m_records.CDS_CHECKSUB.copyFrom(lines);
 }
 
 void BillForm::CDS_InstorageBeforeDelete()

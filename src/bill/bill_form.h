@@ -106,6 +106,8 @@ private:
     void CDS_InstorageBeforeEdit();
     void CDS_InstorageBeforePost();
     void CDS_InstorageBeforeDelete();
+    void saveToDatabase();
+    QString accountsDate() const;
     void changed() { emit modelChanged(); }
 
     BillConnections& m_connections;

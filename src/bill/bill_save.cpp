@@ -1,0 +1,247 @@
+#include "bill/bill_save.h"
+
+#include <QDate>
+#include <cmath>
+
+#include "platform/files/errors.h"
+#include "platform/files/texts.h"
+
+namespace tovra::bill {
+
+namespace {
+
+const char* const kHeaderInsert =
+    "INSERT INTO TOVRA_MASTER(MASTERBILLID,BILL_DATE,"
+    "EMPLOYEE_ID,EMPLOYEE_NAME,PROVIDER_ID,PROVIDER_NAME,SOURCEID,SOURCE_DATE,"
+    "TOTAL_AMT,TOTAL_TAX,TOTAL_MONEY,NOW_PAY,TOTAL_DISCOUNT,SURPLUS,PAYED_AMT,"
+    "STORE_ID,STOCK_ID,STOCK_NAME,FLAG,TAX_KIND,FR_FLAG,NOTE,PRICE_FLAG,REC_MEM,"
+    "REC_ADD,REC_PHONE,CHG_DATE,CHG_USER,BUY_CLASS,INVOICE_NUM,BILL_KIND,IDISCOUNT,"
+    "T_FLAG,ACC_DATE,PROJ_ID,TOTAL_DISCOUNT2,DEP_NO,PROVIDER_IDAC,TFREE_AMT)"
+    " VALUES(:MASTERBILLID,:BILL_DATE,"
+    ":EMPLOYEE_ID,:EMPLOYEE_NAME,:PROVIDER_ID,:PROVIDER_NAME,:SOURCEID,:SOURCE_DATE,"
+    ":TOTAL_AMT,:TOTAL_TAX,:TOTAL_MONEY,:NOW_PAY,:TOTAL_DISCOUNT,:SURPLUS,:PAYED_AMT,"
+    ":STORE_ID,:STOCK_ID,:STOCK_NAME,:FLAG,:TAX_KIND,:FR_FLAG,:NOTE,:PRICE_FLAG,:REC_MEM,"
+    ":REC_ADD,:REC_PHONE,:CHG_DATE,:CHG_USER,:BUY_CLASS,:INVOICE_NUM,:BILL_KIND,:IDISCOUNT,"
+    ":T_FLAG,:ACC_DATE,:PROJ_ID,:TOTAL_DISCOUNT2,:DEP_NO,:PROVIDER_IDAC,:TFREE_AMT) ";
+
+const char* const kLineInsert =
+    "Insert into TOVRA_SUB(MASTERBILLID,KEYINTIME,PROD_ID,PROD_NAME,"
+    "PROD_SCALE,QTY,UNITNAME,STD_COST,AMT,BILL_DATE,STORE_ID,STOCK_ID,PROD_BARCODE,"
+    "SOURCEID,TEMPPRODID,V_QTY,V_UNIT,V_PRICE,PACK1_QTY,PACK1_NAME,PACK2_QTY,"
+    "PACK2_NAME,STOCK_QTY,PD_ITEMID,ORDER_QTY,ORDER_UNIT,DISCOUNT,REMARK,SALE_PRICE,"
+    "CHG_DATE,CHG_USER,FLAG,PROVIDER_ID,PACK_QTY,BILL_KIND,give,give_qty,net_cost,U_DIS,"
+    "B_PRICE,ACC_DATE,OLD_QTY,NEW_QTY,V_GIVE_QTY,O_STD,N_STD,O_AVG,N_AVG,FREE_TAX,FREE_AMT,TAX_KIND) VALUES "
+    "(:MASTERBILLID,:KEYINTIME,:PROD_ID,:PROD_NAME,"
+    ":PROD_SCALE,:QTY,:UNITNAME,:STD_COST,:AMT,:BILL_DATE,:STORE_ID,:STOCK_ID,:PROD_BARCODE,"
+    ":SOURCEID,:TEMPPRODID,:V_QTY,:V_UNIT,:V_PRICE,:PACK1_QTY,:PACK1_NAME,:PACK2_QTY,"
+    ":PACK2_NAME,:STOCK_QTY,:PD_ITEMID,:ORDER_QTY,:ORDER_UNIT,:DISCOUNT,:REMARK,:SALE_PRICE,"
+    ":CHG_DATE,:CHG_USER,:FLAG,:PROVIDER_ID,:PACK_QTY,:BILL_KIND,:give,:give_qty,:net_cost,:U_DIS,"
+    ":B_PRICE,:ACC_DATE,:OLD_QTY,:NEW_QTY,:V_GIVE_QTY,:O_STD,:N_STD,:O_AVG,:N_AVG,:FREE_TAX,:FREE_AMT,:TAX_KIND)";
+
+const char* const kHeaderAsIs[] = {"MASTERBILLID", "BILL_DATE", "EMPLOYEE_ID", "EMPLOYEE_NAME", "PROVIDER_ID",
+                                   "PROVIDER_NAME", "TOTAL_AMT", "TOTAL_TAX", "TOTAL_MONEY", "NOW_PAY",
+                                   "TOTAL_DISCOUNT", "SURPLUS", "PAYED_AMT", "STORE_ID", "STOCK_ID", "FLAG",
+                                   "TAX_KIND", "FR_FLAG", "PRICE_FLAG", "CHG_DATE", "CHG_USER", "BUY_CLASS"};
+const char* const kHeaderText[] = {"SOURCEID", "SOURCE_DATE", "STOCK_NAME", "NOTE", "REC_MEM",
+                                   "REC_ADD", "REC_PHONE", "INVOICE_NUM", "PROJ_ID", "DEP_NO"};
+const char* const kHeaderReal0[] = {"TOTAL_DISCOUNT2", "TFREE_AMT"};
+
+const char* const kLineAsIs[] = {"MASTERBILLID", "KEYINTIME", "PROD_ID", "V_PRICE", "DISCOUNT",
+                                 "CHG_DATE", "CHG_USER", "FLAG", "PROVIDER_ID"};
+const char* const kLineText[] = {"PROD_NAME", "PROD_SCALE", "UNITNAME", "BILL_DATE", "STORE_ID", "STOCK_ID",
+                                 "PROD_BARCODE", "SOURCEID", "TEMPPRODID", "V_UNIT", "PACK1_NAME", "PACK2_NAME",
+                                 "STOCK_QTY", "PD_ITEMID", "ORDER_UNIT", "REMARK", "give", "TAX_KIND"};
+const char* const kLineReal0[] = {"QTY", "STD_COST", "AMT", "V_QTY", "SALE_PRICE", "give_qty",
+                                  "net_cost", "U_DIS", "B_PRICE", "OLD_QTY", "NEW_QTY", "V_GIVE_QTY",
+                                  "O_STD", "N_STD", "O_AVG", "N_AVG", "FREE_TAX", "FREE_AMT"};
+const char* const kLineReal1[] = {"PACK1_QTY", "PACK2_QTY", "PACK_QTY"};
+
+// A line's field indexes, looked up once per save rather than by name per line.
+struct Binder {
+    struct Slot {
+        QString param;
+        int field;
+        enum Kind { AsIs, Text, Real0, Real1, ZeroIfEmpty } kind;
+    };
+    std::vector<Slot> m_params;
+
+    template <size_t N>
+    void add(RecordSet& rs, const char* const (&names)[N], Slot::Kind kind)
+    {
+        for (const char* n : names) {
+            const QString name = QString::fromLatin1(n);
+            m_params.push_back({name, rs.fieldByName(name).index(), kind});
+        }
+    }
+
+    void bind(db::Statement& st, RecordSet& rs) const
+    {
+        for (const Slot& s : m_params) {
+            const Field& f = rs.fieldAt(s.field);
+            const QVariant v = f.value();
+            switch (s.kind) {
+            case Slot::AsIs:
+                st.bind(s.param, v);
+                break;
+            case Slot::Text:
+                st.bind(s.param, textParam(f.isNull() ? QVariant() : QVariant(f.asString())));
+                break;
+            case Slot::Real0:
+                st.bind(s.param, realParam(f, v, 0));
+                break;
+            case Slot::Real1:
+                st.bind(s.param, realParam(f, v, 1));
+                break;
+            case Slot::ZeroIfEmpty:
+                st.bind(s.param, v.isValid() ? v : QVariant(0.0));
+                break;
+            }
+        }
+    }
+};
+
+// Display updates of the lines stay off while the save walks them, however it ends.
+class ControlsOff {
+public:
+    explicit ControlsOff(RecordSet& rs) : m_rs(rs) { m_rs.disableControls(); }
+    ~ControlsOff() { m_rs.enableControls(); }
+
+private:
+    RecordSet& m_rs;
+};
+
+// The line cursor comes back to where the clerk left it.
+class KeepPosition {
+public:
+    explicit KeepPosition(RecordSet& rs) : m_rs(rs), m_recNo(rs.recNo()) {}
+    ~KeepPosition()
+    {
+        if (m_recNo > 0 && m_rs.isActive() && !m_rs.isEmpty())
+            m_rs.setRecNo(m_recNo);
+    }
+
+private:
+    RecordSet& m_rs;
+    int m_recNo;
+};
+
+}  // namespace
+
+QVariant textParam(const QVariant& v)
+{
+    return v.isValid() ? QVariant(v.toString()) : QVariant(QString());
+}
+
+double realParam(const Field& f, const QVariant& v, double whenNotANumber)
+{
+    if (!v.isValid())
+        return whenNotANumber;
+    const QString text = v.typeId() == QMetaType::Double ? files::floatToStr(v.toDouble()) : f.toString(v);
+    try {
+        return files::strToFloat(text);
+    } catch (const files::Error&) {
+        return whenNotANumber;
+    }
+}
+
+double roundHalfEven(double v)
+{
+    const double r = std::nearbyint(v);  // the default rounding mode ties to even
+    return r == 0 ? 0 : r;
+}
+
+int storableLines(RecordSet& lines)
+{
+    if (!lines.isActive())
+        return 0;
+    const int prodId = lines.fieldIndex(QStringLiteral("PROD_ID"));
+    int n = 0;
+    lines.recordCount();  // all rows fetched
+    for (int row = 0; row < lines.rowCount(); ++row)
+        if (!lines.valueAt(row, prodId).toString().isEmpty())
+            ++n;
+    return n;
+}
+
+SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, const SaveOptions& o)
+{
+    SaveResult result;
+    const QString billId = header.field(QStringLiteral("MASTERBILLID")).asString();
+    const QString billDate = header.field(QStringLiteral("BILL_DATE")).asString();
+
+    // A transaction left open by anything before must not swallow this bill: it is ended here,
+    // and the guard rolls this one back if any statement fails.
+    if (conn2.inTransaction())
+        conn2.rollback();
+    db::TransactionGuard tx(conn2);
+
+    db::Statement delMaster = conn2.prepare(QStringLiteral("delete from TOVRA_MASTER where MASTERBILLID = :MASTERBILLID"));
+    db::Statement delSub = conn2.prepare(QStringLiteral("delete from TOVRA_SUB where MASTERBILLID = :MASTERBILLID"));
+    db::Statement insMaster = conn2.prepare(QString::fromLatin1(kHeaderInsert));
+    db::Statement insSub = conn2.prepare(QString::fromLatin1(kLineInsert));
+    db::Statement updProduct = conn2.prepare(
+        QStringLiteral("update PRODUCT set NEAR_INDATE = :NEAR_INDATE, P_LTCOST = :P_LTCOST where PROD_ID = :PROD_ID"));
+
+    delMaster.bind(QStringLiteral("MASTERBILLID"), billId);
+    delMaster.execute();
+    delSub.bind(QStringLiteral("MASTERBILLID"), billId);
+    delSub.execute();
+
+    Binder head;
+    head.add(header, kHeaderAsIs, Binder::Slot::AsIs);
+    head.add(header, kHeaderText, Binder::Slot::Text);
+    head.add(header, kHeaderReal0, Binder::Slot::Real0);
+    head.bind(insMaster, header);
+    const QVariant idiscount = header.value(QStringLiteral("IDISCOUNT"));
+    insMaster.bind(QStringLiteral("IDISCOUNT"), idiscount.isValid() ? idiscount : QVariant(100.0));
+    const QString idac = header.field(QStringLiteral("PROVIDER_IDAC")).asString();
+    insMaster.bind(QStringLiteral("PROVIDER_IDAC"),
+                   idac.isEmpty() ? header.field(QStringLiteral("PROVIDER_ID")).asString() : idac);
+    insMaster.bind(QStringLiteral("BILL_KIND"), o.billKind);
+    insMaster.bind(QStringLiteral("T_FLAG"), QStringLiteral("S"));
+    insMaster.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
+    insMaster.execute();
+
+    Binder line;
+    line.add(lines, kLineAsIs, Binder::Slot::AsIs);
+    line.add(lines, kLineText, Binder::Slot::Text);
+    line.add(lines, kLineReal0, Binder::Slot::Real0);
+    line.add(lines, kLineReal1, Binder::Slot::Real1);
+    line.m_params.push_back({QStringLiteral("ORDER_QTY"), lines.fieldIndex(QStringLiteral("ORDER_QTY")), Binder::Slot::ZeroIfEmpty});
+    insSub.bind(QStringLiteral("BILL_KIND"), o.billKind);
+    insSub.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
+    updProduct.bind(QStringLiteral("NEAR_INDATE"), billDate);
+    Field& prodId = lines.field(QStringLiteral("PROD_ID"));
+    Field& stdCost = lines.field(QStringLiteral("STD_COST"));
+    {
+        ControlsOff off(lines);
+        KeepPosition keep(lines);
+        if (!lines.isEmpty()) {
+            lines.first();
+            while (!lines.eof()) {
+                if (!prodId.asString().isEmpty()) {
+                    line.bind(insSub, lines);
+                    insSub.execute();
+                    ++result.linesStored;
+                    const double cost = realParam(stdCost, stdCost.value(), 0);
+                    if (roundHalfEven(cost) != 0) {
+                        updProduct.bind(QStringLiteral("P_LTCOST"), cost);
+                        updProduct.bind(QStringLiteral("PROD_ID"), prodId.asString());
+                        updProduct.execute();
+                        ++result.productsUpdated;
+                    }
+                }
+                lines.next();
+            }
+        }
+    }
+
+    if (o.AUTO_DEL_BUY == 0) {
+        conn2.execute(QStringLiteral("delete from BUYBILL_MASTER where masterbillid = :masterbillid"),
+                      {{QStringLiteral("masterbillid"), header.field(QStringLiteral("SOURCEID")).asString()}});
+    }
+    tx.commit();
+    return result;
+}
+
+}  // namespace tovra::bill

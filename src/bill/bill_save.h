@@ -1,0 +1,39 @@
+#pragma once
+// Writing one bill to the database: its stored header and lines are replaced by what is in
+// memory, the products' latest receipt date and cost are kept current, and under a setting the
+// purchase order the bill came from loses its header. All of it is one transaction on
+// connection 2, so other clerks see either the whole old bill or the whole new one.
+#include <QString>
+
+#include "platform/db/connection.h"
+#include "platform/recordset/record_set.h"
+
+namespace tovra::bill {
+
+struct SaveOptions {
+    QString billKind = QStringLiteral("寄賣");
+    int AUTO_DEL_BUY = 1;
+    // The date the accounts-date picker shows, "YYYY/MM/DD".
+    QString accountsDate;
+};
+
+struct SaveResult {
+    int linesStored = 0;
+    int productsUpdated = 0;
+};
+
+// The number of lines the save would store (those with a product).
+int storableLines(RecordSet& lines);
+
+// Saves the current header record and every line of `lines`. Throws DbError with the server's
+// text when a statement fails; the transaction is then rolled back, so nothing of the bill is
+// half-written and no transaction stays open. The caller makes sure there is a line to store.
+SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, const SaveOptions& options);
+
+// Parameter values as the save sends them.
+QVariant textParam(const QVariant& v);                     // null gives ""
+double realParam(const Field& f, const QVariant& v, double whenNotANumber);  // through its 15-digit text
+// The cost's whole number, halves to the even neighbour (0.5 gives 0, 1.5 gives 2).
+double roundHalfEven(double v);
+
+}  // namespace tovra::bill

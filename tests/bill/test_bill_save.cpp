@@ -1,0 +1,228 @@
+// Saving a bill: one transaction that replaces the stored bill by what is in memory.
+#include <gtest/gtest.h>
+
+#include "bill/bill_save.h"
+#include "harness/bill_harness.h"
+
+using namespace tovra;
+using tovra::test::BillHarness;
+
+namespace {
+
+const QString kToday = QDate::currentDate().toString("yyyy/MM/dd");
+const QString kBill = QDate::currentDate().toString("yyyyMMdd") + "0001";
+
+// A harness whose current bill is kBill with `lines` stored lines, open for editing.
+struct EditingBill {
+    explicit EditingBill(int lines, const std::function<void(BillHarness&)>& arrange = {})
+    {
+        h.addBill(kBill, kToday, lines);
+        if (arrange)
+            arrange(h);
+        h.create();
+        h.show();
+        if (!h.press("F7"))
+            throw std::runtime_error("cannot edit");
+    }
+    // Appends a line with a product and a cost.
+    void addLine(const QString& prodId, double cost, const QVariantMap& more = {})
+    {
+        RecordSet& l = h.lines();
+        l.append();
+        l.setValue("MASTERBILLID", kBill);
+        l.setValue("KEYINTIME", QStringLiteral("261222-1200%1 000").arg(++n, 2, 10, QLatin1Char('0')));
+        l.setValue("PROD_ID", prodId);
+        l.setValue("STD_COST", cost);
+        l.setValue("AMT", cost);
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            l.setValue(it.key(), it.value());
+        l.post();
+    }
+    int storedLines() { return h.count("TOVRA_SUB", "MASTERBILLID = :B", {{"B", kBill}}); }
+    QVariant stored(const QString& column, const QString& table = "TOVRA_MASTER")
+    {
+        return h.value("select " + column + " from " + table + " where MASTERBILLID = :B", {{"B", kBill}});
+    }
+    BillHarness h;
+    int n = 0;
+};
+
+TEST(BillSave, OneLineStoresOneHeaderAndOneLineWithTheDefaults)
+{
+    EditingBill b(0, [](BillHarness& h) {
+        h.exec("update TOVRA_MASTER set CHECKED = 'True', T_FLAG = 'X', BILL_KIND = 'AB'");
+        h.exec("insert into PRODUCT(PROD_ID) values('A1001')");
+    });
+    RecordSet& head = b.h.header();
+    head.setValue("T_FLAG", "Z");
+    head.setValue("BILL_KIND", "XX");
+    head.setValue("IDISCOUNT", QVariant());
+    head.setValue("PROVIDER_IDAC", QVariant());
+    head.setValue("ACC_DATE", "2026/12/31");
+    b.addLine("A1001", 12.5, {{"PACK1_QTY", QVariant()}, {"ORDER_QTY", QVariant()}, {"PACK2_QTY", 6.0}});
+    ASSERT_TRUE(b.h.press("F8")) << b.h.messages().join("|").toStdString();
+    EXPECT_EQ(b.h.count("TOVRA_MASTER"), 1);
+    EXPECT_EQ(b.storedLines(), 1);
+    const struct {
+        const char* column;
+        const char* table;
+        QVariant expected;
+    } expectations[] = {
+        {"T_FLAG", "TOVRA_MASTER", "S"},
+        {"BILL_KIND", "TOVRA_MASTER", QStringLiteral("寄賣")},
+        {"IDISCOUNT", "TOVRA_MASTER", 100.0},
+        {"PROVIDER_IDAC", "TOVRA_MASTER", "P001"},
+        {"ACC_DATE", "TOVRA_MASTER", "2026/12/31"},
+        {"NOTE", "TOVRA_MASTER", ""},  // a null text goes as empty text
+        {"CHECKED", "TOVRA_MASTER", "False"},  // not carried by the save: the table's default
+        {"PACK1_QTY", "TOVRA_SUB", 1.0},
+        {"PACK2_QTY", "TOVRA_SUB", 6.0},
+        {"ORDER_QTY", "TOVRA_SUB", 0.0},
+        {"QTY", "TOVRA_SUB", 0.0},
+        {"BILL_KIND", "TOVRA_SUB", QStringLiteral("寄賣")},
+        {"ACC_DATE", "TOVRA_SUB", "2026/12/31"},
+        {"REMARK", "TOVRA_SUB", ""},
+    };
+    for (const auto& e : expectations)
+        EXPECT_EQ(b.stored(e.column, e.table), e.expected) << e.table << "." << e.column;
+    EXPECT_FALSE(b.h.header().isEditing());
+    EXPECT_FALSE(b.h.form().connections().conn2().inTransaction());
+}
+
+TEST(BillSave, LatestCostOnlyWhenItRoundsToAWholeNumberOtherThanZero)
+{
+    struct Case {
+        double cost;
+        bool updated;
+    };
+    const Case cases[] = {{0.4, false}, {0.5, false}, {0.6, true}, {1.5, true}, {-0.6, true}};
+    EditingBill b(0, [&](BillHarness& h) {
+        for (int i = 0; i < 5; ++i)
+            h.exec("insert into PRODUCT(PROD_ID) values(:P)", {{"P", QString("C%1").arg(i)}});
+    });
+    for (int i = 0; i < 5; ++i)
+        b.addLine(QString("C%1").arg(i), cases[i].cost);
+    ASSERT_TRUE(b.h.press("F8"));
+    for (int i = 0; i < 5; ++i) {
+        const QVariantMap p{{"P", QString("C%1").arg(i)}};
+        const QVariant date = b.h.value("select NEAR_INDATE from PRODUCT where PROD_ID = :P", p);
+        const QVariant cost = b.h.value("select P_LTCOST from PRODUCT where PROD_ID = :P", p);
+        if (cases[i].updated) {
+            EXPECT_EQ(date.toString(), kToday) << cases[i].cost;
+            EXPECT_DOUBLE_EQ(cost.toDouble(), cases[i].cost);
+        } else {
+            EXPECT_FALSE(date.isValid()) << cases[i].cost;
+            EXPECT_FALSE(cost.isValid()) << cases[i].cost;
+        }
+    }
+}
+
+TEST(BillSave, DeletingOneOfThreeLinesLeavesTwo)
+{
+    EditingBill b(3);
+    b.h.lines().setRecNo(2);
+    b.h.lines().deleteRecord();
+    ASSERT_TRUE(b.h.press("F8"));
+    EXPECT_EQ(b.storedLines(), 2);
+    EXPECT_EQ(b.h.count("TOVRA_SUB", "PROD_ID = 'A1002'"), 0);
+}
+
+TEST(BillSave, LinesWithoutAProductAreDropped)
+{
+    EditingBill b(1);
+    b.addLine("", 5);
+    ASSERT_TRUE(b.h.press("F8"));
+    EXPECT_EQ(b.storedLines(), 1);
+}
+
+TEST(BillSave, PurchaseOrderHeaderDeletedOnlyUnderAutoDelBuyZero)
+{
+    for (int setting : {0, 1}) {
+        EditingBill b(1, [&](BillHarness& h) {
+            h.setCorvane("AUTO_DEL_BUY", QString::number(setting));
+            h.exec("insert into BUYBILL_MASTER(MASTERBILLID) values('PO1')");
+            h.exec("insert into BUYBILL_MASTER(MASTERBILLID) values('PO2')");
+            h.exec("insert into BUYBILL_SUB(MASTERBILLID, KEYINTIME, PROD_ID) values('PO1', 'k', 'A1001')");
+        });
+        b.h.header().setValue("SOURCEID", "PO1");
+        ASSERT_TRUE(b.h.press("F8"));
+        EXPECT_EQ(b.h.count("BUYBILL_MASTER", "MASTERBILLID = 'PO1'"), setting == 0 ? 0 : 1) << setting;
+        EXPECT_EQ(b.h.count("BUYBILL_MASTER", "MASTERBILLID = 'PO2'"), 1) << setting;
+        EXPECT_EQ(b.h.count("BUYBILL_SUB"), 1) << "only the order's header goes";
+    }
+}
+
+TEST(BillSave, ABillWithoutLinesIsNotPostedAndNothingIsWritten)
+{
+    EditingBill b(2);
+    b.h.header().setValue("NOTE", QStringLiteral("改過"));
+    while (!b.h.lines().isEmpty())
+        b.h.lines().deleteRecord();
+    EXPECT_FALSE(b.h.press("F8"));
+    EXPECT_EQ(b.h.messages(), QStringList{QStringLiteral("單據沒有商品明細，無法存檔...!")});
+    EXPECT_TRUE(b.h.header().isEditing());
+    EXPECT_EQ(b.h.header().field("NOTE").asString(), QStringLiteral("改過"));
+    EXPECT_EQ(b.storedLines(), 2);  // the stored bill keeps its lines
+    EXPECT_FALSE(b.stored("NOTE").toString() == QStringLiteral("改過"));
+}
+
+TEST(BillSave, AFailingStatementLeavesTheDatabaseAsItWasAndTheBillInEditing)
+{
+    EditingBill b(3, [](BillHarness& h) {
+        h.exec("alter table TOVRA_SUB add constraint CK_NOT_BAD check (PROD_ID <> 'BAD')");
+        h.exec("insert into PRODUCT(PROD_ID) values('A1001')");
+    });
+    b.h.header().setValue("NOTE", QStringLiteral("第二次"));
+    b.h.lines().first();
+    b.h.lines().edit();
+    b.h.lines().setValue("STD_COST", 9.0);
+    b.h.lines().post();
+    b.addLine("BAD", 3);  // the fourth line insert fails
+    b.addLine("A1005", 3);
+    EXPECT_FALSE(b.h.press("F8"));
+    ASSERT_EQ(b.h.messages().size(), 1);
+    EXPECT_TRUE(b.h.messages().first().startsWith(QStringLiteral("單據未存檔...!")));
+    EXPECT_TRUE(b.h.messages().first().contains("CK_NOT_BAD")) << b.h.messages().first().toStdString();
+    EXPECT_EQ(b.storedLines(), 3);
+    EXPECT_EQ(b.stored("NOTE").toString(), "");
+    EXPECT_FALSE(b.h.value("select P_LTCOST from PRODUCT where PROD_ID = 'A1001'").isValid());
+    EXPECT_TRUE(b.h.header().isEditing());
+    EXPECT_EQ(b.h.lines().recordCount(), 5);
+    EXPECT_FALSE(b.h.form().connections().conn2().inTransaction());
+
+    // The clerk mends the line and saves again: the whole bill is stored.
+    b.h.lines().setRecNo(4);
+    ASSERT_TRUE(b.h.typeCell("PROD_ID", "A1004"));
+    b.h.lines().post();
+    b.h.ui().clear();
+    ASSERT_TRUE(b.h.press("F8")) << b.h.messages().join("|").toStdString();
+    EXPECT_EQ(b.storedLines(), 5);
+    EXPECT_EQ(b.stored("NOTE").toString(), QStringLiteral("第二次"));
+    EXPECT_DOUBLE_EQ(b.h.value("select P_LTCOST from PRODUCT where PROD_ID = 'A1001'").toDouble(), 9.0);
+}
+
+TEST(BillSave, CancelAfterASaveGoesBackToWhatWasSaved)
+{
+    EditingBill b(2);
+    b.addLine("A1005", 5);
+    ASSERT_TRUE(b.h.press("F8"));
+    ASSERT_TRUE(b.h.press("F7"));
+    b.h.lines().first();
+    b.h.lines().deleteRecord();
+    ASSERT_TRUE(b.h.press("F9"));
+    EXPECT_EQ(b.h.lines().recordCount(), 3);
+    EXPECT_EQ(b.storedLines(), 3);
+}
+
+TEST(BillSave, RealsGoThroughTheirFifteenDigitText)
+{
+    EXPECT_DOUBLE_EQ(bill::roundHalfEven(2.5), 2);
+    EXPECT_DOUBLE_EQ(bill::roundHalfEven(-0.4), 0);
+    RecordSet rs;
+    Field& f = rs.addRealField("X");
+    EXPECT_EQ(bill::realParam(f, 0.1 + 0.2, 0), 0.3);
+    EXPECT_EQ(bill::realParam(f, QVariant(), 1), 1);
+    EXPECT_EQ(bill::realParam(f, 1.0 / 3.0, 0), 0.333333333333333);
+}
+
+}  // namespace
