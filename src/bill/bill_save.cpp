@@ -56,49 +56,79 @@ const char* const kLineReal0[] = {"QTY", "STD_COST", "AMT", "V_QTY", "SALE_PRICE
                                   "O_STD", "N_STD", "O_AVG", "N_AVG", "FREE_TAX", "FREE_AMT"};
 const char* const kLineReal1[] = {"PACK1_QTY", "PACK2_QTY", "PACK_QTY"};
 
-// A line's field indexes, looked up once per save rather than by name per line.
-struct Binder {
-    struct Slot {
-        QString param;
-        int field;
-        enum Kind { AsIs, Text, Real0, Real1, ZeroIfEmpty } kind;
-    };
-    std::vector<Slot> m_params;
+// The parameters of a statement and the fields they come from, resolved once per save so that
+// each line is bound by position, not looked up by name.
+class Binder {
+public:
+    enum Kind { AsIs, Text, Real0, Real1, ZeroIfEmpty };
+
+    Binder(db::Statement& st, RecordSet& rs) : m_st(st), m_rs(rs) {}
 
     template <size_t N>
-    void add(RecordSet& rs, const char* const (&names)[N], Slot::Kind kind)
+    void add(const char* const (&names)[N], Kind kind)
     {
-        for (const char* n : names) {
-            const QString name = QString::fromLatin1(n);
-            m_params.push_back({name, rs.fieldByName(name).index(), kind});
-        }
+        for (const char* n : names)
+            add(QString::fromLatin1(n), kind);
+    }
+    void add(const QString& name, Kind kind)
+    {
+        for (int pos : m_st.parameterPositions(name))
+            m_params.push_back({pos, m_rs.fieldByName(name).index(), kind});
     }
 
-    void bind(db::Statement& st, RecordSet& rs) const
+    QVariantList values() const
     {
-        for (const Slot& s : m_params) {
-            const Field& f = rs.fieldAt(s.field);
-            const QVariant v = f.value();
-            switch (s.kind) {
-            case Slot::AsIs:
-                st.bind(s.param, v);
-                break;
-            case Slot::Text:
-                st.bind(s.param, textParam(f.isNull() ? QVariant() : QVariant(f.asString())));
-                break;
-            case Slot::Real0:
-                st.bind(s.param, realParam(f, v, 0));
-                break;
-            case Slot::Real1:
-                st.bind(s.param, realParam(f, v, 1));
-                break;
-            case Slot::ZeroIfEmpty:
-                st.bind(s.param, v.isValid() ? v : QVariant(0.0));
-                break;
-            }
-        }
+        QVariantList out;
+        out.reserve(qsizetype(m_params.size()));
+        for (const Param& p : m_params)
+            out.append(valueOf(p));
+        return out;
     }
+    void bind() const
+    {
+        for (const Param& p : m_params)
+            m_st.bind(p.position, valueOf(p));
+    }
+    int position(size_t i) const { return m_params[i].position; }
+
+private:
+    struct Param {
+        int position;
+        int field;
+        Kind kind;
+    };
+    QVariant valueOf(const Param& p) const
+    {
+        const Field& f = m_rs.fieldAt(p.field);
+        const QVariant v = f.value();
+        switch (p.kind) {
+        case AsIs:
+            return v;
+        case Text:
+            return textParam(f.isNull() ? QVariant() : QVariant(f.asString()));
+        case Real0:
+            return realParam(f, v, 0);
+        case Real1:
+            return realParam(f, v, 1);
+        case ZeroIfEmpty:
+            return v.isValid() ? v : QVariant(0.0);
+        }
+        return v;
+    }
+
+    db::Statement& m_st;
+    RecordSet& m_rs;
+    std::vector<Param> m_params;
 };
+
+void addLineParams(Binder& b)
+{
+    b.add(kLineAsIs, Binder::AsIs);
+    b.add(kLineText, Binder::Text);
+    b.add(kLineReal0, Binder::Real0);
+    b.add(kLineReal1, Binder::Real1);
+    b.add(QStringLiteral("ORDER_QTY"), Binder::ZeroIfEmpty);
+}
 
 // Display updates of the lines stay off while the save walks them, however it ends.
 class ControlsOff {
@@ -187,11 +217,11 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     delSub.bind(QStringLiteral("MASTERBILLID"), billId);
     delSub.execute();
 
-    Binder head;
-    head.add(header, kHeaderAsIs, Binder::Slot::AsIs);
-    head.add(header, kHeaderText, Binder::Slot::Text);
-    head.add(header, kHeaderReal0, Binder::Slot::Real0);
-    head.bind(insMaster, header);
+    Binder head(insMaster, header);
+    head.add(kHeaderAsIs, Binder::AsIs);
+    head.add(kHeaderText, Binder::Text);
+    head.add(kHeaderReal0, Binder::Real0);
+    head.bind();
     const QVariant idiscount = header.value(QStringLiteral("IDISCOUNT"));
     insMaster.bind(QStringLiteral("IDISCOUNT"), idiscount.isValid() ? idiscount : QVariant(100.0));
     const QString idac = header.field(QStringLiteral("PROVIDER_IDAC")).asString();
@@ -202,12 +232,8 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     insMaster.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
     insMaster.execute();
 
-    Binder line;
-    line.add(lines, kLineAsIs, Binder::Slot::AsIs);
-    line.add(lines, kLineText, Binder::Slot::Text);
-    line.add(lines, kLineReal0, Binder::Slot::Real0);
-    line.add(lines, kLineReal1, Binder::Slot::Real1);
-    line.m_params.push_back({QStringLiteral("ORDER_QTY"), lines.fieldIndex(QStringLiteral("ORDER_QTY")), Binder::Slot::ZeroIfEmpty});
+    Binder line(insSub, lines);
+    addLineParams(line);
     insSub.bind(QStringLiteral("BILL_KIND"), o.billKind);
     insSub.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
     updProduct.bind(QStringLiteral("NEAR_INDATE"), billDate);
@@ -220,7 +246,7 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
             lines.first();
             while (!lines.eof()) {
                 if (!prodId.asString().isEmpty()) {
-                    line.bind(insSub, lines);
+                    line.bind();
                     insSub.execute();
                     ++result.linesStored;
                     const double cost = realParam(stdCost, stdCost.value(), 0);
@@ -242,6 +268,33 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     }
     tx.commit();
     return result;
+}
+
+QString lineInsertStatement()
+{
+    return QString::fromLatin1(kLineInsert);
+}
+
+QList<QVariantList> lineParameterRows(db::Connection& conn, RecordSet& lines, const SaveOptions& o)
+{
+    db::Statement st = conn.prepare(lineInsertStatement());
+    Binder b(st, lines);
+    addLineParams(b);
+    const int kind = st.parameterPositions(QStringLiteral("BILL_KIND")).value(0);
+    const int acc = st.parameterPositions(QStringLiteral("ACC_DATE")).value(0);
+    QList<QVariantList> rows;
+    lines.first();
+    while (!lines.eof()) {
+        QVariantList byPosition(st.parameterNames().size());
+        const QVariantList v = b.values();
+        for (int i = 0; i < v.size(); ++i)
+            byPosition[b.position(size_t(i))] = v[i];
+        byPosition[kind] = o.billKind;
+        byPosition[acc] = o.accountsDate;
+        rows.append(byPosition);
+        lines.next();
+    }
+    return rows;
 }
 
 }  // namespace tovra::bill

@@ -30,6 +30,11 @@ int storableLines(RecordSet& lines);
 // half-written and no transaction stays open. The caller makes sure there is a line to store.
 SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, const SaveOptions& options);
 
+// The line insert and, for each line, its parameter values by position as the save sends them
+// (used to measure the save against the same rows inserted bare).
+QString lineInsertStatement();
+QList<QVariantList> lineParameterRows(db::Connection& conn, RecordSet& lines, const SaveOptions& options);
+
 // Parameter values as the save sends them.
 QVariant textParam(const QVariant& v);                     // null gives ""
 double realParam(const Field& f, const QVariant& v, double whenNotANumber);  // through its 15-digit text

@@ -568,6 +568,16 @@ void Statement::bind(const QString& name, const QVariant& value)
         fail(QStringLiteral("The statement has no parameter :%1").arg(key));
 }
 
+QList<int> Statement::parameterPositions(const QString& name) const
+{
+    const QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1).toUpper() : name.toUpper();
+    QList<int> out;
+    for (qsizetype i = 0; i < m_impl->parsed.names.size(); ++i)
+        if (m_impl->parsed.names[i] == key)
+            out.append(int(i));
+    return out;
+}
+
 void Statement::bind(int position, const QVariant& value)
 {
     if (position < 0 || size_t(position) >= m_impl->values.size())

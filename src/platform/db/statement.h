@@ -53,6 +53,9 @@ public:
     void bind(const QString& name, const QVariant& value);
     void bind(int position, const QVariant& value);  // 0-based position of the "?"
     void bindAll(const QVariantMap& values);          // every name the statement uses must be there
+    // Every position of a named parameter, so that a statement executed for many rows binds by
+    // position instead of looking the name up each time. Empty when there is no such name.
+    QList<int> parameterPositions(const QString& name) const;
 
     void execute();
     bool next();   // moves to the next row; false when there is none (cursor then closed)
