@@ -47,7 +47,7 @@ void CheckSubIndex::add(const QString& code, const QString& keyInTime)
 {
     if (code.isEmpty())
         return;  // a line without a product holds none
-    ++m_byCode[code][keyInTime];
+    m_byCode[code].append(keyInTime);
     ++m_size;
 }
 
@@ -56,11 +56,10 @@ void CheckSubIndex::remove(const QString& code, const QString& keyInTime)
     auto byCode = m_byCode.find(code);
     if (byCode == m_byCode.end())
         return;
-    auto byKey = byCode->find(keyInTime);
-    if (byKey == byCode->end())
+    const qsizetype at = byCode->indexOf(keyInTime);
+    if (at < 0)
         return;
-    if (--*byKey == 0)
-        byCode->erase(byKey);
+    byCode->removeAt(at);
     if (byCode->isEmpty())
         m_byCode.erase(byCode);
     --m_size;
@@ -69,12 +68,7 @@ void CheckSubIndex::remove(const QString& code, const QString& keyInTime)
 int CheckSubIndex::count(const QString& code) const
 {
     const auto byCode = m_byCode.constFind(code);
-    if (byCode == m_byCode.constEnd())
-        return 0;
-    int n = 0;
-    for (const int c : *byCode)
-        n += c;
-    return n;
+    return byCode == m_byCode.constEnd() ? 0 : int(byCode->size());
 }
 
 bool CheckSubIndex::hasOtherLine(const QString& code, const QString& keyInTime) const
@@ -83,8 +77,8 @@ bool CheckSubIndex::hasOtherLine(const QString& code, const QString& keyInTime) 
     if (byCode == m_byCode.constEnd())
         return false;
     // Usually one entry; more only when the bill already holds the product twice.
-    for (auto it = byCode->constBegin(); it != byCode->constEnd(); ++it)
-        if (it.key() != keyInTime)
+    for (const QString& key : *byCode)
+        if (key != keyInTime)
             return true;
     return false;
 }

@@ -14,6 +14,7 @@
 // Nothing here that runs once per line walks the lines: the totals read the record set's running
 // sums, and the product index is updated per posted and deleted line.
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,9 +51,10 @@ public:
     int size() const { return m_size; }
 
 private:
-    // code -> entry time -> number of lines (an entry time is meant to be unique, but two lines
-    // made in the same millisecond must not make one disappear when the other goes).
-    QHash<QString, QHash<QString, int>> m_byCode;
+    // code -> the entry time of each line holding it; usually one. An entry time is meant to be
+    // unique, but two lines made in the same millisecond must not make one disappear when the
+    // other goes, so a time may be listed twice.
+    QHash<QString, QList<QString>> m_byCode;
     int m_size = 0;
 };
 
