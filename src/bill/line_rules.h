@@ -102,9 +102,11 @@ GridMove GridKeyMove(const GridKeyInput& in);
 // ------------------------------------------------------------------------------------------------
 class LineRules : private RecordSetObserver {
 public:
-    // Installs the field rules on both record sets. records, settings, ui and billListOpened must
-    // outlive this object; settings are read each time a rule runs. billListOpened is the
-    // window's BillListOpened flag.
+    // Installs the field rules on both record sets (replacing rules those fields had: a further
+    // rule on one of them calls the handler below from its own). records, settings, ui and
+    // billListOpened must outlive this object; settings are read each time a rule runs;
+    // billListOpened is the window's BillListOpened flag. The fields are looked up once here, so
+    // the records keep the fields they were made with.
     LineRules(BillRecords& records, const BillSettings& settings, Ui& ui, const bool& billListOpened);
     ~LineRules() override;
     LineRules(const LineRules&) = delete;
