@@ -32,6 +32,8 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
+    m_lineRules = std::make_unique<LineRules>(m_records, m_settings, ui, m_billListOpened);
+    wireLineEvents(m_records, *m_lineRules);
     wireEvents();
     setDataSource(&m_records.CDS_Instorage);
 }
@@ -280,7 +282,7 @@ void BillForm::loadLines()
             QVariantMap{{QStringLiteral("MASTERBILLID"), bill}}));
     }
     if (m_settings.INPDLINE == 1)
-        m_records.CDS_CHECKSUB.copyFrom(lines);
+        m_lineRules->refreshCheckSub();
 }
 
 void BillForm::CDS_InstorageAfterOpen()
@@ -368,8 +370,6 @@ void BillForm::saveToDatabase()
     // What was saved is the new baseline: a later cancel goes back to it, not to the lines as
     // they were loaded before.
     lines.mergeChangeLog();
-    if (m_settings.INPDLINE == 1)
-        m_records.CDS_CHECKSUB.copyFrom(lines);
 }
 
 void BillForm::CDS_InstorageBeforeDelete()

@@ -12,6 +12,7 @@
 #include "bill/bill_connections.h"
 #include "bill/bill_records.h"
 #include "bill/bill_settings.h"
+#include "bill/line_rules.h"
 #include "forms/base/base_data_form.h"
 
 namespace tovra::bill {
@@ -74,6 +75,7 @@ public:
 
     // ---- what other rules read ----
     BillRecords& records() { return m_records; }
+    LineRules& lineRules() { return *m_lineRules; }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
     const QString& billKind() const { return m_billKind; }
@@ -114,10 +116,11 @@ private:
     BillRecords m_records;
     BillSettings m_settings;
     Model m_model;
+    bool m_billListOpened = false;
+    std::unique_ptr<LineRules> m_lineRules;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;
-    bool m_billListOpened = false;
     bool m_linesJustLoaded = false;
     std::function<QDate()> m_today;
 };

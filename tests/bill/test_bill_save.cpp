@@ -24,7 +24,8 @@ struct EditingBill {
         if (!h.press("F7"))
             throw std::runtime_error("cannot edit");
     }
-    // Appends a line with a product and a cost.
+    // Appends a line of one base unit of a product at a price, which the line rules turn into
+    // its amount and its cost.
     void addLine(const QString& prodId, double cost, const QVariantMap& more = {})
     {
         RecordSet& l = h.lines();
@@ -32,8 +33,8 @@ struct EditingBill {
         l.setValue("MASTERBILLID", kBill);
         l.setValue("KEYINTIME", QStringLiteral("261222-1200%1 000").arg(++n, 2, 10, QLatin1Char('0')));
         l.setValue("PROD_ID", prodId);
-        l.setValue("STD_COST", cost);
-        l.setValue("AMT", cost);
+        l.setValue("V_QTY", 1.0);
+        l.setValue("V_PRICE", cost);
         for (auto it = more.cbegin(); it != more.cend(); ++it)
             l.setValue(it.key(), it.value());
         l.post();
@@ -78,7 +79,7 @@ TEST(BillSave, OneLineStoresOneHeaderAndOneLineWithTheDefaults)
         {"PACK1_QTY", "TOVRA_SUB", 1.0},
         {"PACK2_QTY", "TOVRA_SUB", 6.0},
         {"ORDER_QTY", "TOVRA_SUB", 0.0},
-        {"QTY", "TOVRA_SUB", 0.0},
+        {"QTY", "TOVRA_SUB", 1.0},
         {"BILL_KIND", "TOVRA_SUB", QStringLiteral("寄賣")},
         {"ACC_DATE", "TOVRA_SUB", "2026/12/31"},
         {"REMARK", "TOVRA_SUB", ""},
@@ -175,7 +176,7 @@ TEST(BillSave, AFailingStatementLeavesTheDatabaseAsItWasAndTheBillInEditing)
     b.h.header().setValue("NOTE", QStringLiteral("第二次"));
     b.h.lines().first();
     b.h.lines().edit();
-    b.h.lines().setValue("STD_COST", 9.0);
+    b.h.lines().setValue("V_PRICE", 9.0);
     b.h.lines().post();
     b.addLine("BAD", 3);  // the fourth line insert fails
     b.addLine("A1005", 3);
