@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
@@ -22,6 +24,7 @@
 #include "bill/bill_settings.h"
 #include "bill/ui/form_tovra_bill.h"
 #include "platform/widgets/db_grid.h"
+#include "plugin/host_link.h"
 #include "support/test_database.h"
 
 using namespace tovra;
@@ -348,6 +351,30 @@ TEST_F(BillWindow, TheCloseButtonClosesTheWindow)
     QTest::mouseClick(child<QToolButton>(*w, "SpeedButtonN"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(closed, 2000);
     EXPECT_FALSE(w->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BillWindow, CreationAndStartUpErrorsReachTheOpener)
+{
+    {
+        SCOPED_TRACE("no Corvane.dat: the start-up stops, and the host's call gets the error");
+        QFile::remove(host + "Corvane.dat");
+        tovra::plugin::HostLink link([this](QWidget* parent) { return new TFormTovraBill(host, parent); });
+        QMainWindow screen;
+        auto* area = new QMdiArea;
+        screen.setCentralWidget(area);
+        EXPECT_ANY_THROW(link.showMdiForm(qApp, nullptr, 1, &screen));
+        EXPECT_TRUE(area->subWindowList().isEmpty());
+        EXPECT_EQ(link.formTovraBill(), nullptr);
+    }
+    {
+        SCOPED_TRACE("no Power.dat: no window is made");
+        QFile::remove(host + "Power.dat");
+        EXPECT_ANY_THROW(TFormTovraBill{host});
+    }
 }
 
 }  // namespace
