@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -110,7 +111,7 @@ TFormTovraBill::TFormTovraBill(const QString& hostFolder, QWidget* parent)
     buildActions();
     bindForm();
     qApp->installEventFilter(this);
-    resize(1240, 700);
+    resize(1260, 740);
 }
 
 TFormTovraBill::~TFormTovraBill()
@@ -738,6 +739,18 @@ bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
 }
 
 // ---- close and destroy
+
+void TFormTovraBill::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Inside the host's MDI area the window starts as large as fits there, at its place.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (m_fitted || !sub || !sub->mdiArea())
+        return;
+    m_fitted = true;
+    const QSize room = sub->mdiArea()->viewport()->size() - QSize(sub->x() + 10, sub->y() + 10);
+    sub->resize(room.boundedTo(QSize(1280, 800)).expandedTo(sub->minimumSizeHint()));
+}
 
 void TFormTovraBill::closeEvent(QCloseEvent* event)
 {

@@ -74,6 +74,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -104,6 +105,7 @@ private:
     bill::BillConnections m_connections;
     std::unique_ptr<bill::BillForm> m_form;
     int m_modalResult = ModalNone;
+    bool m_fitted = false;
     std::function<void(QWidget*)> m_destroyNotify;
 
     QTimer* m_timer1 = nullptr;
