@@ -33,6 +33,11 @@ protected:
         hostLock->setStaleLockTime(0);
         ASSERT_TRUE(hostLock->lock());
         QProcess prepare;
+        // Under the sanitizers the client library's own leaks at database creation would fail
+        // the admin tool; they are not what these cases test.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        prepare.setProcessEnvironment(env);
         prepare.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/prepare-host-folder"),
                       {folder, qEnvironmentVariable("TOVRA_BINARY_DIR") + QStringLiteral("/apps/admin/tovra-admin")});
         ASSERT_TRUE(prepare.waitForFinished(120000));
