@@ -51,13 +51,18 @@ QWidget* HostLink::showMdiForm(QObject* hostApplication, HostCloseProc notify, i
     if (!area)
         throw std::runtime_error("The host's main window has no MDI area to open the window in");
 
-    QWidget* form = m_factory(nullptr);
+    // The start-up runs here, before the window is shown, so that its errors reach the host's
+    // call; a window whose start-up failed is destroyed with them.
+    std::unique_ptr<QWidget> created(m_factory(nullptr));
+    if (auto* bill = qobject_cast<TFormTovraBill*>(created.get()))
+        bill->startUp();
+    QWidget* form = created.release();
     m_form = form;
     auto* sub = area->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_subWindow = sub;
     sub->move(10, 10);
-    sub->show();  // runs the window's start-up
+    sub->show();
     if (m_form) {
         area->setActiveSubWindow(sub);
         sub->raise();
@@ -71,6 +76,8 @@ bool HostLink::showForm()
     auto* bill = qobject_cast<TFormTovraBill*>(form.get());
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->setWindowModality(Qt::ApplicationModal);
+    if (bill)
+        bill->startUp();  // errors reach the caller; the window goes with them
     QEventLoop loop;
     QObject::connect(bill, &TFormTovraBill::closed, &loop, &QEventLoop::quit);
     form->show();

@@ -2,12 +2,15 @@
 // CTest runs every case in a process of its own, so each starts with a freshly loaded library.
 #include <QApplication>
 #include <QLibrary>
+#include <QLockFile>
+#include <QProcess>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -22,6 +25,24 @@ class Exports : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The window opens on the host folder, which is this program's folder: its settings
+        // files and its embedded database are made there once. One process at a time uses
+        // that database, so each case holds the folder's lock for its whole run.
+        const QString folder = QCoreApplication::applicationDirPath();
+        hostLock = std::make_unique<QLockFile>(folder + QStringLiteral("/host-folder.lock"));
+        hostLock->setStaleLockTime(0);
+        ASSERT_TRUE(hostLock->lock());
+        QProcess prepare;
+        // Under the sanitizers the client library's own leaks at database creation would fail
+        // the admin tool; they are not what these cases test.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        prepare.setProcessEnvironment(env);
+        prepare.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/prepare-host-folder"),
+                      {folder, qEnvironmentVariable("TOVRA_BINARY_DIR") + QStringLiteral("/apps/admin/tovra-admin")});
+        ASSERT_TRUE(prepare.waitForFinished(120000));
+        ASSERT_EQ(prepare.exitCode(), 0) << prepare.readAllStandardError().toStdString();
+
         g_notified.clear();
         lib.setFileName(QStringLiteral(TOVRA_PLUGIN_PATH));
         ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
@@ -51,6 +72,7 @@ protected:
         });
     }
 
+    std::unique_ptr<QLockFile> hostLock;
     QLibrary lib;
     ShowMdiFormFn showMdiForm = nullptr;
     NoArgFn showForm = nullptr, closeForm = nullptr, activeForm = nullptr;

@@ -1,18 +1,67 @@
 #pragma once
-// The purchase-receipt bill window.
+// The purchase-receipt bill window: the layout and the bindings over the bill's logic
+// (bill::BillForm). Controls carry their component names as object names; what they do is the
+// logic's. Names of controls the ERP's window leaves unnamed follow the same style:
+//   captions        bsSkinStdLabel1 … bsSkinStdLabel27 (bsSkinStdLabel3 "廠商編號" and
+//                   bsSkinStdLabel15, the month filter, are the ERP's own)
+//   header edits    bsSkinDBEdit1 MASTERBILLID, bsSkinDBEdit2 PROVIDER_NAME,
+//                   bsSkinDBEdit3 EMPLOYEE_NAME, bsSkinDBButtonEdit1 PROJ_ID (its button
+//                   bsSkinDBButtonEdit1Button), bsSkinDBEdit5 REC_MEM, bsSkinDBEdit6 REC_ADD,
+//                   bsSkinDBEdit7 REC_PHONE
+//   radio groups    bsSkinDBRadioGroup1 FR_FLAG, bsSkinDBRadioGroup3 PRICE_FLAG
+//   footer          bsSkinDBMemo1 NOTE, bsSkinDBEdit8 TOTAL_AMT, bsSkinDBEdit9 TOTAL_TAX,
+//                   bsSkinDBEdit10 TOTAL_MONEY, bsSkinDBEdit11 INVOICE_NUM,
+//                   bsSkinDBEdit12 TOTAL_DISCOUNT, bsSkinDBEdit13 IDISCOUNT,
+//                   bsSkinDBEdit14 SURPLUS, bsSkinDBEdit15 TOTAL_DISCOUNT2, bsSkinDBEdit16 TFREE_AMT
+//   containers      bsSkinToolBar1 (the record toolbar), TabSheet1 … TabSheet3,
+//                   bsSkinPopupMenu3 (the top panel's menu, item N10)
+//   actions         ActionNew … ActionPrint (the toolbar's keys), Action1 … Action5
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
+
+#include "bill/bill_connections.h"
+#include "forms/base/toolbar.h"
+#include "platform/widgets/qt_ui.h"
+
+class QAbstractButton;
+class QBoxLayout;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QTimer;
+class QToolButton;
 
 namespace tovra {
+
+namespace bill {
+class BillForm;
+}
+class DbGrid;
+class DbMemo;
 
 class TFormTovraBill : public QWidget {
     Q_OBJECT
 public:
     enum ModalResult { ModalNone = 0, ModalOk = 1, ModalCancel = 2 };
 
+    // Creates the bill's logic on the host folder's connections and runs its creation step:
+    // the rights table and the lookup lists. Errors reach the caller and no window is made.
     explicit TFormTovraBill(const QString& hostFolder, QWidget* parent = nullptr);
     ~TFormTovraBill() override;
+
+    // The start-up of the window (settings, registration, the current month's bills). The
+    // opener calls it once, right after creating the window and before showing it, so that its
+    // errors reach the opener's call. False when the clerk may not view the window: Timer1
+    // then closes it a second after it is shown.
+    bool startUp();
+
+    bill::BillForm& form() const { return *m_form; }
 
     // Called once from the destroy handler, whichever way the window goes.
     void setDestroyNotify(std::function<void(QWidget*)> notify) { m_destroyNotify = std::move(notify); }
@@ -25,14 +74,55 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildToolbar(QWidget* parent, QBoxLayout* row);
+    void buildTopPanel(QWidget* parent, QBoxLayout* row);
+    QWidget* buildBasicPage();
+    QWidget* buildVoucherPage();
+    void buildActions();
+    void bindForm();
+
+    void showModel();
+    void refreshToolbar();
+    // Hands over what the clerk typed into the focused control before a command that finishes
+    // the record; false when that was refused.
+    bool commitPending();
+    void pressButton(ToolButton button);
+    void pressKey(int functionKey);
+    bool moveFocusOnEnter(QWidget* from);
+    QWidget* closingWindow();
+
+    bool run(const std::function<void()>& command);
+
     void FormClose();
     void FormDestroy();
 
     QString m_hostFolder;
+    QtUi m_ui;
+    bill::BillConnections m_connections;
+    std::unique_ptr<bill::BillForm> m_form;
     int m_modalResult = ModalNone;
+    bool m_fitted = false;
     std::function<void(QWidget*)> m_destroyNotify;
+
+    QTimer* m_timer1 = nullptr;
+    QTimer* m_timer2 = nullptr;
+    QLabel* m_stateLine = nullptr;
+    QLabel* m_monthLabel = nullptr;
+    DbGrid* m_grid = nullptr;
+    DbMemo* m_memo = nullptr;
+    class DbComboBox* m_stockCombo = nullptr;
+    QButtonGroup* m_pidClass = nullptr;
+    QComboBox* m_subgridCombo = nullptr;
+    QCheckBox* m_accCheck = nullptr;
+    QAbstractButton* m_pdtButton = nullptr;
+    QLineEdit* m_maskEdit1 = nullptr;
+    QLineEdit* m_maskEdit2 = nullptr;
+    QLabel* m_label2 = nullptr;
+    QList<QPair<ToolButton, QToolButton*>> m_toolButtons;
 };
 
 }  // namespace tovra

@@ -1,0 +1,180 @@
+#include "platform/widgets/db_grid.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace tovra {
+
+namespace {
+
+// The editor of a cell with an ellipsis: a line edit with a small "…" button at its right.
+class EllipsisEditor : public QWidget {
+public:
+    EllipsisEditor(QWidget* parent) : QWidget(parent)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        edit = new QLineEdit(this);
+        edit->setFrame(false);
+        button = new QToolButton(this);
+        button->setObjectName(QStringLiteral("ellipsis"));
+        button->setText(QStringLiteral("…"));
+        button->setFocusPolicy(Qt::NoFocus);
+        layout->addWidget(edit, 1);
+        layout->addWidget(button);
+        setFocusProxy(edit);
+    }
+    QLineEdit* edit;
+    QToolButton* button;
+};
+
+}  // namespace
+
+DbGridDelegate::DbGridDelegate(DbGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+
+QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (m_grid.isReadOnlyColumn(index.column()) && !m_grid.hasEllipsis(index.column()))
+        return nullptr;
+    if (!m_grid.hasEllipsis(index.column()))
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* editor = new EllipsisEditor(parent);
+    editor->edit->setReadOnly(m_grid.isReadOnlyColumn(index.column()));
+    const int row = index.row();
+    const QString field = index.data(RecordSetModel::FieldNameRole).toString();
+    DbGrid* grid = &m_grid;
+    QObject::connect(editor->button, &QToolButton::clicked, grid, [grid, row, field] { emit grid->ellipsisClicked(row, field); });
+    return editor;
+}
+
+void DbGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (auto* e = dynamic_cast<EllipsisEditor*>(editor)) {
+        const QVariant v = index.data(Qt::EditRole);
+        e->edit->setText(v.isValid() ? v.toString() : QString());
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void DbGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    if (m_grid.isReadOnlyColumn(index.column()))
+        return;
+    bool ok = true;
+    if (auto* e = dynamic_cast<EllipsisEditor*>(editor)) {
+        if (e->edit->isModified())
+            ok = model->setData(index, e->edit->text());
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        if (line->isModified())
+            ok = model->setData(index, line->text());
+    } else {
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+    m_grid.m_lastCommitOk = ok;
+}
+
+void DbGridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+}
+
+DbGrid::DbGrid(RecordSet& rs, const QStringList& fieldNames, CommandRunner run, QWidget* parent)
+    : QTableView(parent)
+    , m_rs(rs)
+    , m_model(new RecordSetModel(rs, fieldNames, this))
+    , m_run(run ? std::move(run) : silentRunner())
+{
+    setModel(m_model);
+    setItemDelegate(new DbGridDelegate(*this));
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+    verticalHeader()->setMinimumWidth(24);
+    connect(m_model, &RecordSetModel::cursorMoved, this, &DbGrid::followCursor);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followCursor(m_rs.currentRow()); });
+}
+
+void DbGrid::setReadOnlyColumns(const QStringList& fieldNames)
+{
+    m_readOnly.clear();
+    for (const QString& f : fieldNames)
+        if (int c = m_model->columnOfField(f); c >= 0)
+            m_readOnly.insert(c);
+}
+
+void DbGrid::setEllipsisColumns(const QStringList& fieldNames)
+{
+    m_ellipsis.clear();
+    for (const QString& f : fieldNames)
+        if (int c = m_model->columnOfField(f); c >= 0)
+            m_ellipsis.insert(c);
+}
+
+bool DbGrid::isReadOnlyColumn(int column) const
+{
+    return m_readOnly.contains(column);
+}
+
+bool DbGrid::hasEllipsis(int column) const
+{
+    return m_ellipsis.contains(column);
+}
+
+bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (trigger != QAbstractItemView::NoEditTriggers && !canEdit())
+        return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+bool DbGrid::commitEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return true;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) {
+        // Delegate editors are not index widgets: find the one holding the focus.
+        for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+            if (w->parentWidget() == viewport())
+                editor = w;
+    }
+    if (!editor)
+        return true;
+    m_lastCommitOk = true;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return m_lastCommitOk;
+}
+
+void DbGrid::followCursor(int row)
+{
+    if (m_following)
+        return;
+    m_following = true;
+    const int column = qMax(0, currentIndex().column());
+    if (row >= 0 && row < m_model->rowCount())
+        setCurrentIndex(m_model->index(row, column));
+    m_following = false;
+}
+
+void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_following || !current.isValid() || current.row() == m_rs.currentRow())
+        return;
+    // The clerk moved to another line: the record set moves as well (finishing an edit there).
+    m_following = true;
+    const int row = current.row();
+    m_run([&] { m_rs.setRecNo(row + 1); });
+    m_following = false;
+    if (m_rs.currentRow() != row)
+        followCursor(m_rs.currentRow());
+}
+
+}  // namespace tovra

@@ -1,0 +1,380 @@
+// The bill window on a real host folder: settings files from the demo script, a database from
+// the schema with a few bills, driven through its widgets.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "bill/bill_form.h"
+#include "bill/bill_settings.h"
+#include "bill/ui/form_tovra_bill.h"
+#include "platform/widgets/db_grid.h"
+#include "plugin/host_link.h"
+#include "support/test_database.h"
+
+using namespace tovra;
+
+namespace {
+
+struct BillWindow : ::testing::Test {
+    QTemporaryDir dir;
+    QString host;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        host = dir.path() + QLatin1Char('/');
+        QProcess script;
+        script.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + "/scripts/make-demo-files",
+                     {dir.path(), qEnvironmentVariable("TOVRA_BINARY_DIR") + "/apps/admin/tovra-admin"});
+        ASSERT_TRUE(script.waitForFinished(60000));
+        ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+        QDir(host).mkpath("Data");
+        const QString db = host + "Data/POSDATA.GDB";
+        ASSERT_TRUE(QFile::copy(test::cachedSchemaDatabase(test::projectSchemaPath()), db));
+        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+        db::Connection c({db, {}, {}});
+        c.open();
+        for (const char* sql : {
+                 "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values('P001', '大同供應商')",
+                 "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values('P002', '永豐商行')",
+                 "insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明')",
+                 "insert into STOCK_ITEM(STOCK_ID) values('A01')",
+                 "insert into STOCK_ITEM(STOCK_ID) values('B01')",
+                 "insert into ACC_DEPART(DEP_NO, DEP_NAME) values('D01', '門市部')",
+             })
+            c.execute(QString::fromUtf8(sql));
+        addBill(c, "20061115002", "2006/11/15", "P002");
+        addBill(c, "20061101001", "2006/11/01", "P001");
+        addBill(c, "20061115001", "2006/11/15", "P001");
+        addBill(c, "20061031001", "2006/10/31", "P001");
+        addBill(c, "20060305001", "2006/03/05", "P002");
+        addBill(c, "20050320001", "2005/03/20", "P001");
+        for (const char* key : {"k1", "k2"})
+            c.execute("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, TEMPPRODID, V_QTY) values('20061115002', :k, 'X1', 3)",
+                      {{"k", QString::fromLatin1(key)}});
+    }
+
+    static void addBill(db::Connection& c, const QString& id, const QString& date, const QString& provider)
+    {
+        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, BUY_CLASS) "
+                  "values(:id, :date, :provider, '1', 'S')",
+                  {{"id", id}, {"date", date}, {"provider", provider}});
+    }
+
+    std::unique_ptr<TFormTovraBill> open()
+    {
+        auto w = std::make_unique<TFormTovraBill>(host);
+        w->form().setToday([] { return QDate(2006, 11, 20); });
+        EXPECT_TRUE(w->startUp());
+        return w;
+    }
+
+    template <class T = QWidget>
+    static T* child(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+
+    static QString text(QWidget& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
+
+    static QStringList billIds(TFormTovraBill& w)
+    {
+        RecordSet& list = w.form().records().CDS_Instorage;
+        QStringList ids;
+        for (int r = 0; r < list.recordCount(); ++r)
+            ids << list.valueAt(r, list.fieldIndex("MASTERBILLID")).toString();
+        return ids;
+    }
+};
+
+TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
+{
+    auto w = open();
+    EXPECT_EQ(w->windowTitle(), "寄賣進貨作業");
+    EXPECT_EQ(w->objectName(), "FormTovraBill");
+    const std::vector<std::pair<const char*, const char*>> captions{
+        {"bsSkinStdLabel1", "單據編號"}, {"bsSkinStdLabel2", "進貨日期"}, {"bsSkinStdLabel3", "廠商編號"},
+        {"bsSkinStdLabel4", "採購人員"}, {"bsSkinStdLabel5", "採購單號"}, {"bsSkinStdLabel6", "進貨倉庫"},
+        {"bsSkinStdLabel7", "專案代號"}, {"bsSkinStdLabel8", "部門代號"}, {"bsSkinStdLabel9", "收貨人"},
+        {"bsSkinStdLabel10", "收貨地址"}, {"bsSkinStdLabel11", "電話"}, {"bsSkinStdLabel12", "備註"},
+        {"bsSkinStdLabel13", "小計"}, {"bsSkinStdLabel14", "稅額"}, {"bsSkinStdLabel16", "總計"},
+        {"bsSkinStdLabel17", "發票號碼"}, {"bsSkinStdLabel18", "折扣"}, {"bsSkinStdLabel19", "%"},
+        {"bsSkinStdLabel20", "應付"}, {"bsSkinStdLabel21", "帳款"}, {"bsSkinStdLabel22", "折讓"},
+        {"bsSkinStdLabel23", "免稅額"}, {"bsSkinStdLabel24", "傳票編號"}, {"bsSkinStdLabel25", "傳票摘要"},
+        {"bsSkinStdLabel26", "傳輸部門"}, {"bsSkinStdLabel27", "傳輸日期"}, {"bsSkinStdLabel15", "2006/11"},
+    };
+    for (auto [name, caption] : captions)
+        if (auto* l = child<QLabel>(*w, name))
+            EXPECT_EQ(l->text(), QString::fromUtf8(caption)) << name;
+    const std::vector<std::pair<const char*, const char*>> buttons{
+        {"bsSkinButton1", "盤點機讀取"}, {"bsSkinButton2", "單據覆製"}, {"bsSkinMenuSpeedButton1", "年月選擇"},
+        {"CheckBox1", "會計系統連結"},
+    };
+    for (auto [name, caption] : buttons)
+        if (auto* b = child<QAbstractButton>(*w, name))
+            EXPECT_EQ(b->text(), QString::fromUtf8(caption)) << name;
+    for (auto [name, hint] : {std::pair{"SpeedButton4", "回傳確認"}, std::pair{"SpeedButton5", "日期異動"},
+                              std::pair{"SpeedButton6", "終止輸入欄"}})
+        if (auto* b = child<QAbstractButton>(*w, name))
+            EXPECT_EQ(b->toolTip(), QString::fromUtf8(hint)) << name;
+    for (auto [name, title] : {std::pair{"bsSkinDBRadioGroup4", "採購單別"}, std::pair{"bsSkinDBRadioGroup1", "到貨方式"},
+                               std::pair{"bsSkinDBRadioGroup2", "稅別"}, std::pair{"bsSkinGroupBox1", "指定寄貨"},
+                               std::pair{"bsSkinRadioGroup1", "代號"}, std::pair{"bsSkinDBRadioGroup3", "價格取用"}})
+        if (auto* g = child<QGroupBox>(*w, name))
+            EXPECT_EQ(g->title(), QString::fromUtf8(title)) << name;
+    for (const char* name : {"SpeedButton3", "bsSkinMenuSpeedButton2", "bsSkinPanel1", "bsSkinStatusPanel1",
+                             "wwDBLookupCombo1", "wwDBLookupCombo2", "wwDBLookupCombo3", "bsSkinDBComboBox1",
+                             "bsSkinDBComboBox2", "bsSkinEdit1", "bsSkinEdit2", "bsSkinDBDateEdit1", "bsSkinDBDateEdit2",
+                             "MaskEdit1", "MaskEdit2", "Label2", "bsSkinComboBox1", "ED_SourceID", "ED_SourceMark",
+                             "ED_SourceDEPNO", "ED_SourceDate", "bsSkinDBMemo1", "bsSkinDBGrid1"})
+        child(*w, name);
+
+    auto* pages = child<QTabWidget>(*w, "bsSkinPageControl1");
+    ASSERT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->tabText(0), "基本模式(&X)");
+    EXPECT_EQ(pages->tabText(1), "便捷模式(&Y)");
+    EXPECT_EQ(pages->tabText(2), "傳票資料");
+
+    for (const ToolButtonInfo& info : toolButtons())
+        if (auto* b = child<QToolButton>(*w, info.objectName)) {
+            EXPECT_EQ(b->text(), QString::fromUtf8(info.caption));
+            EXPECT_EQ(b->toolTip(), QString::fromUtf8(info.hint));
+        }
+
+    auto menuTexts = [&](const char* name) {
+        QStringList out;
+        if (auto* m = child<QMenu>(*w, name))
+            for (QAction* a : m->actions())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "=" + a->text());
+        return out;
+    };
+    EXPECT_EQ(menuTexts("bsSkinPopupMenu2"),
+              (QStringList{"N011=01", "N021=02", "N031=03", "N01=04", "N051=05", "N061=06", "N071=07", "N072=08",
+                           "N091=09", "N101=10", "N111=11", "N121=12", "-", "N5=本月", "N6=上年度", "N7=次年度", "-",
+                           "N9=成本重置"}));
+    EXPECT_EQ(menuTexts("bsSkinPopupMenu4"), (QStringList{"N12=主檔查詢", "N13=子檔查詢", "N14=篩選查詢"}));
+    EXPECT_EQ(menuTexts("bsSkinPopupMenu1"), (QStringList{"N1=新增明細", "N2=刪除明細", "N3=取消編輯"}));
+    EXPECT_EQ(menuTexts("bsSkinPopupMenuCode").size(), 3);
+    EXPECT_EQ(menuTexts("PopupUnit").size(), 3);
+
+    const std::vector<std::tuple<const char*, const char*, const char*>> actions{
+        {"ActionSearch", "F1", ""}, {"ActionPrint", "F2", ""}, {"ActionNew", "F5", ""}, {"ActionDelete", "F6", ""},
+        {"ActionEdit", "F7", ""}, {"ActionPost", "F8", ""}, {"ActionCancel", "F9", ""},
+        {"Action1", "Ctrl+P", "BarCodePrint"}, {"Action2", "Ctrl+R", "Pelmar"}, {"Action3", "Ctrl+F", "Action3"},
+        {"Action4", "Ctrl+W", "Action4"}, {"Action5", "Ctrl+F1", "Action5"}};
+    for (auto [name, key, text] : actions)
+        if (auto* a = w->findChild<QAction*>(name)) {
+            EXPECT_EQ(a->shortcut().toString(), key) << name;
+            if (*text)
+                EXPECT_EQ(a->text(), text);
+        } else
+            ADD_FAILURE() << name;
+}
+
+TEST_F(BillWindow, BindingsMasksAndReadOnlyControls)
+{
+    auto w = open();
+    EXPECT_EQ(text(*w, "bsSkinDBEdit1"), "20061115002");
+    EXPECT_EQ(child<QComboBox>(*w, "wwDBLookupCombo1")->currentText(), "P002");
+    EXPECT_EQ(child<QComboBox>(*w, "bsSkinDBComboBox1")->count(), 2);  // the stock locations
+    EXPECT_EQ(child<QGroupBox>(*w, "bsSkinDBRadioGroup2")->findChildren<QRadioButton*>()[1]->isChecked(), true);
+    EXPECT_TRUE(child<QGroupBox>(*w, "bsSkinDBRadioGroup4")->findChildren<QRadioButton*>()[1]->isChecked());
+    for (const char* name : {"bsSkinDBDateEdit1", "bsSkinDBDateEdit2"})
+        EXPECT_EQ(child<QLineEdit>(*w, name)->inputMask(), "9999/00/00") << name;
+    for (const char* name : {"MaskEdit1", "MaskEdit2"})
+        EXPECT_EQ(child<QLineEdit>(*w, name)->inputMask(), "9999/00/00;_") << name;
+    for (const char* name : {"bsSkinDBEdit1", "bsSkinDBEdit2", "bsSkinDBEdit3", "bsSkinDBButtonEdit1", "bsSkinDBEdit8",
+                             "bsSkinDBEdit9", "bsSkinDBEdit10", "bsSkinDBEdit12", "bsSkinDBEdit14", "bsSkinDBEdit16"})
+        EXPECT_TRUE(child<QLineEdit>(*w, name)->isReadOnly()) << name;
+    for (const char* name : {"bsSkinDBEdit5", "bsSkinDBEdit11", "bsSkinDBEdit13", "bsSkinDBEdit15"})
+        EXPECT_FALSE(child<QLineEdit>(*w, name)->isReadOnly()) << name;
+
+    auto* grid = child<DbGrid>(*w, "bsSkinDBGrid1");
+    QStringList titles;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"序", "商品編號", "商品名稱", "數量", "單位", "折前單價", "折扣%", "單價", "金額",
+                                   "贈量", "市價", "分倉代號", "毛利率", "商品規格", "國際條碼", "備註"}));
+    QString readOnly, ellipsis;
+    for (int c = 0; c < 16; ++c) {
+        readOnly += grid->isReadOnlyColumn(c) ? 'r' : '-';
+        ellipsis += grid->hasEllipsis(c) ? 'e' : '-';
+    }
+    EXPECT_EQ(readOnly, "r-r-r--rr---rr--");
+    EXPECT_EQ(ellipsis, "-e--e-----e---e-");
+    EXPECT_EQ(grid->model()->rowCount(), 2);  // the lines of the newest bill
+    auto* combo = child<QComboBox>(*w, "bsSkinComboBox1");
+    EXPECT_EQ(combo->count(), 16);
+    EXPECT_EQ(combo->currentIndex(), 15);
+}
+
+TEST_F(BillWindow, TheListHoldsTheMonthNewestFirstAndTheMonthMenuChangesIt)
+{
+    auto w = open();
+    EXPECT_EQ(billIds(*w), (QStringList{"20061115002", "20061115001", "20061101001"}));
+    struct Step {
+        const char* item;
+        const char* month;
+        QStringList bills;
+    };
+    const std::vector<Step> steps{
+        {"N031", "2006/03", {"20060305001"}},
+        {"N6", "2005/03", {"20050320001"}},
+        {"N7", "2006/03", {"20060305001"}},
+        {"N101", "2006/10", {"20061031001"}},
+        {"N5", "2006/11", {"20061115002", "20061115001", "20061101001"}},
+        {"N121", "2006/12", {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.item);
+        QAction* a = w->findChild<QAction*>(s.item);
+        ASSERT_NE(a, nullptr);
+        a->trigger();
+        EXPECT_EQ(child<QLabel>(*w, "bsSkinStdLabel15")->text(), s.month);
+        EXPECT_EQ(billIds(*w), s.bills);
+        EXPECT_EQ(text(*w, "bsSkinDBEdit1"), s.bills.value(0));
+    }
+}
+
+TEST_F(BillWindow, FunctionKeysAndToolbarFollowTheRecordSet)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    auto* state = child<QLabel>(*w, "bsSkinStatusPanel1");
+    auto enabled = [&] {
+        QString s;
+        for (const ToolButtonInfo& info : toolButtons())
+            s += w->findChild<QToolButton*>(info.objectName)->isEnabled() ? '1' : '0';
+        return s;
+    };
+    //                   New Del Edit Save Cancel Refresh First Prior Next Last Search Print Close
+    EXPECT_EQ(state->text(), "資料檢視狀態...");
+    EXPECT_EQ(enabled(), "1110010011111");
+    QTest::mouseClick(child<QToolButton>(*w, "dbSBtnNext"), Qt::LeftButton);
+    EXPECT_EQ(text(*w, "bsSkinDBEdit1"), "20061115001");
+    EXPECT_EQ(enabled(), "1110011111111");
+    QTest::mouseClick(child<QToolButton>(*w, "dbSBtnLast"), Qt::LeftButton);
+    EXPECT_EQ(enabled(), "1110011100111");
+
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    EXPECT_EQ(state->text(), "資料新增狀態...");
+    EXPECT_EQ(enabled(), "0001100000111");
+    QTest::keyClick(w.get(), Qt::Key_F9);
+    EXPECT_EQ(state->text(), "資料檢視狀態...");
+    QTest::keyClick(w.get(), Qt::Key_F7);
+    EXPECT_EQ(state->text(), "資料編輯狀態...");
+    QTest::keyClick(w.get(), Qt::Key_F9);
+
+    w->findChild<QAction*>("N121")->trigger();  // a month without bills
+    EXPECT_EQ(enabled(), "1000010000111");
+}
+
+TEST_F(BillWindow, ClosingWritesTheWindowSettings)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTest::mouseClick(child<QGroupBox>(*w, "bsSkinRadioGroup1")->findChildren<QRadioButton*>()[1], Qt::LeftButton);
+    auto* combo = child<QComboBox>(*w, "bsSkinComboBox1");
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(combo, Qt::Key_Up);
+    auto* check = child<QCheckBox>(*w, "CheckBox1");
+    EXPECT_TRUE(check->isEnabled() && check->isChecked());  // ACC_LINK Y and acc_check 1
+    QTest::mouseClick(check, Qt::LeftButton);
+    EXPECT_TRUE(w->close());
+    const bill::BillWindowSettings s = bill::readBillIni(host, "FormTovraBill");
+    EXPECT_EQ(s.PID_CLASS, 1);
+    EXPECT_EQ(s.SUBGRID_INDEX, 5);
+    EXPECT_FALSE(s.acc_check);
+}
+
+TEST_F(BillWindow, EnterMovesToTheNextControlExceptInTheLinesAndTheNote)
+{
+    auto w = open();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    auto* receiver = child<QLineEdit>(*w, "bsSkinDBEdit5");
+    receiver->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), child(*w, "bsSkinDBEdit6"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(QApplication::focusWidget(), child(*w, "bsSkinDBEdit7"));
+
+    // A lookup combo hands its typed id over as the focus moves on.
+    QTest::keyClick(w.get(), Qt::Key_F7);
+    auto* provider = child<QComboBox>(*w, "wwDBLookupCombo1");
+    provider->setFocus();
+    provider->lineEdit()->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "p001");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), provider->lineEdit());
+    EXPECT_NE(QApplication::focusWidget(), provider);
+    EXPECT_EQ(w->form().records().CDS_Instorage.value("PROVIDER_ID").toString(), "P001");
+
+    auto* grid = child<QTableView>(*w, "bsSkinDBGrid1");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid);
+    auto* memo = child(*w, "bsSkinDBMemo1");
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+}
+
+TEST_F(BillWindow, TheCloseButtonClosesTheWindow)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    bool closed = false;
+    QObject::connect(w.get(), &TFormTovraBill::closed, [&] { closed = true; });
+    QTest::mouseClick(child<QToolButton>(*w, "SpeedButtonN"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 2000);
+    EXPECT_FALSE(w->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BillWindow, CreationAndStartUpErrorsReachTheOpener)
+{
+    {
+        SCOPED_TRACE("no Corvane.dat: the start-up stops, and the host's call gets the error");
+        QFile::remove(host + "Corvane.dat");
+        tovra::plugin::HostLink link([this](QWidget* parent) { return new TFormTovraBill(host, parent); });
+        QMainWindow screen;
+        auto* area = new QMdiArea;
+        screen.setCentralWidget(area);
+        EXPECT_ANY_THROW(link.showMdiForm(qApp, nullptr, 1, &screen));
+        EXPECT_TRUE(area->subWindowList().isEmpty());
+        EXPECT_EQ(link.formTovraBill(), nullptr);
+    }
+    {
+        SCOPED_TRACE("no Power.dat: no window is made");
+        QFile::remove(host + "Power.dat");
+        EXPECT_ANY_THROW(TFormTovraBill{host});
+    }
+}
+
+}  // namespace
