@@ -122,24 +122,28 @@ TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
         {"bsSkinStdLabel26", "傳輸部門"}, {"bsSkinStdLabel27", "傳輸日期"}, {"bsSkinStdLabel15", "2006/11"},
     };
     for (auto [name, caption] : captions)
-        if (auto* l = child<QLabel>(*w, name))
+        if (auto* l = child<QLabel>(*w, name)) {
             EXPECT_EQ(l->text(), QString::fromUtf8(caption)) << name;
+        }
     const std::vector<std::pair<const char*, const char*>> buttons{
         {"bsSkinButton1", "盤點機讀取"}, {"bsSkinButton2", "單據覆製"}, {"bsSkinMenuSpeedButton1", "年月選擇"},
         {"CheckBox1", "會計系統連結"},
     };
     for (auto [name, caption] : buttons)
-        if (auto* b = child<QAbstractButton>(*w, name))
+        if (auto* b = child<QAbstractButton>(*w, name)) {
             EXPECT_EQ(b->text(), QString::fromUtf8(caption)) << name;
+        }
     for (auto [name, hint] : {std::pair{"SpeedButton4", "回傳確認"}, std::pair{"SpeedButton5", "日期異動"},
                               std::pair{"SpeedButton6", "終止輸入欄"}})
-        if (auto* b = child<QAbstractButton>(*w, name))
+        if (auto* b = child<QAbstractButton>(*w, name)) {
             EXPECT_EQ(b->toolTip(), QString::fromUtf8(hint)) << name;
+        }
     for (auto [name, title] : {std::pair{"bsSkinDBRadioGroup4", "採購單別"}, std::pair{"bsSkinDBRadioGroup1", "到貨方式"},
                                std::pair{"bsSkinDBRadioGroup2", "稅別"}, std::pair{"bsSkinGroupBox1", "指定寄貨"},
                                std::pair{"bsSkinRadioGroup1", "代號"}, std::pair{"bsSkinDBRadioGroup3", "價格取用"}})
-        if (auto* g = child<QGroupBox>(*w, name))
+        if (auto* g = child<QGroupBox>(*w, name)) {
             EXPECT_EQ(g->title(), QString::fromUtf8(title)) << name;
+        }
     for (const char* name : {"SpeedButton3", "bsSkinMenuSpeedButton2", "bsSkinPanel1", "bsSkinStatusPanel1",
                              "wwDBLookupCombo1", "wwDBLookupCombo2", "wwDBLookupCombo3", "bsSkinDBComboBox1",
                              "bsSkinDBComboBox2", "bsSkinEdit1", "bsSkinEdit2", "bsSkinDBDateEdit1", "bsSkinDBDateEdit2",
