@@ -187,10 +187,12 @@ TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
     for (auto [name, key, text] : actions)
         if (auto* a = w->findChild<QAction*>(name)) {
             EXPECT_EQ(a->shortcut().toString(), key) << name;
-            if (*text)
+            if (*text) {
                 EXPECT_EQ(a->text(), text);
-        } else
+            }
+        } else {
             ADD_FAILURE() << name;
+        }
 }
 
 TEST_F(BillWindow, BindingsMasksAndReadOnlyControls)
