@@ -62,13 +62,20 @@ void BillForm::FormCreate()
 {
     loadRights();
     m_billListOpened = false;
-    db::Connection& c1 = m_connections.conn1();
-    CDS_Provider.open(std::make_unique<db::StatementRowSource>(
-        c1, QStringLiteral("select PROVIDER_ID, PROVIDER_NAME from PROVIDER\nORDER BY PROVIDER_ID")));
-    CDS_Employee.open(std::make_unique<db::StatementRowSource>(
-        c1, QStringLiteral("select EMPLOYEE_ID, EMPLOYEE_NAME from EMPLOYEE")));
-    CDS_PROJ.open(std::make_unique<db::StatementRowSource>(c1, QStringLiteral("select * from PROJ_ITEM")));
-    CDS_AccDep.open(std::make_unique<db::StatementRowSource>(c1, QStringLiteral("select * from ACC_DEPART")));
+    m_connections.conn1();
+}
+
+void BillForm::openList(RecordSet& list)
+{
+    if (list.isActive())
+        return;
+    static const QHash<QString, QString> statements{
+        {QStringLiteral("CDS_Provider"), QStringLiteral("select PROVIDER_ID, PROVIDER_NAME from PROVIDER\nORDER BY PROVIDER_ID")},
+        {QStringLiteral("CDS_Employee"), QStringLiteral("select EMPLOYEE_ID, EMPLOYEE_NAME from EMPLOYEE")},
+        {QStringLiteral("CDS_PROJ"), QStringLiteral("select * from PROJ_ITEM")},
+        {QStringLiteral("CDS_AccDep"), QStringLiteral("select * from ACC_DEPART")},
+    };
+    list.open(std::make_unique<db::StatementRowSource>(m_connections.conn1(), statements.value(list.name())));
 }
 
 bool BillForm::FormShow()

@@ -82,7 +82,14 @@ public:
     const QString& purchaseClass() const { return m_purchaseClass; }
     bool BillListOpened() const { return m_billListOpened; }
 
-    // Lookup lists of the header's combos, opened at creation.
+    // A header lookup combo is about to drop down: its list is read when first needed, which
+    // keeps it out of the window's start-up.
+    void wwDBLookupCombo1BeforeDropDown() { openList(CDS_Provider); }
+    void wwDBLookupCombo3BeforeDropDown() { openList(CDS_Employee); }
+    void wwDBLookupCombo2BeforeDropDown() { openList(CDS_AccDep); }
+    void openList(RecordSet& list);
+
+    // Lookup lists of the header's combos and the project pick.
     RecordSet CDS_Provider{QStringLiteral("CDS_Provider")};
     RecordSet CDS_Employee{QStringLiteral("CDS_Employee")};
     RecordSet CDS_PROJ{QStringLiteral("CDS_PROJ")};

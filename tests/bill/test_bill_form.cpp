@@ -335,3 +335,26 @@ TEST(BillForm, CancelOfANewBillDropsItsLinesAndDisablesTheTerminalButton)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BillForm, LookupListsAreReadWhenTheyFirstDropDown)
+{
+    BillHarness h;
+    h.exec("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values('P2', '乙商')");
+    h.exec("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values('P1', '甲商')");
+    h.create();
+    h.show();
+    EXPECT_FALSE(h.form().CDS_Provider.isActive());
+    h.form().wwDBLookupCombo1BeforeDropDown();
+    ASSERT_TRUE(h.form().CDS_Provider.isActive());
+    EXPECT_EQ(h.form().CDS_Provider.recordCount(), 2);
+    h.form().CDS_Provider.first();
+    EXPECT_EQ(h.form().CDS_Provider.field("PROVIDER_NAME").asString(), QStringLiteral("甲商"));
+    // Another clerk's new provider is not read again while the list stays open.
+    h.exec("insert into PROVIDER(PROVIDER_ID) values('P3')");
+    h.form().wwDBLookupCombo1BeforeDropDown();
+    EXPECT_EQ(h.form().CDS_Provider.recordCount(), 2);
+}
+
+}  // namespace

@@ -282,6 +282,7 @@ QWidget* TFormTovraBill::buildBasicPage()
                                         {QStringLiteral("PROVIDER_NAME"), 50, QStringLiteral("廠商名稱")}},
                                        runner, page);
     provider->setObjectName(QStringLiteral("wwDBLookupCombo1"));
+    provider->setBeforeDropDown([this] { m_form->wwDBLookupCombo1BeforeDropDown(); });
     provider->setUpperCase(true);
     provider->setMinimumWidth(chars(provider, 11));
     head->addWidget(provider, 0, 7);
@@ -293,6 +294,7 @@ QWidget* TFormTovraBill::buildBasicPage()
                                         {QStringLiteral("EMPLOYEE_NAME"), 20, QStringLiteral("人員姓名")}},
                                        runner, page);
     employee->setObjectName(QStringLiteral("wwDBLookupCombo3"));
+    employee->setBeforeDropDown([this] { m_form->wwDBLookupCombo3BeforeDropDown(); });
     employee->setMinimumWidth(chars(employee, 9));
     head->addWidget(employee, 1, 1);
     head->addWidget(edit(QStringLiteral("bsSkinDBEdit3"), QStringLiteral("EMPLOYEE_NAME"), true, 8), 1, 2);
@@ -327,6 +329,7 @@ QWidget* TFormTovraBill::buildBasicPage()
                                           {QStringLiteral("DEP_NAME"), 20, QStringLiteral("部門名稱")}},
                                          runner, page);
     department->setObjectName(QStringLiteral("wwDBLookupCombo2"));
+    department->setBeforeDropDown([this] { m_form->wwDBLookupCombo2BeforeDropDown(); });
     department->setMinimumWidth(chars(department, 9));
     auto* depRow = new QHBoxLayout;
     depRow->setSpacing(4);

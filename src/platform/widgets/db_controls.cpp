@@ -603,6 +603,8 @@ QStringList DbLookupCombo::rowTexts() const
 
 void DbLookupCombo::showPopup()
 {
+    if (m_beforeDropDown && !runStep(m_beforeDropDown))
+        return;
     if (auto* table = qobject_cast<QTableView*>(view()))
         table->horizontalHeader()->setVisible(true);
     QComboBox::showPopup();

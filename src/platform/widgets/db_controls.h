@@ -87,6 +87,8 @@ protected:
     void rowsInserted(int, int) override { redraw(false); }
     void rowRemoved(int) override { redraw(true); }
     void recordSetDestroyed() override;
+    // Runs a step of the control through the command boundary.
+    bool runStep(const std::function<void()>& step) const { return m_run(step); }
 
 private:
     bool startEdit();
@@ -232,6 +234,8 @@ public:
     ~DbLookupCombo() override;
 
     void setUpperCase(bool upper) { m_upper = upper; }
+    // Runs before the list drops down (through the command runner), e.g. to open the list.
+    void setBeforeDropDown(std::function<void()> step) { m_beforeDropDown = std::move(step); }
     void setFieldReadOnly(bool readOnly) { setBindingReadOnly(readOnly); }
     RecordSet* lookup() const { return m_lookup; }
     // The list rows as "ID  NAME" texts, in list order.
@@ -257,6 +261,7 @@ private:
     std::unique_ptr<LookupWatch> m_watch;
     int m_showingItems = 0;
     bool m_upper = false;
+    std::function<void()> m_beforeDropDown;
 };
 
 }  // namespace tovra

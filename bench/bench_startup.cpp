@@ -1,0 +1,122 @@
+// From ShowMdiForm to the first bill shown, on a large database, against its floor: what
+// showing the first bill needs at the least — attaching, the month query with its first
+// packet of 100 bills, and the first bill's lines — issued bare.
+//
+//   bench_startup [--bills N] [--month-bills N] [--lines N] [--products N] [--repeat N]
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "bill/ui/form_tovra_bill.h"
+#include "platform/db/connection.h"
+#include "platform/db/connection_params.h"
+#include "plugin/host_link.h"
+#include "support/test_database.h"
+
+using namespace tovra;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+int option(int argc, char** argv, const char* name, int fallback)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], name) == 0)
+            return std::max(1, atoi(argv[i + 1]));
+    return fallback;
+}
+
+double floorMs(const db::ConnectionParams& params, const QString& month)
+{
+    const auto t0 = Clock::now();
+    db::Connection c(params);
+    c.open();
+    db::Statement list = c.prepare(
+        "select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc");
+    list.bind("BILL_DATE", month);
+    list.execute();
+    QString first;
+    for (int i = 0; i < 100 && list.next(); ++i)
+        if (i == 0)
+            first = list.value("MASTERBILLID").toString();
+    db::Statement lines = c.prepare("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
+    lines.bind("MASTERBILLID", first);
+    lines.execute();
+    while (lines.next()) {
+    }
+    list.close();
+    return msSince(t0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int bills = option(argc, argv, "--bills", 100000);
+    const int monthBills = option(argc, argv, "--month-bills", 3000);
+    const int lines = option(argc, argv, "--lines", 300000);
+    const int products = option(argc, argv, "--products", 20000);
+    const int repeat = option(argc, argv, "--repeat", 5);
+    const QString month = QDate::currentDate().toString("yyyy/MM");
+
+    QTemporaryDir dir;
+    const QString host = dir.path() + "/";
+    const QString source = QStringLiteral(TOVRA_SOURCE_DIR);
+    test::TestDatabase database(test::projectSchemaPath());
+    {
+        std::fprintf(stderr, "seeding %d bills (%d this month), %d lines, %d products...\n", bills, monthBills, lines, products);
+        const auto t0 = Clock::now();
+        db::Connection c = database.connect();
+        c.runScript(source + "/db/seed_demo.sql");
+        c.runScript(source + "/db/seed_large.sql", {}, {products, bills, lines, monthBills, month});
+        std::fprintf(stderr, "seeded in %.0f s\n", msSince(t0) / 1000);
+    }
+    QProcess files;
+    files.start(source + "/scripts/make-demo-files", {host, QStringLiteral(TOVRA_ADMIN_PATH)});
+    if (!files.waitForFinished(60000) || files.exitCode() != 0) {
+        std::fprintf(stderr, "make-demo-files failed: %s\n", files.readAllStandardError().constData());
+        return 1;
+    }
+    db::saveConnectionParams(host + "dbconnections.ini", database.params());
+    db::Connection count = database.connect();
+    const int listed = count.selectValue("select count(*) from TOVRA_MASTER where BILL_DATE starting with :M", {{"M", month}}).toInt();
+    count.close();
+
+    QMainWindow main;
+    auto* area = new QMdiArea;
+    main.setCentralWidget(area);
+    main.resize(1280, 800);
+    main.show();
+    plugin::HostLink link([&](QWidget* parent) { return new TFormTovraBill(host, parent); });
+
+    double bestStart = 1e300, bestFloor = 1e300;
+    for (int r = 0; r < repeat; ++r) {
+        bestFloor = std::min(bestFloor, floorMs(database.params(), month));
+        const auto t0 = Clock::now();
+        link.showMdiForm(&app, nullptr, 1, &main);
+        QCoreApplication::processEvents();  // the first paint of the window and its first bill
+        bestStart = std::min(bestStart, msSince(t0));
+        link.closeForm();
+        QCoreApplication::processEvents();
+    }
+    std::printf("bills in the month: %d of %d\n", listed, bills);
+    std::printf("time startup: %.1f ms\n", bestStart);
+    std::printf("time floor: %.1f ms\n", bestFloor);
+    std::printf("ratio startup_vs_floor: %.3f\n", bestStart / bestFloor);
+    return 0;
+}
