@@ -29,7 +29,9 @@ function(tovra_test name)
   if(A_LABELS)
     set(props PROPERTIES LABELS "${A_LABELS}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST ${props})
+  # Listed when built: CMake 3.25's PRE_TEST mode can leave a self-including file behind
+  # after a reconfigure, which breaks ctest.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
 # tovra_bench(NAME SOURCES ... LIBS ...): a bench_<topic> program run by scripts/bench.
