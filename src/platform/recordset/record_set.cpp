@@ -5,7 +5,7 @@
 #include <climits>
 #include <cmath>
 
-#include "platform/recordset/big5_length.h"
+#include "platform/files/big5_counter.h"
 #include "platform/recordset/display_format.h"
 
 namespace tovra {
@@ -208,7 +208,7 @@ QString Field::toDisplayText(const QVariant& v) const
 // ---------------------------------------------------------------- RecordSet: fields
 
 RecordSet::RecordSet(const QString& name)
-    : m_name(name), m_big5(std::make_unique<recordset_detail::Big5Length>())
+    : m_name(name), m_big5(std::make_unique<files::Big5Counter>())
 {
 }
 

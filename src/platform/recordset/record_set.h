@@ -69,8 +69,8 @@ namespace tovra {
 class RecordSet;
 class Field;
 
-namespace recordset_detail {
-class Big5Length;
+namespace files {
+class Big5Counter;
 }
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
@@ -365,7 +365,7 @@ private:
     int m_disableCount = 0;
     std::vector<RecordSetObserver*> m_observers;
     RecordSetEvents m_events;
-    std::unique_ptr<recordset_detail::Big5Length> m_big5;
+    std::unique_ptr<files::Big5Counter> m_big5;
 };
 
 }  // namespace tovra

@@ -1,25 +1,25 @@
-#include "platform/recordset/big5_length.h"
+#include "platform/files/big5_counter.h"
 
 #include <QByteArray>
 #include <cerrno>
 #include <iconv.h>
 #include <stdexcept>
 
-namespace tovra::recordset_detail {
+namespace tovra::files {
 
 namespace {
 const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
 }
 
-Big5Length::Big5Length() : m_cd(kClosed) {}
+Big5Counter::Big5Counter() : m_cd(kClosed) {}
 
-Big5Length::~Big5Length()
+Big5Counter::~Big5Counter()
 {
     if (m_cd != kClosed)
         iconv_close(static_cast<iconv_t>(m_cd));
 }
 
-int Big5Length::count(const QString& text, QString* badChar)
+int Big5Counter::count(const QString& text, QString* badChar)
 {
     // Most values (codes, numbers, dates) are ASCII: one byte a character, no conversion.
     const int n = text.size();
@@ -62,4 +62,4 @@ int Big5Length::count(const QString& text, QString* badChar)
     return total;
 }
 
-}  // namespace tovra::recordset_detail
+}  // namespace tovra::files
