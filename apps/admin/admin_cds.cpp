@@ -130,17 +130,17 @@ int create(const QStringList& args)
         } else if (a == QLatin1String("--force")) {
             force = true;
         } else if (a == QLatin1String("--field") || a.startsWith(QLatin1String("--field="))) {
-            QString spec;
+            QString fieldArg;
             if (a == QLatin1String("--field")) {
                 if (++i >= args.size())
                     return usage();
-                spec = args[i];
+                fieldArg = args[i];
             } else {
-                spec = a.mid(8);
+                fieldArg = a.mid(8);
             }
-            const QStringList parts = spec.split(QLatin1Char(':'));
+            const QStringList parts = fieldArg.split(QLatin1Char(':'));
             if (parts.size() < 2 || parts.size() > 4 || parts[0].isEmpty()) {
-                err(QStringLiteral("bad field '%1': write NAME:TYPE[:WIDTH[:DECIMALS]]").arg(spec));
+                err(QStringLiteral("bad field '%1': write NAME:TYPE[:WIDTH[:DECIMALS]]").arg(fieldArg));
                 return 2;
             }
             DataPacketField f;
@@ -158,7 +158,7 @@ int create(const QStringList& args)
             if (ok && parts.size() == 4)
                 f.decimals = parts[3].toInt(&ok);
             if (!ok || f.width < 0 || f.decimals < 0) {
-                err(QStringLiteral("bad width or decimals in '%1'").arg(spec));
+                err(QStringLiteral("bad width or decimals in '%1'").arg(fieldArg));
                 return 2;
             }
             if (f.kind() == FieldKind::Text && f.width == 0) {
