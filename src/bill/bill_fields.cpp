@@ -2,9 +2,9 @@
 
 namespace tovra {
 
-const std::vector<BillFieldSpec>& headerFields()
+const std::vector<BillFieldDef>& headerFields()
 {
-    static const std::vector<BillFieldSpec> fields{
+    static const std::vector<BillFieldDef> fields{
         {"MASTERBILLID", BillFieldKind::Text, 20, "進貨單號"},
         {"BILL_DATE", BillFieldKind::Text, 10, "進貨日期"},
         {"EMPLOYEE_ID", BillFieldKind::Text, 10, "採購代號"},
@@ -50,9 +50,9 @@ const std::vector<BillFieldSpec>& headerFields()
     return fields;
 }
 
-const std::vector<BillFieldSpec>& lineFields()
+const std::vector<BillFieldDef>& lineFields()
 {
-    static const std::vector<BillFieldSpec> fields{
+    static const std::vector<BillFieldDef> fields{
         {"MASTERBILLID", BillFieldKind::Text, 20, "單據編號"},
         {"KEYINTIME", BillFieldKind::Text, 20, "輸入時間"},
         {"PROD_ID", BillFieldKind::Text, 20, "商品編號"},

@@ -7,15 +7,15 @@ namespace tovra {
 
 enum class BillFieldKind { Text, Real, Integer, Calculated };
 
-struct BillFieldSpec {
+struct BillFieldDef {
     const char* name;
     BillFieldKind kind;
     int size;           // text fields only
     const char* label;  // UTF-8; empty when the field has none
 };
 
-const std::vector<BillFieldSpec>& headerFields();
-const std::vector<BillFieldSpec>& lineFields();
+const std::vector<BillFieldDef>& headerFields();
+const std::vector<BillFieldDef>& lineFields();
 
 // The line grid's sixteen columns, in order.
 const std::vector<const char*>& lineGridColumns();

@@ -6,9 +6,9 @@ namespace tovra::bill {
 
 namespace {
 
-void defineFields(RecordSet& rs, const std::vector<BillFieldSpec>& specs)
+void defineFields(RecordSet& rs, const std::vector<BillFieldDef>& defs)
 {
-    for (const BillFieldSpec& f : specs) {
+    for (const BillFieldDef& f : defs) {
         const QString name = QString::fromLatin1(f.name);
         const QString label = QString::fromUtf8(f.label);
         switch (f.kind) {
