@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,10 +73,15 @@ int chars(const QWidget* w, int n)
 
 }  // namespace
 
-TFormTovraBill::TFormTovraBill(const QString& hostFolder, QWidget* parent)
+TFormTovraBill::TFormTovraBill(const QString& hostFolder, QWidget* parent) : TFormTovraBill(hostFolder, nullptr, parent) {}
+
+TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui& ui, QWidget* parent) : TFormTovraBill(hostFolder, &ui, parent) {}
+
+TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* parent)
     : QWidget(parent)
     , m_hostFolder(hostFolder)
-    , m_ui(this)
+    , m_qtUi(this)
+    , m_ui(ui ? *ui : static_cast<Ui&>(m_qtUi))
     , m_connections(bill::BillConnections::fromHostFolder(hostFolder))
     , m_form(std::make_unique<bill::BillForm>(hostFolder, m_ui, m_connections))
 {
@@ -398,9 +404,11 @@ QWidget* TFormTovraBill::buildBasicPage()
                                 QStringLiteral("PROD_SCALE")});
     m_grid->setEllipsisColumns({QStringLiteral("TEMPPRODID"), QStringLiteral("V_UNIT"), QStringLiteral("SALE_PRICE"),
                                 QStringLiteral("PROD_BARCODE")});
-    // The lines take typing only while the bill itself is being edited.
-    RecordSet* bill = &header;
-    m_grid->setCanEdit([bill] { return bill->isEditing(); });
+    // The lines take typing only while the bill itself is being edited: opening a cell puts the
+    // line into editing, where the lines' guard refuses it with its message.
+    m_grid->setCanEdit([this] { return beginLineEdit(); });
+    connect(m_grid, &DbGrid::ellipsisClicked, this,
+            [this](int, const QString& fieldName) { bsSkinDBGrid1EditButtonClick(fieldName); });
     const int widths[16] = {4, 14, 22, 8, 6, 9, 6, 9, 10, 7, 9, 8, 7, 12, 14, 14};
     for (int c = 0; c < 16; ++c)
         m_grid->setColumnWidth(c, chars(m_grid, widths[c]) - 8);
@@ -419,11 +427,14 @@ QWidget* TFormTovraBill::buildBasicPage()
     layout->addWidget(m_grid, 1);
 
     // Shown at the mouse by the handlers that need them.
-    auto* unitMenu = new QMenu(this);
-    unitMenu->setObjectName(QStringLiteral("PopupUnit"));
-    menuItem(unitMenu, QStringLiteral("N11"), QString());
-    menuItem(unitMenu, QStringLiteral("N21"), QString());
-    menuItem(unitMenu, QStringLiteral("N31"), QString());
+    m_popupUnit = new QMenu(this);
+    m_popupUnit->setObjectName(QStringLiteral("PopupUnit"));
+    connect(menuItem(m_popupUnit, QStringLiteral("N11"), QString()), &QAction::triggered, this,
+            [this] { run([this] { m_form->lineRules().N11Click(); }); });
+    connect(menuItem(m_popupUnit, QStringLiteral("N21"), QString()), &QAction::triggered, this,
+            [this] { run([this] { m_form->lineRules().N21Click(); }); });
+    connect(menuItem(m_popupUnit, QStringLiteral("N31"), QString()), &QAction::triggered, this,
+            [this] { run([this] { m_form->lineRules().N31Click(); }); });
     auto* codeMenu = new QMenu(this);
     codeMenu->setObjectName(QStringLiteral("bsSkinPopupMenuCode"));
     menuItem(codeMenu, QStringLiteral("MenuProduct"), QStringLiteral("單品查詢"));
@@ -720,6 +731,10 @@ bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // The line grid's keys, where they start: the grid itself or the editor of its cell.
+    if (auto* w = qobject_cast<QWidget*>(watched); w && w == QApplication::focusWidget() && m_grid &&
+                                                    (w == m_grid || m_grid->isAncestorOf(w)))
+        return bsSkinDBGrid1KeyPress(key);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
@@ -739,6 +754,76 @@ bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
         from = from->focusProxy();
     moveFocusOnEnter(from);
     return true;
+}
+
+// ---- the lines
+
+bool TFormTovraBill::beginLineEdit()
+{
+    RecordSet& lines = m_form->records().CDS_InstorageSub;
+    return run([&lines] {
+        if (lines.isActive() && !lines.isEditing())
+            lines.edit();
+    });
+}
+
+bool TFormTovraBill::bsSkinDBGrid1KeyPress(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    bill::GridKey key = bill::GridKey::Other;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+        key = bill::GridKey::Enter;
+    else if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+        key = bill::GridKey::Tab;
+    else if (event->text().isEmpty() || !event->text().at(0).isPrint() || (mods & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;  // movement and command keys keep their own meaning
+
+    const bool typed = key == bill::GridKey::Other;
+    // A key typed into an open cell is typing, whatever the column.
+    if (typed && m_grid->isEditingCell())
+        return false;
+    // What was typed into the cell is handed over first; a refused value keeps the entry there.
+    if (!typed && !m_grid->commitEditor())
+        return true;
+    const QModelIndex current = m_grid->currentIndex();
+    const QString column = current.isValid() ? current.data(RecordSetModel::FieldNameRole).toString() : QString();
+    bill::LineRules& rules = m_form->lineRules();
+    const int lastInput = m_form->model().bsSkinComboBox1;
+    bill::GridMove move;
+    const bool ran = run([&] { move = rules.bsSkinDBGrid1KeyPress(key, column, lastInput); });
+    // A key typed before the last input column opens the cell as usual; beyond it, the entry
+    // goes on to the next line and the key is not typed into a column the clerk skips.
+    if (typed && (!ran || move == bill::GridMove{}))
+        return false;
+    if (ran && !move.column.isEmpty()) {
+        const int row = m_form->records().CDS_InstorageSub.currentRow();
+        const int col = m_grid->recordSetModel()->columnOfField(move.column);
+        if (row >= 0 && col >= 0)
+            m_grid->setCurrentIndex(m_grid->model()->index(row, col));
+    }
+    return true;
+}
+
+void TFormTovraBill::bsSkinDBGrid1EditButtonClick(const QString& fieldName)
+{
+    // The units of a line come from its pack units; a sales package has but the one unit.
+    if (fieldName.compare(QLatin1String("V_UNIT"), Qt::CaseInsensitive) == 0 && m_form->settings().PROD_CODE == 0)
+        showPopupUnit();
+}
+
+void TFormTovraBill::showPopupUnit()
+{
+    bill::LineRules& rules = m_form->lineRules();
+    if (!run([&rules] { rules.setPopupUnitFromLine(); }))
+        return;
+    const QList<QAction*> items = m_popupUnit->actions();
+    for (int i = 0; i < 3 && i < items.size(); ++i) {
+        items[i]->setText(rules.popupUnitCaptions()[size_t(i)]);
+        items[i]->setEnabled(rules.popupUnitItemEnabled(i));
+    }
+    // The cell's editor goes, so that the cell shows the unit chosen.
+    m_grid->commitEditor();
+    m_popupUnit->popup(QCursor::pos());
 }
 
 // ---- close and destroy

@@ -30,6 +30,7 @@ class QAbstractButton;
 class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,9 @@ public:
     // Creates the bill's logic on the host folder's connections and runs its creation step:
     // the rights table and the lookup lists. Errors reach the caller and no window is made.
     explicit TFormTovraBill(const QString& hostFolder, QWidget* parent = nullptr);
+    // The same with messages and questions going to ui instead of modal boxes over the window
+    // (a scripted run); ui must outlive the window.
+    TFormTovraBill(const QString& hostFolder, Ui& ui, QWidget* parent = nullptr);
     ~TFormTovraBill() override;
 
     // The start-up of the window (settings, registration, the current month's bills). The
@@ -78,6 +82,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* parent);
+
     void buildToolbar(QWidget* parent, QBoxLayout* row);
     void buildTopPanel(QWidget* parent, QBoxLayout* row);
     QWidget* buildBasicPage();
@@ -97,11 +103,22 @@ private:
 
     bool run(const std::function<void()>& command);
 
+    // ---- the lines
+    // The clerk is about to type into a line: the line goes into editing, so that the lines'
+    // edit guard speaks while the bill is only viewed. False keeps the cell closed.
+    bool beginLineEdit();
+    // Enter, Tab or a typed key in the line grid; true when the key was used up.
+    bool bsSkinDBGrid1KeyPress(QKeyEvent* event);
+    // A cell button of the line grid.
+    void bsSkinDBGrid1EditButtonClick(const QString& fieldName);
+    void showPopupUnit();
+
     void FormClose();
     void FormDestroy();
 
     QString m_hostFolder;
-    QtUi m_ui;
+    QtUi m_qtUi;
+    Ui& m_ui;
     bill::BillConnections m_connections;
     std::unique_ptr<bill::BillForm> m_form;
     int m_modalResult = ModalNone;
@@ -122,6 +139,7 @@ private:
     QLineEdit* m_maskEdit1 = nullptr;
     QLineEdit* m_maskEdit2 = nullptr;
     QLabel* m_label2 = nullptr;
+    QMenu* m_popupUnit = nullptr;
     QList<QPair<ToolButton, QToolButton*>> m_toolButtons;
 };
 

@@ -128,7 +128,12 @@ bool DbGrid::hasEllipsis(int column) const
 
 bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (trigger != QAbstractItemView::NoEditTriggers && !canEdit())
+    // Asked only when a cell is really about to open for typing (the view also calls this on
+    // every move of its cursor, with a trigger it does not act on); a read-only cell with a
+    // button opens for its button alone.
+    const bool opens = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
+    if (opens && state() != QAbstractItemView::EditingState && index.isValid() &&
+        !isReadOnlyColumn(index.column()) && !canEdit())
         return false;
     return QTableView::edit(index, trigger, event);
 }

@@ -40,7 +40,9 @@ public:
     void setEllipsisColumns(const QStringList& fieldNames);
     bool isReadOnlyColumn(int column) const;
     bool hasEllipsis(int column) const;
-    // Whether the clerk may type at all just now (for instance only while the bill is edited).
+    // Whether the clerk may type at all just now (for instance only while the bill is edited),
+    // asked when a cell that takes typing is about to open; it may prepare the row for the edit
+    // (and refuse it with a message of its own).
     void setCanEdit(std::function<bool()> canEdit) { m_canEdit = std::move(canEdit); }
     bool canEdit() const { return !m_canEdit || m_canEdit(); }
 

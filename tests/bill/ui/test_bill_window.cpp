@@ -25,85 +25,13 @@
 #include "bill/ui/form_tovra_bill.h"
 #include "platform/widgets/db_grid.h"
 #include "plugin/host_link.h"
-#include "support/test_database.h"
+#include "bill_window_host.h"
 
 using namespace tovra;
 
 namespace {
 
-struct BillWindow : ::testing::Test {
-    QTemporaryDir dir;
-    QString host;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        host = dir.path() + QLatin1Char('/');
-        QProcess script;
-        script.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + "/scripts/make-demo-files",
-                     {dir.path(), qEnvironmentVariable("TOVRA_BINARY_DIR") + "/apps/admin/tovra-admin"});
-        ASSERT_TRUE(script.waitForFinished(60000));
-        ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
-        QDir(host).mkpath("Data");
-        const QString db = host + "Data/POSDATA.GDB";
-        ASSERT_TRUE(QFile::copy(test::cachedSchemaDatabase(test::projectSchemaPath()), db));
-        QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-        db::Connection c({db, {}, {}});
-        c.open();
-        for (const char* sql : {
-                 "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values('P001', '大同供應商')",
-                 "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values('P002', '永豐商行')",
-                 "insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明')",
-                 "insert into STOCK_ITEM(STOCK_ID) values('A01')",
-                 "insert into STOCK_ITEM(STOCK_ID) values('B01')",
-                 "insert into ACC_DEPART(DEP_NO, DEP_NAME) values('D01', '門市部')",
-             })
-            c.execute(QString::fromUtf8(sql));
-        addBill(c, "20061115002", "2006/11/15", "P002");
-        addBill(c, "20061101001", "2006/11/01", "P001");
-        addBill(c, "20061115001", "2006/11/15", "P001");
-        addBill(c, "20061031001", "2006/10/31", "P001");
-        addBill(c, "20060305001", "2006/03/05", "P002");
-        addBill(c, "20050320001", "2005/03/20", "P001");
-        for (const char* key : {"k1", "k2"})
-            c.execute("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, TEMPPRODID, V_QTY) values('20061115002', :k, 'X1', 3)",
-                      {{"k", QString::fromLatin1(key)}});
-    }
-
-    static void addBill(db::Connection& c, const QString& id, const QString& date, const QString& provider)
-    {
-        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, BUY_CLASS) "
-                  "values(:id, :date, :provider, '1', 'S')",
-                  {{"id", id}, {"date", date}, {"provider", provider}});
-    }
-
-    std::unique_ptr<TFormTovraBill> open()
-    {
-        auto w = std::make_unique<TFormTovraBill>(host);
-        w->form().setToday([] { return QDate(2006, 11, 20); });
-        EXPECT_TRUE(w->startUp());
-        return w;
-    }
-
-    template <class T = QWidget>
-    static T* child(QWidget& w, const char* name)
-    {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-
-    static QString text(QWidget& w, const char* name) { return child<QLineEdit>(w, name)->text(); }
-
-    static QStringList billIds(TFormTovraBill& w)
-    {
-        RecordSet& list = w.form().records().CDS_Instorage;
-        QStringList ids;
-        for (int r = 0; r < list.recordCount(); ++r)
-            ids << list.valueAt(r, list.fieldIndex("MASTERBILLID")).toString();
-        return ids;
-    }
-};
+using BillWindow = test::BillWindowHost;
 
 TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
 {
