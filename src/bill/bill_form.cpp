@@ -267,11 +267,6 @@ void BillForm::setMaskEdit2(const QString& text)
     changed();
 }
 
-void BillForm::buttonClicked(ToolButton button)
-{
-    BaseDataForm::buttonClicked(button);
-}
-
 // ---- the bill list's events ----
 
 void BillForm::loadLines()

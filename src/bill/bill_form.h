@@ -98,9 +98,6 @@ public:
 signals:
     void modelChanged();
 
-protected:
-    void buttonClicked(ToolButton button) override;
-
 private:
     void wireEvents();
     void readStockItems();

@@ -51,7 +51,6 @@ BillRecords::BillRecords()
     CDS_InstorageSub.addAggregate(QStringLiteral("SUB_Total"), QStringLiteral("AMT"));
     CDS_InstorageSub.addAggregate(QStringLiteral("SUB_TFree"), QStringLiteral("FREE_AMT"));
     CDS_InstorageSub.setKeyFieldName(QStringLiteral("KEYINTIME"));
-    defineLineFields(CDS_CHECKSUB);
 }
 
 void BillRecords::setDisplayFormats(const BillSettings& s)

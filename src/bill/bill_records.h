@@ -1,6 +1,7 @@
 #pragma once
-// The in-memory records of one bill window: the bill list (CDS_Instorage), the lines of the
-// current bill (CDS_InstorageSub) and the copy of those lines the repeated-product check uses.
+// The in-memory records of one bill window: the bill list (CDS_Instorage) and the lines of the
+// current bill (CDS_InstorageSub). The repeated-product check keeps an index of the lines
+// (LineRules) instead of a copy of them.
 #include "bill/bill_settings.h"
 #include "platform/recordset/record_set.h"
 
@@ -11,7 +12,6 @@ struct BillRecords {
 
     RecordSet CDS_Instorage{QStringLiteral("CDS_Instorage")};
     RecordSet CDS_InstorageSub{QStringLiteral("CDS_InstorageSub")};
-    RecordSet CDS_CHECKSUB{QStringLiteral("CDS_CHECKSUB")};
 
     // The display formats of the quantity, price, total and tax fields by their decimals.
     void setDisplayFormats(const BillSettings& settings);
