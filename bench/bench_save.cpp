@@ -26,8 +26,13 @@ double msSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
+// Each bill takes the products after the previous bill's, as receipts of different goods do,
+// so that no run meets the product rows the run before it has just updated.
 void fillBill(bill::BillRecords& r, const QString& id, int lines)
 {
+    static int firstProduct = 0;
+    const int offset = firstProduct;
+    firstProduct = (firstProduct + lines) % 20000;
     r.CDS_Instorage.close();
     r.CDS_InstorageSub.close();
     r.CDS_Instorage.open();
@@ -38,7 +43,7 @@ void fillBill(bill::BillRecords& r, const QString& id, int lines)
         l.append();
         l.setValue("MASTERBILLID", id);
         l.setValue("KEYINTIME", QStringLiteral("261222-120000 %1").arg(i, 5, 10, QLatin1Char('0')));
-        l.setValue("PROD_ID", QStringLiteral("B%1").arg(i % 5000, 5, 10, QLatin1Char('0')));
+        l.setValue("PROD_ID", QStringLiteral("B%1").arg((offset + i) % 20000, 5, 10, QLatin1Char('0')));
         l.setValue("PROD_NAME", QStringLiteral("礦泉水 600ml"));
         l.setValue("V_QTY", 2.0);
         l.setValue("QTY", 24.0);
@@ -95,7 +100,7 @@ int main(int argc, char** argv)
             repeat = std::max(1, atoi(argv[i + 1]));
     test::TestDatabase database(test::projectSchemaPath());
     db::Connection c = database.connect();
-    c.execute("execute block as declare i integer = 0; begin while (i < 5000) do begin "
+    c.execute("execute block as declare i integer = 0; begin while (i < 20000) do begin "
               "insert into PRODUCT(PROD_ID) values('B' || lpad(:i, 5, '0')); i = i + 1; end end");
     bill::BillRecords records;
     int serial = 0;
