@@ -182,15 +182,20 @@ void Connection::open()
     m_impl->defaultCharsetKnown = false;
 }
 
+void Connection::Impl::releaseForDetach()
+{
+    for (Statement::Impl* s : statements)
+        s->release();
+    statements.clear();
+    fb::rollbackQuietly(tra);
+    fb::rollbackQuietly(readTra);
+}
+
 void Connection::close()
 {
     if (!m_impl || !m_impl->att)
         return;
-    for (Statement::Impl* s : m_impl->statements)
-        s->release();
-    m_impl->statements.clear();
-    fb::rollbackQuietly(m_impl->tra);
-    fb::rollbackQuietly(m_impl->readTra);
+    m_impl->releaseForDetach();
     fb::Status st;
     m_impl->att->detach(&st);
     if (st.failed())
@@ -330,11 +335,7 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize, co
 void Connection::dropDatabase()
 {
     m_impl->requireOpen();
-    for (Statement::Impl* s : m_impl->statements)
-        s->release();
-    m_impl->statements.clear();
-    fb::rollbackQuietly(m_impl->tra);
-    fb::rollbackQuietly(m_impl->readTra);
+    m_impl->releaseForDetach();
     fb::Status st;
     m_impl->att->dropDatabase(&st);
     st.check();

@@ -66,6 +66,8 @@ struct Connection::Impl {
     bool defaultCharsetKnown = false;
 
     void requireOpen() const;
+    // Before the attachment goes: its statements are released and its transactions rolled back.
+    void releaseForDetach();
     void endTransaction(bool commit);
     // The first character of `texts` the database's default character set cannot hold.
     QString unstorableCharacter(const QStringList& texts);
