@@ -142,10 +142,13 @@ void Connection::Impl::endTransaction(bool doCommit)
     for (Statement::Impl* s : statements)
         if (s->rs && s->cursorTra == tra)
             s->closeCursor();
-    if (doCommit)
+    if (doCommit) {
         fb::commit(tra);
-    else
+    } else {
         fb::rollbackQuietly(tra);
+        // What the transaction created is gone with it: statements prepared on it may name it.
+        releaseIdle();
+    }
 }
 
 Connection::Connection() : m_impl(std::make_unique<Impl>()) {}
@@ -187,9 +190,38 @@ void Connection::Impl::releaseForDetach()
     for (Statement::Impl* s : statements)
         s->release();
     statements.clear();
+    idle.clear();
     fb::rollbackQuietly(tra);
     fb::rollbackQuietly(readTra);
 }
+
+void Connection::Impl::keepIdle(std::unique_ptr<Statement::Impl> s) noexcept
+{
+    s->resetForReuse();
+    try {
+        idle.push_back(std::move(s));
+    } catch (...) {
+        return;  // not kept: freed as it goes
+    }
+    if (idle.size() > kIdleLimit)
+        idle.pop_front();
+}
+
+std::unique_ptr<Statement::Impl> Connection::Impl::takeIdle(const QString& text)
+{
+    for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
+        if ((*it)->text == text) {
+            std::unique_ptr<Statement::Impl> s = std::move(*it);
+            idle.erase(std::next(it).base());
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+void Connection::Impl::releaseIdle() noexcept { idle.clear(); }
+
+int Connection::idleStatementCount() const { return m_impl ? int(m_impl->idle.size()) : 0; }
 
 void Connection::close()
 {

@@ -37,7 +37,11 @@ public:
     void rollback();
     bool inTransaction() const;
 
+    // A statement of the same text that its owner has given back (destroyed) is handed out
+    // again, as freshly prepared, instead of being prepared anew; up to 32 are kept. A metadata
+    // change (DDL) run on this connection frees them first, so they never hold it up.
     Statement prepare(const QString& sql);
+    int idleStatementCount() const;  // prepared statements kept for reuse
 
     // One-shot helpers: prepare, bind, execute.
     int execute(const QString& sql, const QVariantMap& params = {});  // rows affected

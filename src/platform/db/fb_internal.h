@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <deque>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -62,12 +64,21 @@ struct Connection::Impl {
     Firebird::ITransaction* readTra = nullptr;
     Firebird::ITransaction* readTransaction();
     std::set<Statement::Impl*> statements;  // alive statements, released on close()
+    // Statements given back by their owners, kept prepared for the next prepare() of the same
+    // text: preparing costs the engine a metadata walk, executing a prepared one does not.
+    // Most recently given back last; the oldest goes when the pool is full.
+    std::deque<std::unique_ptr<Statement::Impl>> idle;
+    static constexpr size_t kIdleLimit = 32;
     QString defaultCharset;                 // of the database, read when first needed
     bool defaultCharsetKnown = false;
 
     void requireOpen() const;
     // Before the attachment goes: its statements are released and its transactions rolled back.
     void releaseForDetach();
+    void keepIdle(std::unique_ptr<Statement::Impl> s) noexcept;
+    std::unique_ptr<Statement::Impl> takeIdle(const QString& text);
+    // Frees every idle statement: metadata changes must not meet the locks they hold.
+    void releaseIdle() noexcept;
     void endTransaction(bool commit);
     // The first character of `texts` the database's default character set cannot hold.
     QString unstorableCharacter(const QStringList& texts);
@@ -115,6 +126,7 @@ struct Statement::Impl {
     ~Impl();
     void release() noexcept;  // frees every engine object (connection going away)
     void closeCursor() noexcept;
+    void resetForReuse() noexcept;  // as freshly prepared: no cursor, no row, nothing bound
     void prepare();
     void buildInput(Firebird::ITransaction* tra);
     void decodeRow(Firebird::ITransaction* tra);

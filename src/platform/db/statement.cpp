@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTime>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -41,6 +42,9 @@ double scaled(qint64 v, int scale)
 Statement makeStatement(Connection::Impl* conn, const QString& sql, bool probe)
 {
     conn->requireOpen();
+    if (!probe)
+        if (std::unique_ptr<Statement::Impl> kept = conn->takeIdle(sql))
+            return Statement(std::move(kept));
     auto impl = std::make_unique<Statement::Impl>();
     impl->conn = conn;
     impl->text = sql;
@@ -80,6 +84,18 @@ void Statement::Impl::closeCursor() noexcept
     }
     cursorTra = nullptr;
     cursorInReadTra = false;
+}
+
+void Statement::Impl::resetForReuse() noexcept
+{
+    closeCursor();
+    std::fill(values.begin(), values.end(), QVariant());
+    std::fill(bound.begin(), bound.end(), false);
+    rowValues.clear();
+    hasRow = false;
+    singletonPending = false;
+    fetched = 0;
+    affected = -1;
 }
 
 void Statement::Impl::release() noexcept
@@ -539,8 +555,26 @@ QString Connection::Impl::unstorableCharacter(const QStringList& texts)
 
 Statement::Statement(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Statement::Statement(Statement&&) noexcept = default;
-Statement& Statement::operator=(Statement&&) noexcept = default;
-Statement::~Statement() = default;
+
+Statement& Statement::operator=(Statement&& other) noexcept
+{
+    if (this != &other) {
+        giveBack();
+        m_impl = std::move(other.m_impl);
+    }
+    return *this;
+}
+
+Statement::~Statement() { giveBack(); }
+
+void Statement::giveBack() noexcept
+{
+    // A statement of a live connection goes back to it, prepared, for the next prepare() of
+    // the same text; the character probe is internal and never asked for again by text.
+    if (m_impl && m_impl->conn && m_impl->stmt && !m_impl->probe)
+        m_impl->conn->keepIdle(std::move(m_impl));
+    m_impl.reset();
+}
 
 QString Statement::sql() const { return m_impl->text; }
 
@@ -607,6 +641,8 @@ void Statement::execute()
     d.hasRow = false;
     d.singletonPending = false;
     d.affected = -1;
+    if (d.type == isc_info_sql_stmt_ddl)
+        d.conn->releaseIdle();
     for (size_t i = 0; i < d.bound.size(); ++i)
         if (!d.bound[i])
             fail(d.parsed.names[qsizetype(i)].isEmpty()

@@ -27,6 +27,9 @@ struct Column {
 //   s.execute();
 //   while (s.next()) use(s.value("PROD_NAME"));
 //
+// Destroying a statement gives it back to its connection, which hands it out again, nothing
+// bound, to the next prepare() of the same text.
+//
 // Parameters are named ":NAME" (one name may appear several times) or plain "?" (bound by
 // position). Bindings stay in place between executions. Values: an invalid QVariant is NULL;
 // QString, double, int, qint64, bool, QDate, QTime, QDateTime and QByteArray are sent as such
@@ -76,6 +79,7 @@ public:
 
 private:
     friend class Connection;
+    void giveBack() noexcept;
     std::unique_ptr<Impl> m_impl;
 };
 

@@ -177,6 +177,84 @@ TEST_P(DbTest, OneNameMayStandForSeveralPlacesAndBindingsStayBetweenRuns)
     EXPECT_THROW(s.bind("OTHER", 1), DbError);
 }
 
+// A statement given back is handed out again for the same text, but as if freshly prepared:
+// nothing bound, no cursor left open, and never to two owners at once.
+TEST_P(DbTest, AGivenBackStatementComesBackFreshAndOnlyToOneOwner)
+{
+    Connection c = connect();
+    c.execute("insert into PRODUCT (PROD_ID, PROD_NAME) values ('A1', '甲')");
+    c.execute("insert into PRODUCT (PROD_ID, PROD_NAME) values ('A2', '乙')");
+    const QString byId = "select PROD_NAME from PRODUCT where PROD_ID >= :ID order by PROD_ID";
+    const int idleBefore = c.idleStatementCount();
+    {
+        Statement s = c.prepare(byId);
+        s.bind("ID", "A1");
+        s.execute();
+        ASSERT_TRUE(s.next());  // given back with its cursor still open
+    }
+    EXPECT_EQ(c.idleStatementCount(), idleBefore + 1);
+
+    Statement again = c.prepare(byId);
+    EXPECT_EQ(c.idleStatementCount(), idleBefore);
+    EXPECT_THROW(again.execute(), DbError) << "the old binding must not come back with it";
+    EXPECT_FALSE(again.next());
+    again.bind("ID", "A2");
+    again.execute();
+    Statement second = c.prepare(byId);  // the first is in use: a statement of its own
+    second.bind("ID", "A1");
+    second.execute();
+    ASSERT_TRUE(again.next());
+    ASSERT_TRUE(second.next());
+    EXPECT_EQ(again.value(0).toString(), "乙");
+    EXPECT_EQ(second.value(0).toString(), "甲");
+    ASSERT_TRUE(second.next());
+    EXPECT_EQ(second.value(0).toString(), "乙");
+    EXPECT_FALSE(again.next());
+
+    // Moving another statement over one gives the overwritten one back.
+    Statement other = c.prepare("select count(*) from PRODUCT");
+    const int idle = c.idleStatementCount();
+    other = std::move(second);
+    EXPECT_EQ(c.idleStatementCount(), idle + 1);
+}
+
+// Kept statements hold their tables: a metadata change on the same connection frees them
+// first, and so does a rollback, whose tables they may name.
+TEST_P(DbTest, KeptStatementsNeverHoldUpAMetadataChange)
+{
+    Connection c = connect();
+    c.execute("create table SCRATCH (A integer)");
+    c.startTransaction();
+    c.execute("insert into SCRATCH values (1)");
+    EXPECT_EQ(c.selectValue("select count(*) from SCRATCH").toInt(), 1);
+    c.commit();
+    EXPECT_GT(c.idleStatementCount(), 0);
+    EXPECT_NO_THROW(c.execute("drop table SCRATCH"));
+    c.startTransaction();
+    EXPECT_THROW(c.selectValue("select count(*) from SCRATCH"), DbError);
+    c.rollback();
+
+    c.startTransaction();
+    c.execute("create table SCRATCH2 (A integer)");
+    c.commit();
+    c.startTransaction();
+    EXPECT_EQ(c.selectValue("select count(*) from SCRATCH2").toInt(), 0);
+    c.rollback();
+    EXPECT_EQ(c.idleStatementCount(), 0);
+}
+
+// The pool keeps the most recently given back and frees the oldest.
+TEST_P(DbTest, ThePoolOfKeptStatementsIsBounded)
+{
+    Connection c = connect();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(c.selectValue(QString("select %1 from RDB$DATABASE").arg(i)).toInt(), i);
+    EXPECT_EQ(c.idleStatementCount(), 32);
+    EXPECT_EQ(c.selectValue("select 49 from RDB$DATABASE").toInt(), 49);
+    c.close();
+    EXPECT_EQ(c.idleStatementCount(), 0);
+}
+
 TEST_P(DbTest, UpdateReturningGivesTheRowAndANullWhenNothingMatched)
 {
     Connection c = connect();
