@@ -2,6 +2,8 @@
 // The two connections of one bill window, both under the connection name Tessaly: connection 1
 // for reads, lookups and single-column updates, opened when the window is created; connection 2
 // for the numbering counter and the save of a bill, opened when first needed.
+#include <QStringList>
+#include <future>
 #include <memory>
 
 #include "platform/db/connection.h"
@@ -16,6 +18,13 @@ public:
     static BillConnections fromHostFolder(const QString& hostFolder);
 
     BillConnections(BillConnections&&) noexcept = default;
+    ~BillConnections();
+
+    // Attaches connection 1 on a worker thread and prepares `statements` there, so that the
+    // window's controls are built while the server works. The statements wait prepared in the
+    // connection for the first prepare() of their text; one that fails to prepare is left for
+    // that prepare() to report. conn1() waits for the attach and throws its error.
+    void openInBackground(const QStringList& statements);
 
     db::Connection& conn1();  // opens it when it is not open yet
     db::Connection& conn2();
@@ -26,6 +35,7 @@ private:
     db::ConnectionParams m_params;
     std::unique_ptr<db::Connection> m_conn1;
     std::unique_ptr<db::Connection> m_conn2;
+    std::future<void> m_opening;  // last: joined before the connections go
 };
 
 }  // namespace tovra::bill

@@ -18,6 +18,14 @@ namespace {
 const char* const kMonthItems[12] = {"N011", "N021", "N031", "N01", "N051", "N061",
                                      "N071", "N072", "N091", "N101", "N111", "N121"};
 
+// The statements of every start-up: prepared while the window's controls are being built.
+const QString kStockItems = QStringLiteral("SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
+const QString kFormData = QStringLiteral("select * from SYS_FORMDATA where Form_name = :Form_name");
+// A prefix match on the date text; STARTING WITH keeps it on the BILL_DATE index.
+const QString kMonthBills = QStringLiteral(
+    "select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc");
+const QString kBillLines = QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
+
 QString yearStep(const QString& month, int step)
 {
     const int year = month.left(4).toInt() + step;
@@ -62,7 +70,7 @@ void BillForm::FormCreate()
 {
     loadRights();
     m_billListOpened = false;
-    m_connections.conn1();
+    m_connections.openInBackground({kStockItems, kFormData, kMonthBills, kBillLines});
 }
 
 void BillForm::openList(RecordSet& list)
@@ -119,7 +127,7 @@ void BillForm::FormClose()
 void BillForm::readStockItems()
 {
     m_model.bsSkinDBComboBox1.clear();
-    db::Statement s = m_connections.conn1().prepare(QStringLiteral("SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID"));
+    db::Statement s = m_connections.conn1().prepare(kStockItems);
     s.execute();
     while (s.next())
         m_model.bsSkinDBComboBox1.append(s.value(0).toString());
@@ -129,7 +137,7 @@ void BillForm::readStockItems()
 void BillForm::registerForm()
 {
     db::Connection& c1 = m_connections.conn1();
-    db::Statement s = c1.prepare(QStringLiteral("select * from SYS_FORMDATA where Form_name = :Form_name"));
+    db::Statement s = c1.prepare(kFormData);
     s.bind(QStringLiteral("Form_name"), formName());
     s.execute();
     const bool found = s.next() && !s.value(QStringLiteral("Form_name")).toString().isEmpty();
@@ -169,10 +177,8 @@ void BillForm::MonthQuery()
     RecordSet& list = m_records.CDS_Instorage;
     m_records.CDS_InstorageSub.close();
     list.close();
-    // A prefix match on the date text; STARTING WITH keeps it on the BILL_DATE index.
     list.open(std::make_unique<db::StatementRowSource>(
-        m_connections.conn1(),
-        QStringLiteral("select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc"),
+        m_connections.conn1(), kMonthBills,
         QVariantMap{{QStringLiteral("BILL_DATE"), m_monthFilter}}));
     m_model.bsSkinStdLabel15 = m_monthFilter;
     changed();
@@ -279,8 +285,7 @@ void BillForm::loadLines()
         lines.open();
     } else {
         lines.open(std::make_unique<db::StatementRowSource>(
-            m_connections.conn1(),
-            QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime"),
+            m_connections.conn1(), kBillLines,
             QVariantMap{{QStringLiteral("MASTERBILLID"), bill}}));
     }
     if (m_settings.INPDLINE == 1)
