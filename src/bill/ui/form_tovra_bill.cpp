@@ -47,11 +47,19 @@ QLabel* caption(const QString& name, const QString& text, QWidget* parent)
     return l;
 }
 
+// The style's small picture, not its full icon: the icon decodes every size it has each time it
+// is asked for, the picture comes from the process's pixmap cache after the first window.
+QIcon smallIcon(const QWidget* w, QStyle::StandardPixmap which)
+{
+    const QPixmap picture = w->style()->standardPixmap(which, nullptr, w);
+    return picture.isNull() ? w->style()->standardIcon(which, nullptr, w) : QIcon(picture);
+}
+
 QToolButton* iconButton(const QString& name, QStyle::StandardPixmap icon, const QString& hint, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIcon(smallIcon(parent, icon));
     b->setToolTip(hint);
     b->setAutoRaise(true);
     // Speed buttons take no focus: the keyboard goes from entry to entry.
@@ -320,7 +328,7 @@ QWidget* TFormTovraBill::buildBasicPage()
 
     head->addWidget(caption(QStringLiteral("bsSkinStdLabel7"), QStringLiteral("專案代號"), page), 2, 0);
     auto* project = edit(QStringLiteral("bsSkinDBButtonEdit1"), QStringLiteral("PROJ_ID"), true, 10);
-    QAction* projectPick = project->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction* projectPick = project->addAction(smallIcon(this, QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     projectPick->setObjectName(QStringLiteral("bsSkinDBButtonEdit1Button"));
     head->addWidget(project, 2, 1);
     auto* projectName = new QLineEdit(page);

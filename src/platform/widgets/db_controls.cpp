@@ -1,5 +1,6 @@
 #include "platform/widgets/db_controls.h"
 
+#include <utility>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -333,9 +334,8 @@ QTableView* makeListView(QWidget* owner)
 DbComboBox::DbComboBox(RecordSet& rs, const QString& fieldName, CommandRunner run, bool editable, QWidget* parent)
     : QComboBox(parent)
     , FieldBinding(rs, fieldName, std::move(run))
-    , m_items(new QStandardItemModel(this))
+    , m_items(qobject_cast<QStandardItemModel*>(model()))
 {
-    setModel(m_items);
     setEditable(editable);
     if (editable) {
         setInsertPolicy(QComboBox::NoInsert);
@@ -368,9 +368,18 @@ QStringList DbComboBox::items() const
 void DbComboBox::setListCaption(const QString& caption)
 {
     m_items->setHorizontalHeaderLabels({caption});
-    QTableView* view = makeListView(this);
-    view->horizontalHeader()->setStretchLastSection(true);
-    setView(view);
+    m_listCaption = caption;
+}
+
+void DbComboBox::showPopup()
+{
+    // A window has many such lists and the clerk opens few: each is made on its first drop-down.
+    if (!m_listCaption.isEmpty() && !std::exchange(m_listMade, true)) {
+        QTableView* view = makeListView(this);
+        view->horizontalHeader()->setStretchLastSection(true);
+        setView(view);
+    }
+    QComboBox::showPopup();
 }
 
 void DbComboBox::showStored()
@@ -535,15 +544,12 @@ DbLookupCombo::DbLookupCombo(RecordSet& rs, const QString& fieldName, RecordSet&
     , FieldBinding(rs, fieldName, std::move(run))
     , m_lookup(&lookup)
     , m_columns(std::move(columns))
-    , m_items(new QStandardItemModel(this))
+    , m_items(qobject_cast<QStandardItemModel*>(model()))
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    setModel(m_items);
     setModelColumn(0);
-    QTableView* view = makeListView(this);
-    setView(view);
     connect(lineEdit(), &QLineEdit::textEdited, this, &DbLookupCombo::onTextEdited);
     lineEdit()->installEventFilter(this);
     connect(this, &QComboBox::activated, this, &DbLookupCombo::onActivated);
@@ -575,18 +581,23 @@ void DbLookupCombo::reload()
             m_items->appendRow(row);
         }
     }
-    if (auto* table = qobject_cast<QTableView*>(view())) {
-        const int ch = table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-        int total = 0;
-        for (int c = 0; c < m_columns.size(); ++c) {
-            const int w = m_columns[c].width * ch + 12;
-            table->setColumnWidth(c, w);
-            total += w;
-        }
-        table->setMinimumWidth(total + 24);
-    }
+    sizeColumns();
     --m_showingItems;
     redraw(true);
+}
+
+void DbLookupCombo::sizeColumns()
+{
+    if (!m_table)
+        return;
+    const int ch = m_table->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    int total = 0;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const int w = m_columns[c].width * ch + 12;
+        m_table->setColumnWidth(c, w);
+        total += w;
+    }
+    m_table->setMinimumWidth(total + 24);
 }
 
 QStringList DbLookupCombo::rowTexts() const
@@ -605,8 +616,14 @@ void DbLookupCombo::showPopup()
 {
     if (m_beforeDropDown && !runStep(m_beforeDropDown))
         return;
-    if (auto* table = qobject_cast<QTableView*>(view()))
-        table->horizontalHeader()->setVisible(true);
+    // The table of the list is made on its first drop-down: building it for every lookup of a
+    // window the clerk may never open would slow every start of the window.
+    if (!m_table) {
+        m_table = makeListView(this);
+        setView(m_table);
+        sizeColumns();
+    }
+    m_table->horizontalHeader()->setVisible(true);
     QComboBox::showPopup();
 }
 

@@ -28,6 +28,7 @@
 class QButtonGroup;
 class QRadioButton;
 class QStandardItemModel;
+class QTableView;
 
 namespace tovra {
 
@@ -165,6 +166,8 @@ public:
     void setListCaption(const QString& caption);
     void setFieldReadOnly(bool readOnly) { setBindingReadOnly(readOnly); }
 
+    void showPopup() override;
+
 protected:
     void showStored() override;
     QVariant typedValue() const override;
@@ -176,6 +179,8 @@ private:
     void onActivated(int index);
 
     QStandardItemModel* m_items;
+    QString m_listCaption;
+    bool m_listMade = false;  // the titled list is made when it first drops down
     int m_showingItems = 0;
 };
 
@@ -240,6 +245,7 @@ public:
     RecordSet* lookup() const { return m_lookup; }
     // The list rows as "ID  NAME" texts, in list order.
     QStringList rowTexts() const;
+    void showPopup() override;
 
 protected:
     void showStored() override;
@@ -247,17 +253,18 @@ protected:
     void applyReadOnly(bool readOnly) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showPopup() override;
 
 private:
     class LookupWatch;
     void reload();
+    void sizeColumns();
     void onActivated(int index);
     void onTextEdited(const QString& text);
 
     RecordSet* m_lookup;
     QVector<Column> m_columns;
     QStandardItemModel* m_items;
+    QTableView* m_table = nullptr;  // made when the list first drops down
     std::unique_ptr<LookupWatch> m_watch;
     int m_showingItems = 0;
     bool m_upper = false;

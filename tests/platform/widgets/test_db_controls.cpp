@@ -197,6 +197,19 @@ TEST_F(Controls, FixedComboStoresThePickedItem)
     EXPECT_EQ(stock.currentText(), "P001");
 }
 
+TEST_F(Controls, ACaptionedComboDropsDownATitledList)
+{
+    DbComboBox source(rs, "PROVIDER_ID", runner, true);
+    source.setItems({"P001", "P002"});
+    source.setListCaption("單據編號");
+    source.showPopup();
+    auto* view = qobject_cast<QTableView*>(source.view());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal).toString(), "單據編號");
+    EXPECT_EQ(view->model()->rowCount(), 2);
+    source.hidePopup();
+}
+
 TEST_F(Controls, LookupComboListsIdAndNameAndStoresTheId)
 {
     OriginLog log(rs);
@@ -205,9 +218,13 @@ TEST_F(Controls, LookupComboListsIdAndNameAndStoresTheId)
     provider.setUpperCase(true);
     EXPECT_EQ(provider.rowTexts(), (QStringList{"P001  大同供應商", "P002  永豐商行"}));
     EXPECT_EQ(provider.currentText(), "P002");
+    provider.showPopup();
     auto* view = qobject_cast<QTableView*>(provider.view());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->model()->headerData(1, Qt::Horizontal).toString(), "廠商名稱");
+    EXPECT_TRUE(view->horizontalHeader()->isVisible());
+    EXPECT_GT(view->columnWidth(1), view->columnWidth(0)) << "sized by the columns' character widths";
+    provider.hidePopup();
 
     provider.setCurrentIndex(0);
     emit provider.activated(0);  // what a pick from the list sends
