@@ -17,9 +17,21 @@ int main(int argc, char** argv)
                                   QStringLiteral("Save a picture of the main window to FILE once the bill window is open, then quit."),
                                   QStringLiteral("FILE"));
     options.addOption(screenshot);
+    QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Open the main window WIDTHxHEIGHT pixels large (default 1280x800)."),
+                            QStringLiteral("WIDTHxHEIGHT"));
+    options.addOption(size);
     options.process(app);
 
     HostWindow host;
+    if (options.isSet(size)) {
+        const QStringList wh = options.value(size).split(QLatin1Char('x'));
+        const int w = wh.value(0).toInt(), h = wh.size() == 2 ? wh.value(1).toInt() : 0;
+        if (w < 320 || h < 240) {
+            std::fprintf(stderr, "tovra-host: --size wants WIDTHxHEIGHT, at least 320x240\n");
+            return 2;
+        }
+        host.resize(w, h);
+    }
     host.show();
     // Open the bill window once the event loop runs, as a host does from its menu.
     QTimer::singleShot(0, &host, [&host] { host.openBillWindow(); });

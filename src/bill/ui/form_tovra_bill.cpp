@@ -457,7 +457,8 @@ QWidget* TFormTovraBill::buildBasicPage()
     noteBox->addWidget(caption(QStringLiteral("bsSkinStdLabel12"), QStringLiteral("備註"), page));
     m_memo = new DbMemo(header, QStringLiteral("NOTE"), runner, page);
     m_memo->setObjectName(QStringLiteral("bsSkinDBMemo1"));
-    m_memo->setMinimumWidth(chars(m_memo, 16));
+    // Narrow at the least, wide when there is room: the footer must fit a 1024-pixel screen.
+    m_memo->setMinimumWidth(chars(m_memo, 8));
     m_memo->setFixedHeight(m_memo->fontMetrics().height() * 4 + 12);
     noteBox->addWidget(m_memo);
     foot->addLayout(noteBox, 2);
@@ -486,6 +487,7 @@ QWidget* TFormTovraBill::buildBasicPage()
     discount->addWidget(discountAmount, 1);
     auto* discountRate = edit(QStringLiteral("bsSkinDBEdit13"), QStringLiteral("IDISCOUNT"), false, 3);
     discountRate->setAlignment(Qt::AlignRight);
+    discountRate->setMaximumWidth(chars(discountRate, 4));  // a percentage: the amount takes the room
     discount->addWidget(discountRate);
     discount->addWidget(caption(QStringLiteral("bsSkinStdLabel19"), QStringLiteral("%"), page));
     totals->addLayout(discount, 1, 1);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
@@ -285,6 +286,39 @@ TEST_F(BillWindow, TheCloseButtonClosesTheWindow)
     QTest::mouseClick(child<QToolButton>(*w, "SpeedButtonN"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(closed, 2000);
     EXPECT_FALSE(w->isVisible());
+}
+
+// A host's MDI area does not scroll: on a 1024-pixel screen the window must fit the room the area
+// has, with every control, the rightmost ones too, within it.
+TEST_F(BillWindow, FitsTheHostsAreaOnA1024PixelScreen)
+{
+    for (const QSize size : {QSize(1024, 768), QSize(1280, 800)}) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        tovra::plugin::HostLink link([this](QWidget* parent) {
+            auto* w = new TFormTovraBill(host, parent);
+            w->form().setToday([] { return QDate(2006, 11, 20); });
+            return w;
+        });
+        QMainWindow screen;
+        auto* area = new QMdiArea;
+        screen.setCentralWidget(area);
+        screen.resize(size);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&screen));
+        QWidget* w = link.showMdiForm(qApp, nullptr, 1, &screen);
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+        const QRect room = area->viewport()->rect();
+        const QRect frame = area->subWindowList().value(0)->geometry();
+        EXPECT_TRUE(room.contains(frame)) << "window " << frame.width() << "x" << frame.height();
+        for (const char* name : {"CheckBox1", "bsSkinComboBox1", "bsSkinDBRadioGroup4", "bsSkinDBEdit2", "bsSkinDBEdit7", "bsSkinDBEdit16",
+                                 "bsSkinDBRadioGroup3", "bsSkinDBGrid1", "bsSkinStatusPanel1", "SpeedButtonN"}) {
+            QWidget* control = child(*w, name);
+            const QRect where(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
+            EXPECT_TRUE(room.contains(where)) << name;
+        }
+        link.closeForm();
+    }
 }
 
 }  // namespace
