@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     const int monthBills = option(argc, argv, "--month-bills", 3000);
     const int lines = option(argc, argv, "--lines", 300000);
     const int products = option(argc, argv, "--products", 20000);
-    const int repeat = option(argc, argv, "--repeat", 5);
+    const int repeat = option(argc, argv, "--repeat", 15);
     const QString month = QDate::currentDate().toString("yyyy/MM");
 
     QTemporaryDir dir;
