@@ -1,6 +1,7 @@
 // From ShowMdiForm to the first bill shown, on a large database, against its floor: what
 // showing the first bill needs at the least — attaching, the month query with its first
-// packet of 100 bills, and the first bill's lines — issued bare.
+// packet of 100 bills, and the first bill's lines — issued bare. Also against the same with
+// every bill of the month read, as a client without packets would.
 //
 //   bench_startup [--bills N] [--month-bills N] [--lines N] [--products N] [--repeat N]
 #include <QApplication>
@@ -38,7 +39,9 @@ int option(int argc, char** argv, const char* name, int fallback)
     return fallback;
 }
 
-double floorMs(const db::ConnectionParams& params, const QString& month)
+// With wholeMonth, every bill of the month is read instead of the first packet: the month query
+// as a client that reads its whole result would issue it.
+double floorMs(const db::ConnectionParams& params, const QString& month, bool wholeMonth = false)
 {
     const auto t0 = Clock::now();
     db::Connection c(params);
@@ -48,7 +51,7 @@ double floorMs(const db::ConnectionParams& params, const QString& month)
     list.bind("BILL_DATE", month);
     list.execute();
     QString first;
-    for (int i = 0; i < 100 && list.next(); ++i)
+    for (int i = 0; (wholeMonth || i < 100) && list.next(); ++i)
         if (i == 0)
             first = list.value("MASTERBILLID").toString();
     db::Statement lines = c.prepare("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
@@ -104,9 +107,10 @@ int main(int argc, char** argv)
     main.show();
     plugin::HostLink link([&](QWidget* parent) { return new TFormTovraBill(host, parent); });
 
-    double bestStart = 1e300, bestFloor = 1e300;
+    double bestStart = 1e300, bestFloor = 1e300, bestWhole = 1e300;
     for (int r = 0; r < repeat; ++r) {
         bestFloor = std::min(bestFloor, floorMs(database.params(), month));
+        bestWhole = std::min(bestWhole, floorMs(database.params(), month, true));
         const auto t0 = Clock::now();
         link.showMdiForm(&app, nullptr, 1, &main);
         QCoreApplication::processEvents();  // the first paint of the window and its first bill
@@ -117,6 +121,8 @@ int main(int argc, char** argv)
     std::printf("bills in the month: %d of %d\n", listed, bills);
     std::printf("time startup: %.1f ms\n", bestStart);
     std::printf("time floor: %.1f ms\n", bestFloor);
+    std::printf("time floor_whole_month: %.1f ms\n", bestWhole);
+    std::printf("ratio startup_vs_whole_month: %.3f\n", bestStart / bestWhole);
     std::printf("ratio startup_vs_floor: %.3f\n", bestStart / bestFloor);
     return 0;
 }
