@@ -110,7 +110,6 @@ int main(int argc, char** argv)
     double bestStart = 1e300, bestFloor = 1e300, bestWhole = 1e300;
     for (int r = 0; r < repeat; ++r) {
         bestFloor = std::min(bestFloor, floorMs(database.params(), month));
-        bestWhole = std::min(bestWhole, floorMs(database.params(), month, true));
         const auto t0 = Clock::now();
         link.showMdiForm(&app, nullptr, 1, &main);
         QCoreApplication::processEvents();  // the first paint of the window and its first bill
@@ -118,6 +117,9 @@ int main(int argc, char** argv)
         link.closeForm();
         QCoreApplication::processEvents();
     }
+    // After every start: reading 3,000 bills would leave the caches cold for the next one.
+    for (int r = 0; r < repeat; ++r)
+        bestWhole = std::min(bestWhole, floorMs(database.params(), month, true));
     std::printf("bills in the month: %d of %d\n", listed, bills);
     std::printf("time startup: %.1f ms\n", bestStart);
     std::printf("time floor: %.1f ms\n", bestFloor);
