@@ -16,27 +16,17 @@
 #include "bill/ui/form_tovra_bill.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_params.h"
+#include "bench_support.h"
 #include "support/test_database.h"
 
 using namespace tovra;
-using Clock = std::chrono::steady_clock;
+using tovra::bench::Clock;
+using tovra::bench::msSince;
+using tovra::bench::option;
 
 namespace {
 
 const QString kLines = QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-int option(int argc, char** argv, const char* name, int fallback)
-{
-    for (int i = 1; i + 1 < argc; ++i)
-        if (qstrcmp(argv[i], name) == 0)
-            return std::max(1, atoi(argv[i + 1]));
-    return fallback;
-}
 
 int readLines(db::Statement& s, const QString& bill)
 {
@@ -65,21 +55,10 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString host = dir.path() + "/";
-    const QString source = QStringLiteral(TOVRA_SOURCE_DIR);
     test::TestDatabase database(test::projectSchemaPath());
-    {
-        std::fprintf(stderr, "seeding %d bills (%d this month), %d lines, %d products...\n", bills, monthBills, lines, products);
-        db::Connection c = database.connect();
-        c.runScript(source + "/db/seed_demo.sql");
-        c.runScript(source + "/db/seed_large.sql", {}, {products, bills, lines, monthBills, month});
-    }
-    QProcess files;
-    files.start(source + "/scripts/make-demo-files", {host, QStringLiteral(TOVRA_ADMIN_PATH)});
-    if (!files.waitForFinished(60000) || files.exitCode() != 0) {
-        std::fprintf(stderr, "make-demo-files failed: %s\n", files.readAllStandardError().constData());
+    if (!bench::prepareBulkHost(database, host, {products, bills, lines, monthBills, month},
+                                QStringLiteral(TOVRA_SOURCE_DIR), QStringLiteral(TOVRA_ADMIN_PATH)))
         return 1;
-    }
-    db::saveConnectionParams(host + "dbconnections.ini", database.params());
 
     TFormTovraBill window(host);
     window.resize(1260, 740);

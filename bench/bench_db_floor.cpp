@@ -18,9 +18,11 @@
 
 #include "platform/db/connection.h"
 #include "support/firebird_server.h"
+#include "bench_support.h"
 
 using namespace tovra::db;
-using Clock = std::chrono::steady_clock;
+using tovra::bench::Clock;
+using tovra::bench::msSince;
 
 namespace {
 
@@ -29,11 +31,6 @@ struct Figures {
     double rawSelectMs = 0;  // the same lookup on the bare object API
     double insertMs = 0;     // the whole transaction
 };
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 double rawSelectMs(const ConnectionParams& p, int products, int lookups);
 

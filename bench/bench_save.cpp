@@ -15,16 +15,13 @@
 #include "bill/bill_save.h"
 #include "platform/db/connection.h"
 #include "support/test_database.h"
+#include "bench_support.h"
 
 using namespace tovra;
-using Clock = std::chrono::steady_clock;
+using tovra::bench::Clock;
+using tovra::bench::msSince;
 
 namespace {
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 // Each bill takes the products after the previous bill's, as receipts of different goods do,
 // so that no run meets the product rows the run before it has just updated.
