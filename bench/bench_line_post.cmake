@@ -1,3 +1,3 @@
 tovra_bench(bench_line_post
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_line_post.cpp
-  LIBS tovra_bill tovra_os)
+  LIBS tovra_bill tovra_scripted_ui)

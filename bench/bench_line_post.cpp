@@ -16,7 +16,7 @@
 #include "bill/bill_records.h"
 #include "bill/bill_settings.h"
 #include "bill/line_rules.h"
-#include "platform/os/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 using namespace tovra;
 using namespace tovra::bill;

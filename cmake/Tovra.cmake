@@ -1,10 +1,71 @@
 # tovra_library(NAME folder-target SOURCES ... LIBS ...)
 # A static library whose headers are included by path from src/ ("platform/db/connection.h").
+# It exposes only its own folder's headers, not its subfolders' and not the rest of src/: a
+# library sees its own folder plus the folders of what it links, so a missing link or an include
+# across the layers fails to compile instead of working by accident. Where a folder holds more
+# than one library, one that names headers in its SOURCES exposes those alone, and the others
+# expose the folder's remaining headers.
 function(tovra_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # Headers are named by their path below src/ (below tests/ for the test support).
+  set(here ${CMAKE_CURRENT_SOURCE_DIR})
+  set(root "")
+  foreach(candidate ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    cmake_path(IS_PREFIX candidate "${here}" NORMALIZE under)
+    if(under)
+      set(root ${candidate})
+      break()
+    endif()
+  endforeach()
+  if(NOT root)
+    message(FATAL_ERROR "tovra_library(${name}): ${here} is neither under src/ nor under tests/")
+  endif()
+  file(RELATIVE_PATH folder ${root} ${here})
+  set(view ${PROJECT_BINARY_DIR}/include/${name})
+  target_include_directories(${name} PUBLIC ${view})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+
+  set(named "")
+  foreach(s ${A_SOURCES})
+    if(s MATCHES "\\.(h|hpp)$")
+      cmake_path(ABSOLUTE_PATH s BASE_DIRECTORY ${here} NORMALIZE)
+      list(APPEND named ${s})
+    endif()
+  endforeach()
+  set_property(TARGET ${name} PROPERTY TOVRA_NAMED_HEADERS "${named}")
+  set_property(DIRECTORY APPEND PROPERTY TOVRA_LIBRARIES ${name})
+  # The view is filled once the whole folder is known, so the order of the libraries in it
+  # does not matter.
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL _tovra_library_view [[${name}]] [[${view}]] [[${folder}]])")
+endfunction()
+
+# The view of a library's headers: symbolic links below a folder of that library alone, made
+# afresh at every configure so that a removed header leaves it too. The glob is checked again at
+# build time, so a new header joins without a manual reconfigure.
+function(_tovra_library_view name view folder)
+  file(GLOB headers CONFIGURE_DEPENDS LIST_DIRECTORIES false
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.hpp)
+  get_property(libraries DIRECTORY PROPERTY TOVRA_LIBRARIES)
+  get_property(mine TARGET ${name} PROPERTY TOVRA_NAMED_HEADERS)
+  list(LENGTH libraries count)
+  if(count GREATER 1 AND mine)
+    set(headers ${mine})
+  else()
+    foreach(other ${libraries})
+      get_property(theirs TARGET ${other} PROPERTY TOVRA_NAMED_HEADERS)
+      if(NOT other STREQUAL name AND theirs)
+        list(REMOVE_ITEM headers ${theirs})
+      endif()
+    endforeach()
+  endif()
+  file(REMOVE_RECURSE ${view})
+  file(MAKE_DIRECTORY ${view}/${folder})
+  foreach(h ${headers})
+    cmake_path(GET h FILENAME leaf)
+    file(CREATE_LINK ${h} ${view}/${folder}/${leaf} SYMBOLIC)
+  endforeach()
 endfunction()
 
 # tovra_test(NAME [GUI] SOURCES ... LIBS ... [LABELS ...] [ENV ...])

@@ -3,8 +3,8 @@
 #include "bill/bill_fields.h"
 #include "bill/line_fixture.h"
 #include "bill/qt_print.h"
-#include "platform/os/scripted_ui.h"
 #include "platform/recordset/errors.h"
+#include "support/scripted_ui.h"
 
 #include <gtest/gtest.h>
 

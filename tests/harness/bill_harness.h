@@ -9,7 +9,7 @@
 
 #include "bill/bill_connections.h"
 #include "bill/bill_form.h"
-#include "platform/os/scripted_ui.h"
+#include "support/scripted_ui.h"
 #include "support/test_database.h"
 
 namespace tovra::test {

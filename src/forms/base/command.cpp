@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include "platform/os/scripted_ui.h"
 #include "platform/recordset/errors.h"
 
 namespace tovra {
@@ -14,8 +13,8 @@ bool runCommand(Ui& ui, const std::function<void()>& command)
         return true;
     } catch (const Abort&) {
         // The rule that refused has said why.
-    } catch (const UnexpectedQuestion&) {
-        throw;  // a scripted run asked something it did not expect: that is the scenario's fault
+    } catch (const UiPortFailure&) {
+        throw;  // the port failed, not the command (a scripted run was asked what it did not expect)
     } catch (const std::exception& e) {
         ui.warning(QString::fromUtf8(e.what()));
     }

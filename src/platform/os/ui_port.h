@@ -3,12 +3,22 @@
 // message, ask a question or move the focus, and tests answer through a scripted port.
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace tovra {
 
+// A failure of the port itself rather than of the command it served, such as a scripted port
+// asked a question it holds no answer for. The command boundary lets it through instead of
+// showing it as a warning, so that the run that asked fails where it asked.
+class UiPortFailure : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+    ~UiPortFailure() override;
+};
+
 class Ui {
 public:
-    virtual ~Ui() = default;
+    virtual ~Ui();
 
     virtual void warning(const QString& text) = 0;      // warning box with OK
     virtual void information(const QString& text) = 0;  // information box with OK

@@ -11,8 +11,8 @@
 #include <QToolButton>
 
 #include "bill_window_host.h"
-#include "platform/os/scripted_ui.h"
 #include "platform/widgets/db_grid.h"
+#include "support/scripted_ui.h"
 
 using namespace tovra;
 

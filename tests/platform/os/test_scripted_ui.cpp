@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/os/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 using namespace tovra;
 

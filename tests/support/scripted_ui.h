@@ -1,20 +1,20 @@
 #pragma once
 // A Ui for tests and scripted runs: records every message and answers questions from a queue.
-// A question with no answer queued is a fault of the scenario and throws UnexpectedQuestion.
+// A question with no answer queued is a fault of the scenario and throws UnexpectedQuestion,
+// a failure of the port, which the command boundary lets through to the test.
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <deque>
-#include <stdexcept>
 #include <variant>
 
 #include "platform/os/ui_port.h"
 
 namespace tovra {
 
-class UnexpectedQuestion : public std::logic_error {
+class UnexpectedQuestion : public UiPortFailure {
 public:
-    using std::logic_error::logic_error;
+    using UiPortFailure::UiPortFailure;
 };
 
 class ScriptedUi : public Ui {

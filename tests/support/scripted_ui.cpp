@@ -1,4 +1,4 @@
-#include "platform/os/scripted_ui.h"
+#include "support/scripted_ui.h"
 
 namespace tovra {
 

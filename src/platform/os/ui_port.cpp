@@ -1,0 +1,9 @@
+#include "platform/os/ui_port.h"
+
+namespace tovra {
+
+// Out of line, so that the port's vtable and the failure's type information have one home.
+Ui::~Ui() = default;
+UiPortFailure::~UiPortFailure() = default;
+
+}  // namespace tovra
