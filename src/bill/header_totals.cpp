@@ -17,6 +17,9 @@ HeaderTotals::HeaderTotals(BillRecords& records, const BillSettings& settings, c
     auto line = [this](const char* name) { return &m_lines.field(QString::fromLatin1(name)); };
     m_f = LineFields{line("STD_COST"), line("FREE_TAX"), line("net_cost"), line("QTY"), line("TAX_KIND")};
 
+    // The tax-kind radio group writes TAX_KIND as soon as the clerk picks a kind; without this
+    // rule the totals kept the old kind's figures and a bill saved then stored them.
+    m_h.TAX_KIND->setOnValidate([this](Field& f) { bsSkinDBRadioGroup2Change(f.asString()); });
     m_header.field(QStringLiteral("TOTAL_DISCOUNT2"))
         .setOnValidate([this](Field& f) { CDS_InstorageTOTAL_DISCOUNT2Validate(f); });
 }

@@ -14,7 +14,7 @@ namespace tovra::bill {
 
 class HeaderTotals {
 public:
-    // Installs the field rule of the header's TOTAL_DISCOUNT2. records, settings
+    // Installs the field rules of the header's TAX_KIND and TOTAL_DISCOUNT2. records, settings
     // and state must outlive this object; settings and state are read each time.
     HeaderTotals(BillRecords& records, const BillSettings& settings, const BillState& state);
     HeaderTotals(const HeaderTotals&) = delete;
@@ -27,6 +27,8 @@ public:
     void RecalcTotals(const QString& taxKind);
     // The header's tax kind changed to newTaxKind: the totals follow only once the bill list has
     // been opened, while the header is edited or inserted, on a bill with at least one line.
+    // The radio group bsSkinDBRadioGroup2 is bound to TAX_KIND, so this runs as the field's rule,
+    // by the clerk's choice or by code.
     void bsSkinDBRadioGroup2Change(const QString& newTaxKind);
     // Allowance rule: SURPLUS follows TOTAL_DISCOUNT2.
     void CDS_InstorageTOTAL_DISCOUNT2Validate(Field& field);

@@ -330,6 +330,50 @@ INSTANTIATE_TEST_SUITE_P(LineRules, TaxKindChange,
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The radio group is bound to TAX_KIND: choosing a kind is an assignment of the field, which
+// must bring the totals to the new kind (else a bill saved then stores the old kind's figures).
+struct TaxKindChosenCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool withLines;
+    double money, amt, tax, tfree;
+};
+void PrintTo(const TaxKindChosenCase& c, std::ostream* os) { *os << c.name; }
+
+class TaxKindChosen : public ::testing::TestWithParam<TaxKindChosenCase> {};
+
+TEST_P(TaxKindChosen, TheTotalsFollowTheKindAssigned)
+{
+    const TaxKindChosenCase& c = GetParam();
+    Bill bill;
+    bill.H.setValue("TAX_KIND", c.from);
+    if (c.withLines) {
+        bill.addLine("1", "A", 10, 100);  // 1000
+        bill.addLine("2", "B", 1, 50, /*taxExempt=*/true);
+    } else {
+        bill.H.setValue("TOTAL_MONEY", 1.0);  // a mark that a recalculation would overwrite
+    }
+    bill.H.setValue("TAX_KIND", c.to);
+    EXPECT_EQ(bill.H.value("TAX_KIND").toString(), QString::fromLatin1(c.to));
+    EXPECT_EQ(bill.header("TOTAL_MONEY"), c.money);
+    EXPECT_EQ(bill.header("TOTAL_AMT"), c.amt);
+    EXPECT_EQ(bill.header("TOTAL_TAX"), c.tax);
+    EXPECT_EQ(bill.header("TFREE_AMT"), c.tfree);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineRules, TaxKindChosen,
+                         ::testing::ValuesIn(std::vector<TaxKindChosenCase>{
+                             // 1000 taxed + 50 exempt; tax 5 %.
+                             {"AddedToIncluded", "0", "1", true, 1050, 952, 48, 50},
+                             {"AddedToFree", "0", "2", true, 1050, 0, 0, 1050},
+                             {"IncludedToAdded", "1", "0", true, 1100, 1000, 50, 50},
+                             {"FreeToAdded", "2", "0", true, 1100, 1000, 50, 50},
+                             // No line: nothing to follow, the totals stay.
+                             {"WithoutLines", "0", "1", false, 1, 0, 0, 0},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------------------------------------------------------
 // Allowance
 
