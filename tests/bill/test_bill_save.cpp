@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bill/bill_save.h"
+#include "bill/rounding.h"
 #include "harness/bill_harness.h"
 
 using namespace tovra;
