@@ -15,7 +15,10 @@
 
 #include "bill/bill_records.h"
 #include "bill/bill_settings.h"
+#include "bill/bill_state.h"
+#include "bill/header_totals.h"
 #include "bill/line_rules.h"
+#include "bill/product_index.h"
 #include "support/scripted_ui.h"
 
 using namespace tovra;
@@ -47,10 +50,13 @@ Means oneBill()
     settings.TOTAL_KIND = 1;
     settings.TAX_IN = 0.05;
     ScriptedUi ui;
-    bool billListOpened = true;
+    BillState state;
+    state.BillListOpened = true;
     BillRecords records;
-    LineRules rules(records, settings, ui, billListOpened);
-    wireLineEvents(records, rules);
+    HeaderTotals totals(records, settings, state);
+    ProductIndex index(records.CDS_InstorageSub, settings);
+    LineRules rules(records, settings, ui);
+    wireLineEvents(records, rules, index, totals);
     RecordSet& header = records.CDS_Instorage;
     RecordSet& lines = records.CDS_InstorageSub;
     header.open();
@@ -78,7 +84,7 @@ Means oneBill()
         const auto t0 = std::chrono::steady_clock::now();
         lines.append();
         key.setValue(k);
-        if (rules.isRepeatedProduct(c))
+        if (index.isRepeatedProduct(c))
             ++repeated;
         code.setValue(c);
         unitName.setValue(QStringLiteral("個"));

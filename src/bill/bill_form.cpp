@@ -6,17 +6,12 @@
 #include "bill/bill_fields.h"
 #include "bill/bill_save.h"
 #include "platform/db/db_error.h"
-#include "forms/base/command.h"
 #include "platform/db/statement_row_source.h"
 #include "platform/files/texts.h"
 
 namespace tovra::bill {
 
 namespace {
-
-// The month menu's items, month 1 to 12, by their component names.
-const char* const kMonthItems[12] = {"N011", "N021", "N031", "N01", "N051", "N061",
-                                     "N071", "N072", "N091", "N101", "N111", "N121"};
 
 // The statements of every start-up: prepared while the window's controls are being built.
 const QString kStockItems = QStringLiteral("SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
@@ -37,12 +32,18 @@ QString yearStep(const QString& month, int step)
 BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QObject* parent)
     : BaseDataForm(QString::fromLatin1(kFormName), std::move(hostFolder), ui, parent)
     , m_connections(connections)
+    , m_commands(ui)
+    , m_headerTotals(m_records, m_settings, m_state)
+    , m_productIndex(m_records.CDS_InstorageSub, m_settings)
+    , m_lineRules(m_records, m_settings, ui)
+    , m_unitMenu(m_records.CDS_InstorageSub)
+    , m_gridKeys(m_records.CDS_InstorageSub, m_records.CDS_Instorage)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
-    m_lineRules = std::make_unique<LineRules>(m_records, m_settings, ui, m_billListOpened);
-    wireLineEvents(m_records, *m_lineRules);
+    wireLineEvents(m_records, m_lineRules, m_productIndex, m_headerTotals);
     wireEvents();
+    registerCommands();
     setDataSource(&m_records.CDS_Instorage);
 }
 
@@ -64,12 +65,32 @@ void BillForm::wireEvents()
     h.beforeDelete = [this](RecordSet&) { CDS_InstorageBeforeDelete(); };
 }
 
+void BillForm::registerCommands()
+{
+    for (int m = 0; m < int(kMonthItems.size()); ++m)
+        m_commands.add(QString::fromLatin1(kMonthItems[size_t(m)]), [this, m] { chooseMonth(m + 1); });
+    m_commands.add(QStringLiteral("N5"), [this] { N5Click(); });
+    m_commands.add(QStringLiteral("N6"), [this] { N6Click(); });
+    m_commands.add(QStringLiteral("N7"), [this] { N7Click(); });
+    // A button runs its press, which crosses the command boundary itself; its function key runs
+    // the same press whether or not the button is enabled.
+    for (const ToolButtonInfo& b : toolButtons()) {
+        const ToolButton id = b.id;
+        m_commands.addBounded(
+            QString::fromLatin1(b.objectName), [this, id] { return press(id); },
+            [this, id] { return buttonEnabled(id); });
+        if (b.functionKey)
+            m_commands.addBounded(QStringLiteral("F%1").arg(b.functionKey), [this, id] { return press(id); });
+    }
+    m_unitMenu.registerCommands(m_commands);
+}
+
 // ---- life of the window ----
 
 void BillForm::FormCreate()
 {
     loadRights();
-    m_billListOpened = false;
+    m_state.BillListOpened = false;
     m_connections.openInBackground({kStockItems, kFormData, kMonthBills, kBillLines});
 }
 
@@ -173,7 +194,7 @@ void BillForm::setMonthFilter(const QString& month)
 
 void BillForm::MonthQuery()
 {
-    m_billListOpened = false;
+    m_state.BillListOpened = false;
     RecordSet& list = m_records.CDS_Instorage;
     m_records.CDS_InstorageSub.close();
     list.close();
@@ -207,38 +228,6 @@ void BillForm::N7Click()
     // "次年度" is the next year; stepping back as "上年度" does would make the item pointless.
     setMonthFilter(yearStep(m_monthFilter, +1));
     MonthQuery();
-}
-
-bool BillForm::hasCommand(const QString& name) const
-{
-    static const QStringList others{QStringLiteral("N5"), QStringLiteral("N6"), QStringLiteral("N7")};
-    if (others.contains(name))
-        return true;
-    for (const char* item : kMonthItems)
-        if (name == QLatin1String(item))
-            return true;
-    for (const auto& b : toolButtons())
-        if (name == QLatin1String(b.objectName) || (b.functionKey && name == QStringLiteral("F%1").arg(b.functionKey)))
-            return true;
-    return false;
-}
-
-bool BillForm::command(const QString& name)
-{
-    for (int m = 0; m < 12; ++m)
-        if (name == QLatin1String(kMonthItems[m]))
-            return runCommand(ui(), [&] { chooseMonth(m + 1); });
-    if (name == QLatin1String("N5"))
-        return runCommand(ui(), [&] { N5Click(); });
-    if (name == QLatin1String("N6"))
-        return runCommand(ui(), [&] { N6Click(); });
-    if (name == QLatin1String("N7"))
-        return runCommand(ui(), [&] { N7Click(); });
-    for (const auto& b : toolButtons()) {
-        if (name == QLatin1String(b.objectName) || (b.functionKey && name == QStringLiteral("F%1").arg(b.functionKey)))
-            return press(b.id);
-    }
-    throw std::logic_error("unknown command " + name.toStdString());
 }
 
 // ---- form model ----
@@ -289,13 +278,13 @@ void BillForm::loadLines()
             QVariantMap{{QStringLiteral("MASTERBILLID"), bill}}));
     }
     if (m_settings.INPDLINE == 1)
-        m_lineRules->refreshCheckSub();
+        m_productIndex.refresh();
 }
 
 void BillForm::CDS_InstorageAfterOpen()
 {
     loadLines();
-    m_billListOpened = true;
+    m_state.BillListOpened = true;
     // Opening also scrolls to the first bill, whose lines were just read.
     m_linesJustLoaded = true;
 }

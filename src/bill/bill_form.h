@@ -3,16 +3,29 @@
 // close, the settings it reads at start-up, the month filter, and the state of the controls
 // that are bound to no field (the form model). The window in src/bill/ui shows this state and
 // forwards the clerk's commands; nothing here touches a widget.
+//
+// The window's logic is split by concern, one file pair each: the line field rules and events
+// (line_rules), the header totals (header_totals), the unit menu (unit_menu), the grid keys
+// (grid_keys), the repeated-product index (product_index), and the bill save (bill_save). Each
+// part registers its commands into the window's command table and reads the per-window state
+// (bill_state) it needs. A concern that comes later gets its own pair the same way rather than
+// a place in this class.
 #include <QDate>
 #include <QObject>
 #include <QStringList>
+#include <array>
 #include <functional>
-#include <memory>
 
 #include "bill/bill_connections.h"
 #include "bill/bill_records.h"
 #include "bill/bill_settings.h"
+#include "bill/bill_state.h"
+#include "bill/command_table.h"
+#include "bill/grid_keys.h"
+#include "bill/header_totals.h"
 #include "bill/line_rules.h"
+#include "bill/product_index.h"
+#include "bill/unit_menu.h"
 #include "forms/base/base_data_form.h"
 
 namespace tovra::bill {
@@ -21,6 +34,9 @@ class BillForm : public BaseDataForm {
     Q_OBJECT
 public:
     static constexpr const char* kFormName = "FormTovraBill";
+    // The month menu's items "01" … "12" by their component names, January first.
+    static constexpr std::array<const char*, 12> kMonthItems{"N011", "N021", "N031", "N01", "N051", "N061",
+                                                             "N071", "N072", "N091", "N101", "N111", "N121"};
 
     // The state of the controls bound to no field, as the window shows it.
     struct Model {
@@ -61,9 +77,11 @@ public:
     void N7Click();               // 次年度
 
     // Runs a named command of the window through the command boundary: a toolbar button's
-    // object name ("dbSBtnNew1"), a function key ("F5"), a menu item ("N031", "N5"…).
-    bool command(const QString& name);
-    bool hasCommand(const QString& name) const;
+    // object name ("dbSBtnNew1"), a function key ("F5"), a menu item ("N031", "N5", "N11"…).
+    // An unknown name is a programming error (logic_error).
+    bool command(const QString& name) { return m_commands.run(name); }
+    bool hasCommand(const QString& name) const { return m_commands.contains(name); }
+    const CommandTable& commands() const { return m_commands; }
 
     // ---- form model ----
     const Model& model() const { return m_model; }
@@ -75,12 +93,17 @@ public:
 
     // ---- what other rules read ----
     BillRecords& records() { return m_records; }
-    LineRules& lineRules() { return *m_lineRules; }
+    LineRules& lineRules() { return m_lineRules; }
+    HeaderTotals& headerTotals() { return m_headerTotals; }
+    ProductIndex& productIndex() { return m_productIndex; }
+    UnitMenu& unitMenu() { return m_unitMenu; }
+    GridKeys& gridKeys() { return m_gridKeys; }
+    BillState& state() { return m_state; }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
     const QString& billKind() const { return m_billKind; }
     const QString& purchaseClass() const { return m_purchaseClass; }
-    bool BillListOpened() const { return m_billListOpened; }
+    bool BillListOpened() const { return m_state.BillListOpened; }
 
     // A header lookup combo is about to drop down: its list is read when first needed, which
     // keeps it out of the window's start-up.
@@ -100,6 +123,7 @@ signals:
 
 private:
     void wireEvents();
+    void registerCommands();
     void readStockItems();
     void registerForm();
     void askPurchaseClass();
@@ -120,8 +144,14 @@ private:
     BillRecords m_records;
     BillSettings m_settings;
     Model m_model;
-    bool m_billListOpened = false;
-    std::unique_ptr<LineRules> m_lineRules;
+    BillState m_state;
+    CommandTable m_commands;
+    // The parts, after the records, settings and state they work on (and gone before those).
+    HeaderTotals m_headerTotals;
+    ProductIndex m_productIndex;
+    LineRules m_lineRules;
+    UnitMenu m_unitMenu;
+    GridKeys m_gridKeys;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

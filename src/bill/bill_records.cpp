@@ -65,4 +65,10 @@ void BillRecords::setDisplayFormats(const BillSettings& s)
     set(CDS_Instorage, {"TOTAL_TAX"}, s.TAX_DOT);
 }
 
+void applyAssignments(RecordSet& rs, const Assignments& list)
+{
+    for (const FieldAssignment& a : list)
+        rs.setValue(a.field, a.value);
+}
+
 }  // namespace tovra::bill

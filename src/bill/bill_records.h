@@ -1,8 +1,9 @@
 #pragma once
 // The in-memory records of one bill window: the bill list (CDS_Instorage) and the lines of the
 // current bill (CDS_InstorageSub). The repeated-product check keeps an index of the lines
-// (LineRules) instead of a copy of them.
+// (ProductIndex) instead of a copy of them.
 #include "bill/bill_settings.h"
+#include "bill/line_arithmetic.h"
 #include "platform/recordset/record_set.h"
 
 namespace tovra::bill {
@@ -24,5 +25,9 @@ struct BillRecords {
 // Defines the fields of a header or line record set from their tables, labels included.
 void defineHeaderFields(RecordSet& rs);
 void defineLineFields(RecordSet& rs);
+
+// Makes a rule's assignments, in their order, on the current record of rs: an assignment to a
+// field with a rule of its own sets off that rule (depth first), as a clerk's typing would.
+void applyAssignments(RecordSet& rs, const Assignments& list);
 
 }  // namespace tovra::bill

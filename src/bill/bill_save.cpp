@@ -1,5 +1,7 @@
 #include "bill/bill_save.h"
 
+#include "bill/rounding.h"
+
 #include <QDate>
 #include <cmath>
 
@@ -172,12 +174,6 @@ double realParam(const Field& f, const QVariant& v, double whenNotANumber)
     } catch (const files::Error&) {
         return whenNotANumber;
     }
-}
-
-double roundHalfEven(double v)
-{
-    const double r = std::nearbyint(v);  // the default rounding mode ties to even
-    return r == 0 ? 0 : r;
 }
 
 int storableLines(RecordSet& lines)

@@ -38,7 +38,5 @@ QList<QVariantList> lineParameterRows(db::Connection& conn, RecordSet& lines, co
 // Parameter values as the save sends them.
 QVariant textParam(const QVariant& v);                     // null gives ""
 double realParam(const Field& f, const QVariant& v, double whenNotANumber);  // through its 15-digit text
-// The cost's whole number, halves to the even neighbour (0.5 gives 0, 1.5 gives 2).
-double roundHalfEven(double v);
 
 }  // namespace tovra::bill

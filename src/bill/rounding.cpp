@@ -13,6 +13,12 @@ double RoundToInt(double value)
     return std::round(value) + 0.0;
 }
 
+double roundHalfEven(double value)
+{
+    const double r = std::nearbyint(value);  // the default rounding mode ties to even
+    return r == 0 ? 0 : r;
+}
+
 QString WholeNumberText(double wholeNumber)
 {
     return QString::number(wholeNumber + 0.0, 'f', 0);

@@ -18,6 +18,13 @@ namespace tovra::bill {
 // an absurd tax rate of -1) is returned unchanged rather than hidden.
 double RoundToInt(double value);
 
+// The other rounding, for tests of a whole number and never for money: halves go to the even
+// neighbour (0.5 -> 0, 1.5 -> 2, 2.5 -> 2). The save asks whether a line's cost rounds to a
+// whole number other than 0 before it keeps the cost as the product's latest (so 0.5 leaves the
+// product alone, 0.6 does not), and a label count rounds a base quantity the same way. Totals
+// would drift by a unit if they went through here, so they never do. A zero result is +0.
+double roundHalfEven(double value);
+
 // Whole-number text of a RoundToInt result, without decimals or grouping.
 QString WholeNumberText(double wholeNumber);
 

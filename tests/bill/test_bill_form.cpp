@@ -92,6 +92,34 @@ TEST(BillForm, MonthMenuAndYearSteps)
     }
 }
 
+TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
+{
+    BillHarness h;
+    h.addBill("200611150001", "2006/11/15", 1);
+    h.setToday(QDate(2006, 11, 20));
+    h.create();
+    h.show();
+    const bill::CommandTable& table = h.form().commands();
+    QStringList expected;
+    for (const char* item : bill::BillForm::kMonthItems)
+        expected << QString::fromLatin1(item);
+    expected << "N5" << "N6" << "N7";
+    for (const ToolButtonInfo& b : toolButtons()) {
+        expected << QString::fromLatin1(b.objectName);
+        if (b.functionKey)
+            expected << QStringLiteral("F%1").arg(b.functionKey);
+    }
+    expected << "N11" << "N21" << "N31";
+    EXPECT_EQ(table.names(), expected);
+    // The toolbar buttons are enabled as the base form says; the unit menu's items as it has units.
+    for (const ToolButtonInfo& b : toolButtons())
+        EXPECT_EQ(table.enabled(QString::fromLatin1(b.objectName)), h.form().buttonEnabled(b.id)) << b.objectName;
+    h.form().unitMenu().setPopupUnitCaptions("個", "", "");
+    EXPECT_TRUE(table.enabled("N11"));
+    EXPECT_FALSE(table.enabled("N21"));
+    EXPECT_THROW(h.press("N99"), std::logic_error);
+}
+
 TEST(BillForm, RegistersItselfOnceInSysFormData)
 {
     for (int start = 0; start < 2; ++start) {

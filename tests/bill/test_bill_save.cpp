@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "bill/bill_save.h"
+#include "bill/rounding.h"
 #include "harness/bill_harness.h"
 
 using namespace tovra;
@@ -115,6 +116,28 @@ TEST(BillSave, LatestCostOnlyWhenItRoundsToAWholeNumberOtherThanZero)
             EXPECT_FALSE(date.isValid()) << cases[i].cost;
             EXPECT_FALSE(cost.isValid()) << cases[i].cost;
         }
+    }
+}
+
+TEST(BillSave, AChangeOfTaxKindStoresTheTotalsOfTheNewKind)
+{
+    struct Case {
+        const char* kind;
+        double money, amt, tax, tfree;
+    };
+    // One line of 1050 on a bill stored with tax added on top; tax 5 %.
+    const Case cases[] = {{"1", 1050, 1000, 50, 0}, {"2", 1050, 0, 0, 1050}, {"0", 1103, 1050, 53, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        EditingBill b(0, [](BillHarness& h) { h.setCorvane("TAX_IN", 0.05); });
+        b.addLine("A1001", 1050);
+        ASSERT_TRUE(b.h.typeHeader("TAX_KIND", QString::fromLatin1(c.kind)));
+        ASSERT_TRUE(b.h.press("F8")) << b.h.messages().join("|").toStdString();
+        EXPECT_EQ(b.stored("TAX_KIND").toString(), QString::fromLatin1(c.kind));
+        EXPECT_DOUBLE_EQ(b.stored("TOTAL_MONEY").toDouble(), c.money);
+        EXPECT_DOUBLE_EQ(b.stored("TOTAL_AMT").toDouble(), c.amt);
+        EXPECT_DOUBLE_EQ(b.stored("TOTAL_TAX").toDouble(), c.tax);
+        EXPECT_DOUBLE_EQ(b.stored("TFREE_AMT").toDouble(), c.tfree);
     }
 }
 

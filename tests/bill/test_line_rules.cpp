@@ -1,5 +1,10 @@
 #include "bill/line_rules.h"
 
+#include "bill/grid_keys.h"
+#include "bill/header_totals.h"
+#include "bill/product_index.h"
+#include "bill/unit_menu.h"
+
 #include "bill/bill_fields.h"
 #include "bill/line_fixture.h"
 #include "bill/qt_print.h"
@@ -29,8 +34,13 @@ struct Bill {
         settings.TOTAL_KIND = totalKind;
         settings.TAX_IN = taxIn;
         settings.INPDLINE = inpdline;
-        rules = std::make_unique<LineRules>(records, settings, ui, billListOpened);
-        wireLineEvents(records, *rules);
+        state.BillListOpened = true;
+        totals = std::make_unique<HeaderTotals>(records, settings, state);
+        index = std::make_unique<ProductIndex>(L, settings);
+        rules = std::make_unique<LineRules>(records, settings, ui);
+        unitMenu = std::make_unique<UnitMenu>(L);
+        gridKeys = std::make_unique<GridKeys>(L, H);
+        wireLineEvents(records, *rules, *index, *totals);
         H.open();
         H.append();
         H.setValue("TAX_KIND", "0");
@@ -65,9 +75,13 @@ struct Bill {
 
     BillSettings settings;
     ScriptedUi ui;
-    bool billListOpened = true;
+    BillState state;
     BillRecords records;
+    std::unique_ptr<HeaderTotals> totals;
+    std::unique_ptr<ProductIndex> index;
     std::unique_ptr<LineRules> rules;
+    std::unique_ptr<UnitMenu> unitMenu;
+    std::unique_ptr<GridKeys> gridKeys;
     RecordSet& H = records.CDS_Instorage;
     RecordSet& L = records.CDS_InstorageSub;
 };
@@ -292,11 +306,11 @@ TEST_P(TaxKindChange, RecalculatesOnlyUnderItsConditions)
         bill.addLine("1", "A", 10, 100);  // 1000 added on top: 1000 + 50
     bill.H.setValue("TOTAL_MONEY", 1.0);  // a mark that a recalculation overwrites
     bill.H.setValue("TOTAL_AMT", 1.0);
-    bill.billListOpened = c.billListOpened;
+    bill.state.BillListOpened = c.billListOpened;
     if (!c.headerEditing)
         bill.H.post();
     // The radio group announces the new kind before the field holds it.
-    bill.rules->bsSkinDBRadioGroup2Change("1");
+    bill.totals->bsSkinDBRadioGroup2Change("1");
     if (c.recalculated) {
         EXPECT_EQ(bill.header("TOTAL_MONEY"), 1000);
         EXPECT_EQ(bill.header("TOTAL_AMT"), 952);
@@ -313,6 +327,50 @@ INSTANTIATE_TEST_SUITE_P(LineRules, TaxKindChange,
                              {"WithoutLines", true, true, false, false},
                              {"BeforeTheListWasOpened", false, true, true, false},
                              {"HeaderOnlyViewed", true, false, true, false},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The radio group is bound to TAX_KIND: choosing a kind is an assignment of the field, which
+// must bring the totals to the new kind (else a bill saved then stores the old kind's figures).
+struct TaxKindChosenCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool withLines;
+    double money, amt, tax, tfree;
+};
+void PrintTo(const TaxKindChosenCase& c, std::ostream* os) { *os << c.name; }
+
+class TaxKindChosen : public ::testing::TestWithParam<TaxKindChosenCase> {};
+
+TEST_P(TaxKindChosen, TheTotalsFollowTheKindAssigned)
+{
+    const TaxKindChosenCase& c = GetParam();
+    Bill bill;
+    bill.H.setValue("TAX_KIND", c.from);
+    if (c.withLines) {
+        bill.addLine("1", "A", 10, 100);  // 1000
+        bill.addLine("2", "B", 1, 50, /*taxExempt=*/true);
+    } else {
+        bill.H.setValue("TOTAL_MONEY", 1.0);  // a mark that a recalculation would overwrite
+    }
+    bill.H.setValue("TAX_KIND", c.to);
+    EXPECT_EQ(bill.H.value("TAX_KIND").toString(), QString::fromLatin1(c.to));
+    EXPECT_EQ(bill.header("TOTAL_MONEY"), c.money);
+    EXPECT_EQ(bill.header("TOTAL_AMT"), c.amt);
+    EXPECT_EQ(bill.header("TOTAL_TAX"), c.tax);
+    EXPECT_EQ(bill.header("TFREE_AMT"), c.tfree);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineRules, TaxKindChosen,
+                         ::testing::ValuesIn(std::vector<TaxKindChosenCase>{
+                             // 1000 taxed + 50 exempt; tax 5 %.
+                             {"AddedToIncluded", "0", "1", true, 1050, 952, 48, 50},
+                             {"AddedToFree", "0", "2", true, 1050, 0, 0, 1050},
+                             {"IncludedToAdded", "1", "0", true, 1100, 1000, 50, 50},
+                             {"FreeToAdded", "2", "0", true, 1100, 1000, 50, 50},
+                             // No line: nothing to follow, the totals stay.
+                             {"WithoutLines", "0", "1", false, 1, 0, 0, 0},
                          }),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -353,8 +411,8 @@ TEST(LineRulesGuard, LinesStayAsTheyAreWhileTheHeaderIsOnlyViewed)
         {"edit", [](Bill& b) { b.L.edit(); }},
         {"delete", [](Bill& b) { b.L.deleteRecord(); }},
         {"unit menu", [](Bill& b) {
-             b.rules->setPopupUnitCaptions("個", "盒", "");
-             b.rules->N21Click();
+             b.unitMenu->setPopupUnitCaptions("個", "盒", "");
+             b.unitMenu->N21Click();
          }},
     };
     for (const Case& c : cases) {
@@ -394,8 +452,8 @@ TEST(LineRulesPopupUnit, ChoosingAUnitRepricesTheLine)
     bill.apply({{"KEYINTIME", "1"}, {"UNITNAME", "個"}, {"PACK1_NAME", "盒"}, {"PACK1_QTY", 12.0},
                 {"PACK2_NAME", "箱"}, {"PACK2_QTY", 4.0}, {"STD_COST", 10.0}, {"V_UNIT", "個"}, {"V_QTY", 3.0}});
     bill.L.post();
-    bill.rules->setPopupUnitFromLine();
-    EXPECT_EQ(bill.rules->popupUnitCaptions(), (std::array<QString, 3>{"個", "盒", "箱"}));
+    bill.unitMenu->setPopupUnitFromLine();
+    EXPECT_EQ(bill.unitMenu->popupUnitCaptions(), (std::array<QString, 3>{"個", "盒", "箱"}));
 
     struct Step {
         int item;
@@ -403,7 +461,7 @@ TEST(LineRulesPopupUnit, ChoosingAUnitRepricesTheLine)
         double bPrice;
     };
     for (const Step& s : {Step{1, "盒", 120}, Step{2, "箱", 480}, Step{0, "個", 10}, Step{1, "盒", 120}}) {
-        bill.rules->choosePopupUnit(s.item);
+        bill.unitMenu->choosePopupUnit(s.item);
         EXPECT_TRUE(bill.L.isEditing());
         EXPECT_EQ(bill.L.value("V_UNIT").toString(), QString::fromUtf8(s.unit));
         EXPECT_EQ(bill.line("B_PRICE"), s.bPrice);
@@ -420,11 +478,11 @@ TEST(LineRulesPopupUnit, AnItemWithoutCaptionIsNotOffered)
 {
     Bill bill;
     bill.addLine("1", "A", 2, 10);
-    bill.rules->setPopupUnitCaptions("個", "", "");
-    EXPECT_TRUE(bill.rules->popupUnitItemEnabled(0));
-    EXPECT_FALSE(bill.rules->popupUnitItemEnabled(1));
-    EXPECT_FALSE(bill.rules->popupUnitItemEnabled(3));
-    bill.rules->N31Click();
+    bill.unitMenu->setPopupUnitCaptions("個", "", "");
+    EXPECT_TRUE(bill.unitMenu->popupUnitItemEnabled(0));
+    EXPECT_FALSE(bill.unitMenu->popupUnitItemEnabled(1));
+    EXPECT_FALSE(bill.unitMenu->popupUnitItemEnabled(3));
+    bill.unitMenu->N31Click();
     EXPECT_EQ(bill.L.state(), DataSetState::Browse);
     EXPECT_EQ(bill.line("B_PRICE"), 10);
 }
@@ -497,7 +555,7 @@ TEST(LineRulesGridKeys, PastTheLastInputColumnOfTheLastLineANewLineIsAppended)
     bill.addLine("1", "A", 2, 10);
     bill.L.edit();
     bill.L.setValue("V_QTY", 5.0);
-    const GridMove move = bill.rules->bsSkinDBGrid1KeyPress(GridKey::Enter, "REMARK", 15);
+    const GridMove move = bill.gridKeys->bsSkinDBGrid1KeyPress(GridKey::Enter, "REMARK", 15);
     EXPECT_EQ(move, kNextLine);
     EXPECT_EQ(bill.L.state(), DataSetState::Insert);
     EXPECT_EQ(bill.L.recNo(), 2);
@@ -507,13 +565,13 @@ TEST(LineRulesGridKeys, PastTheLastInputColumnOfTheLastLineANewLineIsAppended)
     bill.L.cancel();
     bill.addLine("2", "B", 1, 1);
     bill.L.first();
-    EXPECT_EQ(bill.rules->bsSkinDBGrid1KeyPress(GridKey::Other, "REMARK", 6), kNextLine);
+    EXPECT_EQ(bill.gridKeys->bsSkinDBGrid1KeyPress(GridKey::Other, "REMARK", 6), kNextLine);
     EXPECT_EQ(bill.L.recNo(), 2);
     EXPECT_EQ(bill.L.state(), DataSetState::Browse);
 
     // A bill only viewed gets no line from a key, and no warning either.
     bill.H.post();
-    const GridMove viewed = bill.rules->bsSkinDBGrid1KeyPress(GridKey::Enter, "REMARK", 15);
+    const GridMove viewed = bill.gridKeys->bsSkinDBGrid1KeyPress(GridKey::Enter, "REMARK", 15);
     EXPECT_FALSE(viewed.nextLine);
     EXPECT_EQ(bill.L.recordCount(), 2);
     EXPECT_TRUE(bill.ui.log().isEmpty());
@@ -569,7 +627,7 @@ TEST(LineRulesNetCost, ByHeaderTaxKindAndThePostingAfter)
         bill.addLine("1", "A", 2, 105, c.taxExempt);
         bill.L.edit();
         bill.L.setValue("FREE_TAX", c.taxExempt ? 105.0 : 0.0);
-        bill.rules->applyNetCost();
+        bill.totals->applyNetCost();
         EXPECT_NEAR(bill.line("net_cost"), c.netCost, 1e-9);
         bill.L.post();
         EXPECT_EQ(bill.line("FREE_TAX"), c.freeTaxAfterPost);
@@ -616,7 +674,7 @@ std::map<QString, int> storedCodes(RecordSet& lines)
 void expectIndexMatches(Bill& bill)
 {
     ASSERT_FALSE(bill.L.isEditing());
-    const CheckSubIndex& index = bill.rules->checkSub();
+    const CheckSubIndex& index = bill.index->checkSub();
     int total = 0;
     for (const auto& [code, n] : storedCodes(bill.L)) {
         EXPECT_EQ(index.count(code), n) << code.toStdString();
@@ -635,20 +693,20 @@ TEST(CheckSubIndexTest, StaysRightThroughPostEditDeleteCancelAndReload)
     // A new line may not take a product already on the bill; a line may keep its own.
     bill.L.append();
     bill.L.setValue("KEYINTIME", "k3");
-    EXPECT_TRUE(bill.rules->isRepeatedProduct("A"));
-    EXPECT_FALSE(bill.rules->isRepeatedProduct("C"));
+    EXPECT_TRUE(bill.index->isRepeatedProduct("A"));
+    EXPECT_FALSE(bill.index->isRepeatedProduct("C"));
     bill.L.cancel();
     bill.L.first();
-    EXPECT_FALSE(bill.rules->isRepeatedProduct("A"));
-    EXPECT_TRUE(bill.rules->isRepeatedProduct("B"));
+    EXPECT_FALSE(bill.index->isRepeatedProduct("A"));
+    EXPECT_TRUE(bill.index->isRepeatedProduct("B"));
 
     // An edited line gives up its old product when posted, not before.
     bill.L.edit();
     bill.L.setValue("TEMPPRODID", "C");
-    EXPECT_EQ(bill.rules->checkSub().count("A"), 1);
+    EXPECT_EQ(bill.index->checkSub().count("A"), 1);
     bill.L.post();
-    EXPECT_EQ(bill.rules->checkSub().count("A"), 0);
-    EXPECT_EQ(bill.rules->checkSub().count("C"), 1);
+    EXPECT_EQ(bill.index->checkSub().count("A"), 0);
+    EXPECT_EQ(bill.index->checkSub().count("C"), 1);
     expectIndexMatches(bill);
 
     // A cancelled edit changes nothing.
@@ -656,18 +714,18 @@ TEST(CheckSubIndexTest, StaysRightThroughPostEditDeleteCancelAndReload)
     bill.L.setValue("TEMPPRODID", "D");
     bill.L.cancel();
     expectIndexMatches(bill);
-    EXPECT_EQ(bill.rules->checkSub().count("D"), 0);
+    EXPECT_EQ(bill.index->checkSub().count("D"), 0);
 
     // A deleted line frees its product at once.
     bill.L.last();
     bill.L.deleteRecord();
     expectIndexMatches(bill);
-    EXPECT_EQ(bill.rules->checkSub().count("B"), 0);
+    EXPECT_EQ(bill.index->checkSub().count("B"), 0);
 
     // Back to the lines as loaded (nothing: the lines were opened empty).
     bill.L.cancelUpdates();
     expectIndexMatches(bill);
-    EXPECT_EQ(bill.rules->checkSub().size(), 0);
+    EXPECT_EQ(bill.index->checkSub().size(), 0);
 
     // Another bill loaded.
     auto row = [&](const char* key, const char* code) {
@@ -685,18 +743,18 @@ TEST(CheckSubIndexTest, StaysRightThroughPostEditDeleteCancelAndReload)
     bill.L.open(QList<QVariantList>{row("x1", "P"), row("x2", "Q"), row("x3", "P")});
     expectIndexMatches(bill);
     bill.L.first();
-    EXPECT_TRUE(bill.rules->isRepeatedProduct("P"));  // the bill held it twice already
-    EXPECT_TRUE(bill.rules->isRepeatedProduct("Q"));
+    EXPECT_TRUE(bill.index->isRepeatedProduct("P"));  // the bill held it twice already
+    EXPECT_TRUE(bill.index->isRepeatedProduct("Q"));
     bill.L.setRecNo(2);
-    EXPECT_FALSE(bill.rules->isRepeatedProduct("Q"));
-    EXPECT_TRUE(bill.rules->isRepeatedProduct("P"));
+    EXPECT_FALSE(bill.index->isRepeatedProduct("Q"));
+    EXPECT_TRUE(bill.index->isRepeatedProduct("P"));
 
     // The index taken while a line is being edited counts that line as stored.
     bill.L.edit();
     bill.L.setValue("TEMPPRODID", "Z");
-    bill.rules->refreshCheckSub();
-    EXPECT_EQ(bill.rules->checkSub().count("Q"), 1);
-    EXPECT_EQ(bill.rules->checkSub().count("Z"), 0);
+    bill.index->refresh();
+    EXPECT_EQ(bill.index->checkSub().count("Q"), 1);
+    EXPECT_EQ(bill.index->checkSub().count("Z"), 0);
     bill.L.cancel();
     expectIndexMatches(bill);
 
@@ -708,13 +766,13 @@ TEST(CheckSubIndexTest, StaysRightThroughPostEditDeleteCancelAndReload)
     bill.addLine("x4", "S", 1, 1);
     bill.L.cancelUpdates();
     expectIndexMatches(bill);
-    EXPECT_EQ(bill.rules->checkSub().count("R"), 0);
-    EXPECT_EQ(bill.rules->checkSub().count("S"), 0);
-    EXPECT_EQ(bill.rules->checkSub().count("Q"), 1);
+    EXPECT_EQ(bill.index->checkSub().count("R"), 0);
+    EXPECT_EQ(bill.index->checkSub().count("S"), 0);
+    EXPECT_EQ(bill.index->checkSub().count("Q"), 1);
 
     // Closing the lines empties it.
     bill.L.close();
-    EXPECT_EQ(bill.rules->checkSub().size(), 0);
+    EXPECT_EQ(bill.index->checkSub().size(), 0);
 }
 
 TEST(CheckSubIndexTest, WithoutTheSettingNoProductIsRepeated)
@@ -723,7 +781,7 @@ TEST(CheckSubIndexTest, WithoutTheSettingNoProductIsRepeated)
     bill.addLine("k1", "A", 1, 1);
     bill.L.append();
     bill.L.setValue("KEYINTIME", "k2");
-    EXPECT_FALSE(bill.rules->isRepeatedProduct("A"));
+    EXPECT_FALSE(bill.index->isRepeatedProduct("A"));
 }
 
 TEST(CheckSubIndexTest, KeptThroughLinesPostedWithControlsDisabled)

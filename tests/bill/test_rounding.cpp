@@ -83,5 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{QVariant(0.0), 0.0}, ReadCase{QVariant(95), 95.0},
                       ReadCase{QVariant(12.5), 12.5}));
 
+// Halves to even is the rounding of the save's cost test, not of money: the same halves that
+// RoundToInt takes away from zero go to the even neighbour here.
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
+{
+    const RoundCase cases[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {0.6, 1}, {0.4, 0}, {-0.4, 0}};
+    for (const RoundCase& c : cases) {
+        const double r = roundHalfEven(c.in);
+        EXPECT_EQ(r, c.out) << "roundHalfEven(" << c.in << ")";
+        EXPECT_FALSE(std::signbit(r) && r == 0) << "negative zero for " << c.in;
+    }
+}
+
 } // namespace
 } // namespace tovra::bill

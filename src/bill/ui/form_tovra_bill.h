@@ -27,7 +27,6 @@
 #include "platform/widgets/qt_ui.h"
 
 class QAbstractButton;
-class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QKeyEvent;
@@ -43,8 +42,10 @@ namespace tovra {
 namespace bill {
 class BillForm;
 }
+class DbComboBox;
 class DbGrid;
 class DbMemo;
+struct PanelContext;
 
 class TFormTovraBill : public QWidget {
     Q_OBJECT
@@ -84,10 +85,10 @@ protected:
 private:
     TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* parent);
 
-    void buildToolbar(QWidget* parent, QBoxLayout* row);
-    void buildTopPanel(QWidget* parent, QBoxLayout* row);
-    QWidget* buildBasicPage();
-    QWidget* buildVoucherPage();
+    // The panels, their controls' handlers and the state line (the panels are built by
+    // panels.h's builders).
+    void buildLayout();
+    QWidget* buildBasicPage(const PanelContext& ctx);
     void buildActions();
     void bindForm();
 
@@ -131,7 +132,7 @@ private:
     QLabel* m_monthLabel = nullptr;
     DbGrid* m_grid = nullptr;
     DbMemo* m_memo = nullptr;
-    class DbComboBox* m_stockCombo = nullptr;
+    DbComboBox* m_stockCombo = nullptr;
     QButtonGroup* m_pidClass = nullptr;
     QComboBox* m_subgridCombo = nullptr;
     QCheckBox* m_accCheck = nullptr;

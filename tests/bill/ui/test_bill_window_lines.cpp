@@ -6,9 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QMenu>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <tuple>
 
 #include "bill_window_host.h"
 #include "platform/widgets/db_grid.h"
@@ -261,6 +264,48 @@ TEST_F(BillWindowLines, EnterOnAViewedBillMovesAlongButAddsNoLine)
     EXPECT_EQ(lines().currentRow(), 2);
     EXPECT_EQ(currentField(), "TEMPPRODID");
     EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+}
+
+// The newest bill, stored with tax included, holds two lines of products 100 and 50.
+struct BillWindowTaxKind : test::BillWindowHost {
+    void addLines(db::Connection& c) override
+    {
+        for (auto [key, prod, amt] : {std::tuple{"k1", "A1", 100.0}, std::tuple{"k2", "A2", 50.0}})
+            c.execute("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, V_QTY, V_PRICE, AMT) "
+                      "values('20061115002', :k, :p, :p, 1, :a, :a)",
+                      {{"k", QString::fromLatin1(key)}, {"p", QString::fromLatin1(prod)}, {"a", amt}});
+    }
+};
+
+TEST_F(BillWindowTaxKind, ChoosingATaxKindInTheWindowSavesTheTotalsOfThatKind)
+{
+    ScriptedUi ui;
+    std::unique_ptr<TFormTovraBill> w = open(&ui);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QTest::keyClick(w.get(), Qt::Key_F7);
+    ASSERT_TRUE(w->form().records().CDS_Instorage.isEditing());
+    // "外加": 150 with 5 % added on top.
+    QRadioButton* added = child<QGroupBox>(*w, "bsSkinDBRadioGroup2")->findChildren<QRadioButton*>().value(0);
+    ASSERT_NE(added, nullptr);
+    QTest::mouseClick(added, Qt::LeftButton);
+    QTest::keyClick(w.get(), Qt::Key_F8);
+    ASSERT_FALSE(w->form().records().CDS_Instorage.isEditing()) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+
+    db::Connection c({host + "Data/POSDATA.GDB", {}, {}});
+    c.open();
+    auto stored = [&c](const char* column) {
+        db::Statement s = c.prepare(QStringLiteral("select %1 from TOVRA_MASTER where MASTERBILLID = '20061115002'")
+                                        .arg(QString::fromLatin1(column)));
+        s.execute();
+        return s.next() ? s.value(0) : QVariant();
+    };
+    EXPECT_EQ(stored("TAX_KIND").toString(), "0");
+    EXPECT_DOUBLE_EQ(stored("TOTAL_AMT").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(stored("TOTAL_TAX").toDouble(), 8);
+    EXPECT_DOUBLE_EQ(stored("TOTAL_MONEY").toDouble(), 158);
 }
 
 }  // namespace

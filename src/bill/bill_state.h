@@ -1,0 +1,23 @@
+#pragma once
+// The state one open bill window shares between its parts: flags and values that one part sets
+// and another reads. One object per window, owned by BillForm and handed to each part that reads
+// it, so that two windows open side by side never see each other's.
+#include <QString>
+
+namespace tovra::bill {
+
+struct BillState {
+    // The bill list has been opened: false when the window is created and while a month query
+    // reloads the list. The tax-kind change recalculates the totals only once it is set.
+    bool BillListOpened = false;
+    // Set while a purchase order is being imported into the lines; the product rules of a line
+    // stand down meanwhile. Cleared by every new bill.
+    bool ImportingOrder = false;
+    // The unit of the last code match of the pack-unit lookup: the product's base unit, or the
+    // pack unit whose barcode matched.
+    QString MatchedUnit;
+    // The id the product module returned for the product it created last.
+    QString NewProductId;
+};
+
+}  // namespace tovra::bill

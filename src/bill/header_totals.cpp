@@ -1,0 +1,77 @@
+#include "bill/header_totals.h"
+
+#include "bill/totals.h"
+
+namespace tovra::bill {
+
+HeaderTotals::HeaderTotals(BillRecords& records, const BillSettings& settings, const BillState& state)
+    : m_records(records),
+      m_header(records.CDS_Instorage),
+      m_lines(records.CDS_InstorageSub),
+      m_settings(settings),
+      m_state(state)
+{
+    auto header = [this](const char* name) { return &m_header.field(QString::fromLatin1(name)); };
+    m_h = HeaderFields{header("TAX_KIND"), header("IDISCOUNT"), header("TOTAL_MONEY"), header("TOTAL_DISCOUNT"),
+                       header("PAYED_AMT")};
+    auto line = [this](const char* name) { return &m_lines.field(QString::fromLatin1(name)); };
+    m_f = LineFields{line("STD_COST"), line("FREE_TAX"), line("net_cost"), line("QTY"), line("TAX_KIND")};
+
+    // The tax-kind radio group writes TAX_KIND as soon as the clerk picks a kind; without this
+    // rule the totals kept the old kind's figures and a bill saved then stored them.
+    m_h.TAX_KIND->setOnValidate([this](Field& f) { bsSkinDBRadioGroup2Change(f.asString()); });
+    m_header.field(QStringLiteral("TOTAL_DISCOUNT2"))
+        .setOnValidate([this](Field& f) { CDS_InstorageTOTAL_DISCOUNT2Validate(f); });
+}
+
+void HeaderTotals::RecalcTotals()
+{
+    if (!headerEditing())
+        return;
+    RecalcTotals(m_h.TAX_KIND->asString());
+}
+
+void HeaderTotals::RecalcTotals(const QString& taxKind)
+{
+    if (!headerEditing())
+        return;
+    RecalcTotalsInput in;
+    in.taxKind = taxKind;
+    in.subTotal = OptionalNumber(m_records.SUB_Total());
+    in.subTFree = OptionalNumber(m_records.SUB_TFree());
+    in.taxIn = m_settings.TAX_IN;
+    in.iDiscount = OptionalNumber(m_h.IDISCOUNT->value());
+    applyAssignments(m_header, bill::RecalcTotals(in).assignments());
+}
+
+void HeaderTotals::bsSkinDBRadioGroup2Change(const QString& newTaxKind)
+{
+    const int lines = m_lines.isActive() ? m_lines.recordCount() : 0;
+    if (TaxKindChangeRecalcs(m_state.BillListOpened, headerEditing(), lines))
+        RecalcTotals(newTaxKind);
+}
+
+void HeaderTotals::CDS_InstorageTOTAL_DISCOUNT2Validate(Field& field)
+{
+    SurplusInput in;
+    in.totalMoney = NumberOrZero(m_h.TOTAL_MONEY->value());
+    in.totalDiscount = NumberOrZero(m_h.TOTAL_DISCOUNT->value());
+    in.payedAmt = NumberOrZero(m_h.PAYED_AMT->value());
+    in.totalDiscount2 = NumberOrZero(field.value());
+    m_header.setValue(QStringLiteral("SURPLUS"), Surplus(in));
+}
+
+void HeaderTotals::applyNetCost()
+{
+    NetCostInput in;
+    in.headerTaxKind = m_h.TAX_KIND->asString();
+    in.taxIn = m_settings.TAX_IN;
+    in.stdCost = NumberOrZero(m_f.STD_COST->value());
+    in.freeTax = NumberOrZero(m_f.FREE_TAX->value());
+    in.netCost = NumberOrZero(m_f.net_cost->value());
+    in.qty = NumberOrZero(m_f.QTY->value());
+    in.lineTaxKind = m_f.TAX_KIND->asString();
+    applyAssignments(m_lines, NetCost(in).assignments());
+}
+
+}  // namespace tovra::bill
