@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <stdexcept>
 
@@ -24,5 +25,17 @@ private:
     long m_gdsCode;
     QString m_sqlState;
 };
+
+// Engine codes an attach failure is recognised by.
+inline constexpr long kEngineAlreadyOpened = 335545107L;  // file held by an engine of another mode
+inline constexpr long kLockFolderDenied = 335544992L;     // lock files' folder not accessible
+
+// The error of a failed attach of `database` (a path or host:path, never a password). `engine`
+// is the engine's error, `codes` every code of its status vector. Where the engine's English
+// would leave the clerk guessing (another program holds the embedded file with an engine set
+// up differently; a lock folder this user cannot use), the first line says in the clerk's
+// language what happened and where the set-up is described, and the engine's text follows on
+// the next line. Other failures keep the engine's text after the database's name.
+DbError attachError(const QString& database, const DbError& engine, const QList<long>& codes);
 
 }  // namespace tovra::db
