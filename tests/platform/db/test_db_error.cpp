@@ -11,52 +11,39 @@ namespace {
 
 const QString kPath = QStringLiteral("/shop/host/Data/POSDATA.GDB");
 
-TEST(AttachError, EngineRefusalsTheClerkCanActOnAreToldInTheirLanguageWithTheEngineTextAfter)
+TEST(AttachError, AFileHeldByAnotherEngineModeIsToldInTheClerksLanguageWithTheEngineTextAfter)
 {
-    struct Case {
-        const char* what;
-        QList<long> codes;
-        QString engineText;
-        const char* cause;     // the part of the first line naming what happened
-        const char* pointsTo;  // where the set-up is described
-    } cases[] = {
-        {"another process holds the file in another engine mode",
-         {335544344L, 335545107L},
-         QStringLiteral("I/O error during \"lock\" operation for file \"%1\"\n"
-                        "-Database already opened with engine instance, incompatible with current").arg(kPath),
-         "另一個程式已用不相容的內嵌引擎設定開啟", "A shared database for several clerks"},
-        {"lock folder not accessible",
-         {335544992L, 335544344L},
-         QStringLiteral("Can't access lock files' directory /tmp/firebird"),
-         "鎖定檔資料夾無法使用", "FIREBIRD_LOCK"},
-    };
-    for (const Case& c : cases) {
-        const DbError engine(c.engineText, -902, c.codes.first(), QStringLiteral("08001"));
-        const DbError e = attachError(kPath, engine, c.codes);
-        const QStringList lines = e.message().split(QLatin1Char('\n'));
-        ASSERT_GE(lines.size(), 3) << c.what;
-        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("無法開啟資料庫 ") + kPath)) << c.what << ": " << e.what();
-        EXPECT_TRUE(lines[0].contains(QString::fromUtf8(c.cause))) << c.what << ": " << e.what();
-        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.pointsTo))) << c.what << ": " << e.what();
-        // The engine's own words follow, whole, for whoever helps the clerk.
-        EXPECT_TRUE(e.message().endsWith(QLatin1Char('\n') + c.engineText)) << c.what << ": " << e.what();
-        EXPECT_FALSE(lines[0].contains(QLatin1String("Database already opened"))) << c.what;
-        // What callers branch on stays the engine's.
-        EXPECT_EQ(e.gdsCode(), engine.gdsCode()) << c.what;
-        EXPECT_EQ(e.sqlCode(), -902) << c.what;
-        EXPECT_EQ(e.sqlState(), QStringLiteral("08001")) << c.what;
-        EXPECT_FALSE(e.isLockConflict()) << c.what;
-    }
+    // As the engine gives it when another process holds the file in another mode.
+    const QList<long> codes = {335544344L, 335545107L};
+    const QString engineText = QStringLiteral("I/O error during \"lock\" operation for file \"%1\"\n"
+                                              "-Database already opened with engine instance, incompatible with current")
+                                   .arg(kPath);
+    const DbError engine(engineText, -902, codes.first(), QStringLiteral("08001"));
+    const DbError e = attachError(kPath, engine, codes);
+    const QStringList lines = e.message().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << e.what();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("無法開啟資料庫 ") + kPath + QStringLiteral("："))) << e.what();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("另一個程式已用不相容的內嵌引擎設定開啟"))) << e.what();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("README「A shared database for several clerks」"))) << e.what();
+    // The engine's own words follow, whole, for whoever helps the clerk.
+    EXPECT_EQ(lines.mid(2).join(QLatin1Char('\n')), engineText);
+    // What callers branch on stays the engine's.
+    EXPECT_EQ(e.gdsCode(), 335544344L);
+    EXPECT_EQ(e.sqlCode(), -902);
+    EXPECT_EQ(e.sqlState(), QStringLiteral("08001"));
+    EXPECT_FALSE(e.isLockConflict());
 }
 
 TEST(AttachError, OtherFailuresKeepTheEngineTextAfterTheDatabaseName)
 {
-    // A missing file, a refused login, a dead server: the engine says it well enough.
+    // A missing file, a default lock folder this user may not use, a refused login, a dead
+    // server: the engine says it well enough.
     const struct {
         QList<long> codes;
         QString engineText;
     } cases[] = {
         {{335544344L, 335544734L}, QStringLiteral("I/O error during \"open\" operation for file \"x\"\n-Error while trying to open file")},
+        {{335544373L, 335544382L}, QStringLiteral("operating system directive access failed\n-Permission denied\n-/tmp/firebird/")},
         {{335544472L}, QStringLiteral("Your user name and password are not defined.")},
         {{335544721L}, QStringLiteral("Unable to complete network request to host \"dbserver\".")},
         {{}, QStringLiteral("no status codes at all")},
