@@ -30,15 +30,21 @@ Status::~Status() { m_raw->dispose(); }
 
 bool Status::has(long gdsCode) const
 {
+    return codes().contains(gdsCode);
+}
+
+QList<long> Status::codes() const
+{
     // The vector is (isc_arg_gds, code), (isc_arg_string, text), ...; walk the clusters.
+    QList<long> found;
     const ISC_STATUS* v = m_wrapper.getErrors();
     while (v && *v != isc_arg_end) {
         const ISC_STATUS kind = v[0];
-        if (kind == isc_arg_gds && v[1] == gdsCode)
-            return true;
+        if (kind == isc_arg_gds)
+            found.append(long(v[1]));
         v += (kind == isc_arg_cstring) ? 3 : 2;
     }
-    return false;
+    return found;
 }
 
 DbError Status::error(const QString& prefix, const QString& suffix) const
@@ -180,7 +186,7 @@ void Connection::open()
     dpb->dispose();
     prov->release();
     if (st.failed())
-        throw st.error(QStringLiteral("Cannot open the database %1").arg(m_impl->params.database));
+        throw attachError(m_impl->params.database, st.error(), st.codes());
     m_impl->att = att;
     m_impl->defaultCharsetKnown = false;
 }

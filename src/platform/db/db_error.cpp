@@ -23,4 +23,20 @@ bool DbError::isLockConflict() const
     }
 }
 
+DbError attachError(const QString& database, const DbError& engine, const QList<long>& codes)
+{
+    if (!codes.contains(kEngineAlreadyOpened))
+        return DbError(QStringLiteral("Cannot open the database %1: %2").arg(database, engine.message()),
+                       engine.sqlCode(), engine.gdsCode(), engine.sqlState());
+    // Two processes on one embedded file work only if both run the engine in shared mode with
+    // one lock folder; otherwise the second is refused. The clerk can close the other program
+    // or have a shared database set up.
+    const QString cause = QStringLiteral("無法開啟資料庫 %1：另一個程式已用不相容的內嵌引擎設定開啟這個資料庫檔案。\n"
+                                         "請先關閉另一個程式；若要讓多個程式或多位店員同時使用，"
+                                         "請依 README「A shared database for several clerks」一節設定共用資料庫。")
+                              .arg(database);
+    return DbError(cause + QLatin1Char('\n') + engine.message(), engine.sqlCode(), engine.gdsCode(),
+                   engine.sqlState());
+}
+
 }  // namespace tovra::db

@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <stdexcept>
 
@@ -24,5 +25,16 @@ private:
     long m_gdsCode;
     QString m_sqlState;
 };
+
+// The engine's code for an embedded file held by an engine of another mode.
+inline constexpr long kEngineAlreadyOpened = 335545107L;
+
+// The error of a failed attach of `database` (a path or host:path, never a password). `engine`
+// is the engine's error, `codes` every code of its status vector. Where the engine's English
+// would leave the clerk guessing (another program holds the embedded file with an engine set
+// up differently), the first lines say in the clerk's language what happened and where the
+// shared set-up is described, and the engine's text follows. Other failures keep the engine's
+// text after the database's name.
+DbError attachError(const QString& database, const DbError& engine, const QList<long>& codes);
 
 }  // namespace tovra::db

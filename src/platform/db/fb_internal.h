@@ -30,6 +30,7 @@ public:
     Firebird::CheckStatusWrapper* operator&() { return &m_wrapper; }
     bool failed() const { return (m_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
     bool has(long gdsCode) const;  // anywhere in the error chain
+    QList<long> codes() const;     // every code of the error chain, in order
     DbError error(const QString& prefix = {}, const QString& suffix = {}) const;
     void check(const QString& prefix = {}) const
     {

@@ -474,6 +474,9 @@ DataPacket parseDataPacket(const QByteArray& bytes, const QString& sourceName)
 
     bool sawRoot = false;
     bool inFields = false, inRowData = false, inMetadata = false;
+    // Every row is laid out by the field list, so the list must be whole before the first
+    // row and come only once; otherwise rows would be shorter than the fields they belong to.
+    bool sawFields = false, sawRowData = false;
     int fieldDepth = 0;  // FIELD elements can nest (nested data sets): only the top level counts
     int rowNumber = 0;
     while (!xml.atEnd()) {
@@ -488,7 +491,12 @@ DataPacket parseDataPacket(const QByteArray& bytes, const QString& sourceName)
             if (isElement(QLatin1String("METADATA"))) {
                 inMetadata = true;
             } else if (inMetadata && isElement(QLatin1String("FIELDS")) && fieldDepth == 0) {
+                if (sawFields)
+                    throw xmlFail(QStringLiteral("the field list (FIELDS) appears twice"));
+                if (sawRowData)
+                    throw xmlFail(QStringLiteral("the rows (ROWDATA) come before the field list (FIELDS)"));
                 inFields = true;
+                sawFields = true;
             } else if (inFields && isElement(QLatin1String("FIELD"))) {
                 ++fieldDepth;
                 if (fieldDepth > 1)
@@ -515,7 +523,10 @@ DataPacket parseDataPacket(const QByteArray& bytes, const QString& sourceName)
                         packet.params.append({a.name().toString(), a.value().toString()});
                 }
             } else if (isElement(QLatin1String("ROWDATA")) && fieldDepth == 0) {
+                if (inFields)
+                    throw xmlFail(QStringLiteral("the rows (ROWDATA) begin inside the field list (FIELDS)"));
                 inRowData = true;
+                sawRowData = true;
             } else if (inRowData && isElement(QLatin1String("ROW"))) {
                 QVariantList row;
                 row.resize(packet.fields.size());

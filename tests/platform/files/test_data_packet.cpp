@@ -256,6 +256,58 @@ TEST(DataPacket, MalformedFilesGiveTheirPosition)
     }
 }
 
+// Rows take their layout from the one field list before them. A packet ordered otherwise
+// would give rows shorter than the field list, and reading a row's last field would read
+// past the row.
+TEST(DataPacket, RowsOutsideTheOneFieldListBeforeThemAreRefusedNamingTheFile)
+{
+    const QByteArray fields = "<METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS></METADATA>";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* expectedPart;
+    } cases[] = {
+        // What the fuzzer found, byte for byte (the stray quote is character data).
+        {"rows before fields",
+         "<DATAPACKET><ROWDATA><ROW/></ROWDATA>\"<METADATA><FIELDS><FIELD attrname=\"0\"/></FIELDS></METADATA></DATAPACKET>",
+         "come before the field list"},
+        {"empty rows before fields", "<DATAPACKET><ROWDATA/>" + fields + "</DATAPACKET>", "come before the field list"},
+        {"fields twice in one METADATA",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS>"
+         "<FIELDS><FIELD attrname=\"B\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW A=\"1\"/></ROWDATA></DATAPACKET>",
+         "appears twice"},
+        {"a second METADATA", "<DATAPACKET>" + fields + fields + "<ROWDATA/></DATAPACKET>", "appears twice"},
+        {"a second METADATA after the rows",
+         "<DATAPACKET>" + fields + "<ROWDATA><ROW A=\"1\"/></ROWDATA>" + fields + "</DATAPACKET>", "appears twice"},
+        {"fields nested in fields",
+         "<DATAPACKET><METADATA><FIELDS><FIELDS><FIELD attrname=\"A\"/></FIELDS></FIELDS></METADATA></DATAPACKET>",
+         "appears twice"},
+        {"rows inside the field list, more fields after them",
+         "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/><ROWDATA><ROW A=\"1\"/></ROWDATA>"
+         "<FIELD attrname=\"B\" fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>",
+         "inside the field list"},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Corvane.dat"));
+    for (const Case& c : cases) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        const QString msg = fileErrorOf([&] { readDataPacket(path); });
+        EXPECT_TRUE(msg.startsWith(path + QLatin1String(": line 1, column "))) << c.what << ": " << qPrintable(msg);
+        EXPECT_TRUE(msg.contains(QLatin1String(c.expectedPart))) << c.what << ": " << qPrintable(msg);
+    }
+
+    // The usual order still reads, and every row has one value per field.
+    const DataPacket p = parseDataPacket("<DATAPACKET>" + fields + "<ROWDATA><ROW/><ROW A=\"2\"/></ROWDATA></DATAPACKET>",
+                                         QStringLiteral("ok.dat"));
+    ASSERT_EQ(p.rows.size(), 2);
+    for (const QVariantList& row : p.rows)
+        EXPECT_EQ(row.size(), p.fields.size());
+    EXPECT_EQ(p.value(1, QStringLiteral("A")), QVariant(2));
+}
+
 TEST(DataPacket, MissingFileAndMissingColumnNameFileAndColumn)
 {
     const QString missing = QStringLiteral("/nonexistent/host/Corvane.dat");

@@ -1,0 +1,68 @@
+// How a failed attach reads for the clerk: no engine needed, the engine's error is made up
+// as the engine gives it.
+#include <gtest/gtest.h>
+
+#include "platform/db/db_error.h"
+
+using tovra::db::attachError;
+using tovra::db::DbError;
+
+namespace {
+
+const QString kPath = QStringLiteral("/shop/host/Data/POSDATA.GDB");
+
+TEST(AttachError, AFileHeldByAnotherEngineModeIsToldInTheClerksLanguageWithTheEngineTextAfter)
+{
+    // As the engine gives it when another process holds the file in another mode.
+    const QList<long> codes = {335544344L, 335545107L};
+    const QString engineText = QStringLiteral("I/O error during \"lock\" operation for file \"%1\"\n"
+                                              "-Database already opened with engine instance, incompatible with current")
+                                   .arg(kPath);
+    const DbError engine(engineText, -902, codes.first(), QStringLiteral("08001"));
+    const DbError e = attachError(kPath, engine, codes);
+    const QStringList lines = e.message().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 4) << e.what();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("無法開啟資料庫 ") + kPath + QStringLiteral("："))) << e.what();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("另一個程式已用不相容的內嵌引擎設定開啟"))) << e.what();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("README「A shared database for several clerks」"))) << e.what();
+    // The engine's own words follow, whole, for whoever helps the clerk.
+    EXPECT_EQ(lines.mid(2).join(QLatin1Char('\n')), engineText);
+    // What callers branch on stays the engine's.
+    EXPECT_EQ(e.gdsCode(), 335544344L);
+    EXPECT_EQ(e.sqlCode(), -902);
+    EXPECT_EQ(e.sqlState(), QStringLiteral("08001"));
+    EXPECT_FALSE(e.isLockConflict());
+}
+
+TEST(AttachError, OtherFailuresKeepTheEngineTextAfterTheDatabaseName)
+{
+    // A missing file, a default lock folder this user may not use, a refused login, a dead
+    // server: the engine says it well enough.
+    const struct {
+        QList<long> codes;
+        QString engineText;
+    } cases[] = {
+        {{335544344L, 335544734L}, QStringLiteral("I/O error during \"open\" operation for file \"x\"\n-Error while trying to open file")},
+        {{335544373L, 335544382L}, QStringLiteral("operating system directive access failed\n-Permission denied\n-/tmp/firebird/")},
+        {{335544472L}, QStringLiteral("Your user name and password are not defined.")},
+        {{335544721L}, QStringLiteral("Unable to complete network request to host \"dbserver\".")},
+        {{}, QStringLiteral("no status codes at all")},
+    };
+    for (const auto& c : cases) {
+        const QString where = QStringLiteral("dbserver/3050:/var/lib/firebird/data/POSDATA.GDB");
+        const DbError e = attachError(where, DbError(c.engineText, -902, c.codes.value(0)), c.codes);
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot open the database %1: %2").arg(where, c.engineText));
+        EXPECT_EQ(e.gdsCode(), c.codes.value(0));
+    }
+}
+
+TEST(AttachError, APathWithPercentSignsIsShownAsItIs)
+{
+    const QString odd = QStringLiteral("/data/50%1 off/%2.GDB");
+    const DbError refused = attachError(odd, DbError(QStringLiteral("engine text")), {335545107L});
+    EXPECT_TRUE(refused.message().startsWith(QStringLiteral("無法開啟資料庫 ") + odd + QStringLiteral("："))) << refused.what();
+    const DbError other = attachError(odd, DbError(QStringLiteral("engine %1 text")), {335544344L});
+    EXPECT_EQ(other.message(), QStringLiteral("Cannot open the database ") + odd + QStringLiteral(": engine %1 text"));
+}
+
+}  // namespace
