@@ -46,7 +46,8 @@ function(tovra_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
-# tovra_bench(NAME SOURCES ... LIBS ...): a bench_<topic> program run by scripts/bench.
+# tovra_bench(NAME SOURCES ... LIBS ...): a bench_<topic> program run by scripts/bench; it knows
+# the source folder as TOVRA_SOURCE_DIR (bench::sourceDir()).
 function(tovra_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT TOVRA_BENCH)
@@ -55,6 +56,8 @@ function(tovra_bench name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  # Built in: a bench finds the schema and the seed scripts from whatever folder it runs in.
+  target_compile_definitions(${name} PRIVATE TOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 
