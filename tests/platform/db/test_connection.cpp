@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 #include "platform/db/connection.h"
@@ -61,26 +62,28 @@ TEST_P(DbTest, TraditionalChineseRoundTripsAndTakesTwoBytesACharacterInBig5)
 {
     Connection c = connect();
     Statement ins = c.prepare("insert into PRODUCT (PROD_ID, PROD_NAME, STD_COST, PACK_QTY) values (:ID, :NAME, :COST, :QTY)");
-    const QStringList names = {"寄賣", "進貨作業", "鮮奶（大）", "abc中文123", ""};
-    for (int i = 0; i < names.size(); ++i) {
-        ins.bindAll({{"ID", QString::number(i)}, {"NAME", names[i]}, {"COST", 12.5 * i}, {"QTY", i}});
+    const struct {
+        const char* name;
+        int bytes, chars;
+        double cost;
+    } rows[] = {{"寄賣", 4, 2, 0}, {"進貨作業", 8, 4, 12.5}, {"鮮奶（大）", 10, 5, 25}, {"abc中文123", 10, 8, 37.5},
+                {"", 0, 0, 50}};
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        ins.bindAll({{"ID", QString::number(i)}, {"NAME", QString::fromUtf8(rows[i].name)}, {"COST", rows[i].cost},
+                     {"QTY", i}});
         ins.execute();
         EXPECT_EQ(ins.rowsAffected(), 1);
     }
     Statement sel = c.prepare("select PROD_NAME, octet_length(PROD_NAME) as BYTES, char_length(PROD_NAME) as CHARS, "
                               "STD_COST, PACK_QTY from PRODUCT where PROD_ID = :ID");
-    for (int i = 0; i < names.size(); ++i) {
+    for (int i = 0; i < int(std::size(rows)); ++i) {
         sel.bind("id", QString::number(i));
         sel.execute();
         ASSERT_TRUE(sel.next());
-        EXPECT_EQ(sel.value("prod_name").toString(), names[i]);
-        const QString& n = names[i];
-        int wide = 0;
-        for (QChar ch : n)
-            wide += ch.unicode() >= 0x80 ? 1 : 0;
-        EXPECT_EQ(sel.value("BYTES").toInt(), n.size() + wide) << n.toStdString();
-        EXPECT_EQ(sel.value("CHARS").toInt(), n.size());
-        EXPECT_DOUBLE_EQ(sel.value("STD_COST").toDouble(), 12.5 * i);
+        EXPECT_EQ(sel.value("prod_name").toString(), QString::fromUtf8(rows[i].name));
+        EXPECT_EQ(sel.value("BYTES").toInt(), rows[i].bytes) << rows[i].name;
+        EXPECT_EQ(sel.value("CHARS").toInt(), rows[i].chars) << rows[i].name;
+        EXPECT_DOUBLE_EQ(sel.value("STD_COST").toDouble(), rows[i].cost);
         EXPECT_EQ(sel.value(4).toInt(), i);
         EXPECT_FALSE(sel.next());
     }
