@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (QString::fromLatin1(argv[i]) == "--repeat")
             repeat = std::max(1, atoi(argv[i + 1]));
-    test::TestDatabase database(test::projectSchemaPath());
+    test::TestDatabase database(bench::schemaPath());
     db::Connection c = database.connect();
     c.execute("execute block as declare i integer = 0; begin while (i < 20000) do begin "
               "insert into PRODUCT(PROD_ID) values('B' || lpad(:i, 5, '0')); i = i + 1; end end");

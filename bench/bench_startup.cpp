@@ -69,9 +69,9 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     const QString host = dir.path() + "/";
-    test::TestDatabase database(test::projectSchemaPath());
+    test::TestDatabase database(bench::schemaPath());
     if (!bench::prepareBulkHost(database, host, {products, bills, lines, monthBills, month},
-                                QStringLiteral(TOVRA_SOURCE_DIR), QStringLiteral(TOVRA_ADMIN_PATH)))
+                                bench::sourceDir(), QStringLiteral(TOVRA_ADMIN_PATH)))
         return 1;
     db::Connection count = database.connect();
     const int listed = count.selectValue("select count(*) from TOVRA_MASTER where BILL_DATE starting with :M", {{"M", month}}).toInt();

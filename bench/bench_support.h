@@ -15,6 +15,10 @@ namespace tovra::bench {
 
 using Clock = std::chrono::steady_clock;
 
+// The project's source folder, built in by tovra_bench, so that a bench runs from any folder.
+inline QString sourceDir() { return QStringLiteral(TOVRA_SOURCE_DIR); }
+inline QString schemaPath() { return sourceDir() + QStringLiteral("/db/schema.sql"); }
+
 inline double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();

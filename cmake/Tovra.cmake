@@ -68,11 +68,15 @@ function(_tovra_library_view name view folder)
   endforeach()
 endfunction()
 
-# tovra_test(NAME [GUI] SOURCES ... LIBS ... [LABELS ...] [ENV ...])
+# tovra_test(NAME [GUI] SOURCES ... LIBS ... [LABELS ...] [ENV ...]
+#            [FIXTURES_REQUIRED fixture] [RESOURCE_LOCK resource])
 # A GoogleTest executable; every test case becomes a CTest test, run in a process of its own.
-# GUI gives it a main with a QApplication on the offscreen platform.
+# GUI gives it a main with a QApplication on the offscreen platform. FIXTURES_REQUIRED and
+# RESOURCE_LOCK go on every case of the program: a fixture that a setup test prepares once
+# for the run, a resource whose users CTest runs one at a time. One name each (a one-value
+# keyword): the discovered tests' properties cannot carry a list.
 function(tovra_test name)
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "GUI" "FIXTURES_REQUIRED;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(A_GUI)
     list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/common/qt_test_main.cpp)
     list(APPEND A_LIBS Qt6::Widgets)
@@ -88,14 +92,23 @@ function(tovra_test name)
     "/usr/bin/env;QT_QPA_PLATFORM=offscreen;TOVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVRA_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
   set(props "")
   if(A_LABELS)
-    set(props PROPERTIES LABELS "${A_LABELS}")
+    list(APPEND props LABELS "${A_LABELS}")
+  endif()
+  foreach(p FIXTURES_REQUIRED RESOURCE_LOCK)
+    if(A_${p})
+      list(APPEND props ${p} "${A_${p}}")
+    endif()
+  endforeach()
+  if(props)
+    list(PREPEND props PROPERTIES)
   endif()
   # Listed when built: CMake 3.25's PRE_TEST mode can leave a self-including file behind
   # after a reconfigure, which breaks ctest.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
-# tovra_bench(NAME SOURCES ... LIBS ...): a bench_<topic> program run by scripts/bench.
+# tovra_bench(NAME SOURCES ... LIBS ...): a bench_<topic> program run by scripts/bench; it knows
+# the source folder as TOVRA_SOURCE_DIR (bench::sourceDir()).
 function(tovra_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   if(NOT TOVRA_BENCH)
@@ -104,6 +117,8 @@ function(tovra_bench name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  # Built in: a bench finds the schema and the seed scripts from whatever folder it runs in.
+  target_compile_definitions(${name} PRIVATE TOVRA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
 endfunction()
 

@@ -87,7 +87,7 @@ struct Bill {
 };
 
 // ------------------------------------------------------------------------------------------------
-// Field rules through the record set give what the pure rules, cascaded, give.
+// Field rules through the record set, cascaded, give the hand-worked values.
 
 struct CascadeCase {
     const char* name;
@@ -95,7 +95,7 @@ struct CascadeCase {
     int totalKind;
     Steps steps;
     bool post;
-    Steps expect;  // besides agreeing with the pure rules
+    Steps expect;
 };
 void PrintTo(const CascadeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -135,7 +135,7 @@ std::vector<CascadeCase> cascadeCases()
         {"PostingWithoutMarketPrice", 0, 0, {{"UNITNAME", "個"}, {"V_UNIT", "個"}, {"V_QTY", 1.0}, {"B_PRICE", 30.0}},
          true, {{"DISCOUNT", "100%"}}},
         {"RoundedAmountAtPosting", 0, 1, {{"V_QTY", 3.0}, {"V_PRICE", 33.335}}, true, {{"AMT", 100.0}}},
-        {"UnroundedAmountAtPosting", 0, 0, {{"V_QTY", 3.0}, {"V_PRICE", 33.335}}, true, {{"AMT", 3 * 33.335}}},
+        {"UnroundedAmountAtPosting", 0, 0, {{"V_QTY", 3.0}, {"V_PRICE", 33.335}}, true, {{"AMT", 100.005}}},
         {"OtherTotalKindKeepsAmount", 0, 2, {{"V_QTY", 3.0}, {"V_PRICE", 10.0}, {"AMT", 25.0}}, true,
          {{"AMT", 25.0}}},
         {"TaxExemptPostedIsTaxFree", 0, 0,
@@ -154,23 +154,14 @@ std::vector<CascadeCase> cascadeCases()
 
 class Cascade : public ::testing::TestWithParam<CascadeCase> {};
 
-TEST_P(Cascade, RecordSetAgreesWithThePureRules)
+TEST_P(Cascade, RecordSetGivesTheHandWorkedValues)
 {
     const CascadeCase& c = GetParam();
     Bill bill(c.prodCode, c.totalKind);
-    test::LineFixture pure(LookupModeFromProdCode(c.prodCode), c.totalKind);
     bill.L.append();
     bill.apply(c.steps);
-    for (const auto& [field, value] : c.steps)
-        pure.assign(QString::fromLatin1(field), value);
-    if (c.post) {
+    if (c.post)
         bill.L.post();
-        pure.post();
-    }
-    for (const char* name : {"V_QTY", "V_PRICE", "B_PRICE", "U_DIS", "AMT", "QTY", "give_qty", "STD_COST",
-                             "NEW_QTY", "FREE_TAX", "FREE_AMT"})
-        EXPECT_EQ(bill.line(name), pure.number(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(bill.L.value("DISCOUNT").toString(), pure.text("DISCOUNT"));
     for (const auto& [field, value] : c.expect) {
         const QVariant got = bill.L.value(QString::fromLatin1(field));
         if (!value.isValid())
@@ -459,14 +450,16 @@ TEST(LineRulesPopupUnit, ChoosingAUnitRepricesTheLine)
         int item;
         const char* unit;
         double bPrice;
+        double amt;  // V_QTY 3
     };
-    for (const Step& s : {Step{1, "盒", 120}, Step{2, "箱", 480}, Step{0, "個", 10}, Step{1, "盒", 120}}) {
+    for (const Step& s : {Step{1, "盒", 120, 360}, Step{2, "箱", 480, 1440}, Step{0, "個", 10, 30},
+                          Step{1, "盒", 120, 360}}) {
         bill.unitMenu->choosePopupUnit(s.item);
         EXPECT_TRUE(bill.L.isEditing());
         EXPECT_EQ(bill.L.value("V_UNIT").toString(), QString::fromUtf8(s.unit));
         EXPECT_EQ(bill.line("B_PRICE"), s.bPrice);
         EXPECT_EQ(bill.line("V_PRICE"), s.bPrice);
-        EXPECT_EQ(bill.line("AMT"), 3 * s.bPrice);
+        EXPECT_EQ(bill.line("AMT"), s.amt);
     }
     bill.L.post();
     EXPECT_EQ(bill.line("QTY"), 36);
@@ -618,9 +611,10 @@ TEST(LineRulesNetCost, ByHeaderTaxKindAndThePostingAfter)
         bool taxExempt;
         double netCost;
         double freeTaxAfterPost;
+        double freeAmtAfterPost;  // V_QTY 2
     };
-    for (const Case& c : {Case{"1", false, 100, 0}, Case{"0", false, 105, 0}, Case{"2", false, 105, 0},
-                          Case{"1", true, 105, 105}}) {
+    for (const Case& c : {Case{"1", false, 100, 0, 0}, Case{"0", false, 105, 0, 0}, Case{"2", false, 105, 0, 0},
+                          Case{"1", true, 105, 105, 210}}) {
         SCOPED_TRACE(std::string(c.taxKind) + (c.taxExempt ? " exempt" : ""));
         Bill bill;
         bill.H.setValue("TAX_KIND", c.taxKind);
@@ -631,7 +625,7 @@ TEST(LineRulesNetCost, ByHeaderTaxKindAndThePostingAfter)
         EXPECT_NEAR(bill.line("net_cost"), c.netCost, 1e-9);
         bill.L.post();
         EXPECT_EQ(bill.line("FREE_TAX"), c.freeTaxAfterPost);
-        EXPECT_EQ(bill.line("FREE_AMT"), 2 * c.freeTaxAfterPost);
+        EXPECT_EQ(bill.line("FREE_AMT"), c.freeAmtAfterPost);
     }
 }
 

@@ -2,7 +2,7 @@
 // CTest runs every case in a process of its own, so each starts with a freshly loaded library.
 #include <QApplication>
 #include <QLibrary>
-#include <QLockFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -10,7 +10,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -25,23 +24,23 @@ class Exports : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The window opens on the host folder, which is this program's folder: its settings
-        // files and its embedded database are made there once. One process at a time uses
-        // that database, so each case holds the folder's lock for its whole run.
+        // The window opens on the host folder, which is this program's folder. Under CTest
+        // the fixture test plugin_host_folder has made its settings files and its embedded
+        // database, and CTest lets one case at a time use them; run by hand, the first case
+        // makes what is missing.
         const QString folder = QCoreApplication::applicationDirPath();
-        hostLock = std::make_unique<QLockFile>(folder + QStringLiteral("/host-folder.lock"));
-        hostLock->setStaleLockTime(0);
-        ASSERT_TRUE(hostLock->lock());
-        QProcess prepare;
-        // Under the sanitizers the client library's own leaks at database creation would fail
-        // the admin tool; they are not what these cases test.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        prepare.setProcessEnvironment(env);
-        prepare.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/prepare-host-folder"),
-                      {folder, qEnvironmentVariable("TOVRA_BINARY_DIR") + QStringLiteral("/apps/admin/tovra-admin")});
-        ASSERT_TRUE(prepare.waitForFinished(120000));
-        ASSERT_EQ(prepare.exitCode(), 0) << prepare.readAllStandardError().toStdString();
+        if (!hostFolderReady(folder)) {
+            QProcess prepare;
+            // Under the sanitizers the client library's own leaks at database creation would
+            // fail the admin tool; they are not what these cases test.
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+            prepare.setProcessEnvironment(env);
+            prepare.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/prepare-host-folder"),
+                          {folder, qEnvironmentVariable("TOVRA_BINARY_DIR") + QStringLiteral("/apps/admin/tovra-admin")});
+            ASSERT_TRUE(prepare.waitForFinished(120000));
+            ASSERT_EQ(prepare.exitCode(), 0) << prepare.readAllStandardError().toStdString();
+        }
 
         g_notified.clear();
         lib.setFileName(QStringLiteral(TOVRA_PLUGIN_PATH));
@@ -54,6 +53,14 @@ protected:
         host.setCentralWidget(area = new QMdiArea);
         host.resize(1024, 768);
         host.show();
+    }
+
+    static bool hostFolderReady(const QString& folder)
+    {
+        for (const char* f : {"Data/POSDATA.GDB", "Power.dat", "Corvane.dat", "Corvane.ini", "Bill.ini"})
+            if (!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(f)))
+                return false;
+        return true;
     }
 
     QWidget* open(int32_t tag, void (*proc)(int32_t) = &notify)
@@ -72,7 +79,6 @@ protected:
         });
     }
 
-    std::unique_ptr<QLockFile> hostLock;
     QLibrary lib;
     ShowMdiFormFn showMdiForm = nullptr;
     NoArgFn showForm = nullptr, closeForm = nullptr, activeForm = nullptr;

@@ -37,8 +37,15 @@ protected:
                 GTEST_SKIP() << s_whyNot.toStdString();
             FAIL() << s_whyNot.toStdString();
         }
-        m_params = srv->databaseFrom(cachedSchemaDatabase(schemaPath()),
-                                     QStringLiteral("t%1.fdb").arg(++s_counter));
+        m_serverFile = srv->uniqueFileName(QStringLiteral("t"));
+        m_params = srv->databaseFrom(cachedSchemaDatabase(schemaPath()), m_serverFile);
+    }
+
+    // The run's server outlives this test: its database goes with the test.
+    void TearDown() override
+    {
+        if (!m_serverFile.isEmpty() && s_server)
+            s_server->removeDatabase(m_serverFile);
     }
 
     static void TearDownTestSuite()
@@ -51,7 +58,7 @@ protected:
     {
         if (!s_tried) {
             s_tried = true;
-            s_server = FirebirdServer::start(&s_whyNot);
+            s_server = FirebirdServer::forRun(&s_whyNot);
         }
         return s_server.get();
     }
@@ -65,12 +72,12 @@ protected:
 
     db::ConnectionParams m_params;
     std::unique_ptr<TestDatabase> m_db;
+    QString m_serverFile;
 
 private:
     static inline std::unique_ptr<FirebirdServer> s_server;
     static inline QString s_whyNot;
     static inline bool s_tried = false;
-    static inline int s_counter = 0;
 };
 
 }  // namespace tovra::test

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
+#include <iterator>
 #include <thread>
 
 #include "platform/db/connection.h"
@@ -60,26 +62,28 @@ TEST_P(DbTest, TraditionalChineseRoundTripsAndTakesTwoBytesACharacterInBig5)
 {
     Connection c = connect();
     Statement ins = c.prepare("insert into PRODUCT (PROD_ID, PROD_NAME, STD_COST, PACK_QTY) values (:ID, :NAME, :COST, :QTY)");
-    const QStringList names = {"寄賣", "進貨作業", "鮮奶（大）", "abc中文123", ""};
-    for (int i = 0; i < names.size(); ++i) {
-        ins.bindAll({{"ID", QString::number(i)}, {"NAME", names[i]}, {"COST", 12.5 * i}, {"QTY", i}});
+    const struct {
+        const char* name;
+        int bytes, chars;
+        double cost;
+    } rows[] = {{"寄賣", 4, 2, 0}, {"進貨作業", 8, 4, 12.5}, {"鮮奶（大）", 10, 5, 25}, {"abc中文123", 10, 8, 37.5},
+                {"", 0, 0, 50}};
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        ins.bindAll({{"ID", QString::number(i)}, {"NAME", QString::fromUtf8(rows[i].name)}, {"COST", rows[i].cost},
+                     {"QTY", i}});
         ins.execute();
         EXPECT_EQ(ins.rowsAffected(), 1);
     }
     Statement sel = c.prepare("select PROD_NAME, octet_length(PROD_NAME) as BYTES, char_length(PROD_NAME) as CHARS, "
                               "STD_COST, PACK_QTY from PRODUCT where PROD_ID = :ID");
-    for (int i = 0; i < names.size(); ++i) {
+    for (int i = 0; i < int(std::size(rows)); ++i) {
         sel.bind("id", QString::number(i));
         sel.execute();
         ASSERT_TRUE(sel.next());
-        EXPECT_EQ(sel.value("prod_name").toString(), names[i]);
-        const QString& n = names[i];
-        int wide = 0;
-        for (QChar ch : n)
-            wide += ch.unicode() >= 0x80 ? 1 : 0;
-        EXPECT_EQ(sel.value("BYTES").toInt(), n.size() + wide) << n.toStdString();
-        EXPECT_EQ(sel.value("CHARS").toInt(), n.size());
-        EXPECT_DOUBLE_EQ(sel.value("STD_COST").toDouble(), 12.5 * i);
+        EXPECT_EQ(sel.value("prod_name").toString(), QString::fromUtf8(rows[i].name));
+        EXPECT_EQ(sel.value("BYTES").toInt(), rows[i].bytes) << rows[i].name;
+        EXPECT_EQ(sel.value("CHARS").toInt(), rows[i].chars) << rows[i].name;
+        EXPECT_DOUBLE_EQ(sel.value("STD_COST").toDouble(), rows[i].cost);
         EXPECT_EQ(sel.value(4).toInt(), i);
         EXPECT_FALSE(sel.next());
     }
@@ -407,9 +411,11 @@ TEST_P(DbTest, ACharacterBig5CannotHoldIsNamed)
 TEST_P(DbTest, AWaitingUpdateFailsWithALockConflictOnceTheOtherCommits)
 {
     Connection a = connect();
+    Connection watch = connect();  // outside a transaction: each query a fresh monitoring snapshot
     a.startTransaction();
     a.execute("update TEMP_TOVRAID set LAST_ID = LAST_ID + 1");
     std::atomic<bool> done{false};
+    std::atomic<qint64> waiter{0};
     bool conflict = false;
     QString text;
     std::thread t([&] {
@@ -417,7 +423,9 @@ TEST_P(DbTest, AWaitingUpdateFailsWithALockConflictOnceTheOtherCommits)
         b.open();
         try {
             TransactionGuard tx(b);
-            b.execute("update TEMP_TOVRAID set LAST_ID = LAST_ID + 1");  // waits for a
+            Statement up = b.prepare("update TEMP_TOVRAID set LAST_ID = LAST_ID + 1");
+            waiter = b.selectValue("select CURRENT_CONNECTION from RDB$DATABASE").toLongLong();
+            up.execute();  // waits for a
             tx.commit();
         } catch (const DbError& e) {
             conflict = e.isLockConflict();
@@ -425,10 +433,28 @@ TEST_P(DbTest, AWaitingUpdateFailsWithALockConflictOnceTheOtherCommits)
         }
         done = true;
     });
-    QThread::msleep(300);
-    EXPECT_FALSE(done.load());  // it waits on the lock
+    // a commits only once b's update is running and has met a's record, waiting on its lock:
+    // committed earlier, b would find the row free and no conflict would happen. The monitoring
+    // tables tell; an attachment writes its part of them once between two of its own steps, so
+    // b names itself only as its last step before the update, and nothing looks at it before.
+    bool waiting = false;
+    const QDeadlineTimer deadline(60000);
+    while (!waiting && !done && !deadline.hasExpired()) {
+        if (waiter != 0)
+            waiting = watch.selectValue("select count(*) from MON$STATEMENTS s "
+                                        "join MON$RECORD_STATS r on r.MON$STAT_ID = s.MON$STAT_ID "
+                                        "where s.MON$ATTACHMENT_ID = :B and s.MON$STATE = 1 and r.MON$RECORD_WAITS > 0",
+                                        {{"B", waiter.load()}})
+                          .toInt()
+                      > 0;
+        if (!waiting)
+            QThread::msleep(5);
+    }
+    const bool doneBeforeCommit = done;
     a.commit();
     t.join();
+    EXPECT_TRUE(waiting) << "the second update was never seen waiting on the lock";
+    EXPECT_FALSE(doneBeforeCommit);  // it waits on the lock
     EXPECT_TRUE(conflict) << text.toStdString();
     EXPECT_EQ(a.selectValue("select LAST_ID from TEMP_TOVRAID").toInt(), 2);
 }
@@ -519,12 +545,15 @@ TEST_P(DbServer, AWrongPasswordIsRefusedWithoutShowingIt)
         EXPECT_FALSE(e.message().contains(m_params.password)) << e.what();
     }
     // The right one works, and createDatabase reaches the server too.
-    ConnectionParams fresh = server()->paramsFor("created.fdb");
+    const QString created = server()->uniqueFileName("created");
+    ConnectionParams fresh = server()->paramsFor(created);
     Connection::createDatabase(fresh);
     Connection d(fresh);
     d.open();
     EXPECT_EQ(d.selectValue("select trim(RDB$CHARACTER_SET_NAME) from RDB$DATABASE").toString(), "BIG_5");
     EXPECT_GT(d.selectValue("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PROTOCOL starting with 'TCP'").toInt(), 0);
+    d.close();
+    server()->removeDatabase(created);
 }
 
 }  // namespace

@@ -12,7 +12,8 @@ using namespace tovra::files;
 namespace {
 
 // A settings file as the ERP leaves them: CRLF lines, comments, blank lines, a Big5 value,
-// blanks around '=', keys before any section, one LF line and no line ending at the end.
+// blanks around '=', an indented key, a blank and a tab at line ends, keys before any
+// section, one LF line and no line ending at the end.
 QByteArray sampleIni()
 {
     return QByteArray("; shop settings\r\n"
@@ -20,13 +21,14 @@ QByteArray sampleIni()
                       "\r\n"
                       "[privite]\r\n"
                       "userid = A001\r\n"
-                      "; the store of this till\r\n"
+                      "  till=07\r\n"
+                      "; the store of this till \r\n"
                       "StoreId=S01\r\n"
                       "stockid=\"A01\"\r\n"
                       "\r\n"
                       "[FormTovraBill]\n"
-                      "PID_CLASS=2\r\n"
-                      "acc_check=1\r\n"
+                      "PID_CLASS=2 \r\n"
+                      "acc_check=1\t\r\n"
                       "title=")
         + toBig5(QStringLiteral("寄賣進貨")) + QByteArray("\r\n"
                                                      "[Other]\r\n"
@@ -66,6 +68,8 @@ TEST_F(IniFileTest, ReadsKeysWithoutRegardToCaseAndGivesDefaults)
         {"privite", "userid", QStringLiteral("A001")},
         {"PRIVITE", "storeid", QStringLiteral("S01")},
         {"privite", "stockid", QStringLiteral("A01")},  // enclosing quotes removed
+        {"privite", "TILL", QStringLiteral("07")},      // indented
+        {"FormTovraBill", "acc_check", QStringLiteral("1")},  // the tab after it is no part of it
         {"formtovrabill", "Title", QStringLiteral("寄賣進貨")},
         {"Other", "userid", QStringLiteral("B002")},
         {"privite", "missing", QStringLiteral("dflt")},

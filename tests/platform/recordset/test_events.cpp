@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 #include "platform/recordset/record_set.h"
 
@@ -173,6 +174,51 @@ TEST(EventEffects, OddCasesLeaveTheRightRows)
     empty.open();
     empty.edit();
     EXPECT_EQ(empty.state(), DataSetState::Insert);
+}
+
+// The bill's after-post handlers total the lines from the running sums and read the row back:
+// by then the row is stored, counted and summed, and the set is browsing again.
+TEST(EventEffects, AfterPostSeesTheStoredRowAndTheUpdatedSums)
+{
+    struct Seen {
+        DataSetState state;
+        QVariant stored, sum;
+        int count, recNo;
+    };
+    const struct {
+        const char* name;
+        Step action;
+        Seen expected;
+    } cases[] = {
+        {"edit", [](Logged& t) { t.rs.edit(); t.rs.setValue("QTY", 5.0); },
+         {DataSetState::Browse, QVariant(5.0), QVariant(7.0), 2, 1}},          // 5 + 2
+        {"append", [](Logged& t) { t.rs.append(); t.rs.setValue("CODE", "C"); t.rs.setValue("QTY", 10.0); },
+         {DataSetState::Browse, QVariant(10.0), QVariant(13.0), 3, 3}},        // 1 + 2 + 10
+        {"insert, defaults only", [](Logged& t) { t.rs.next(); t.rs.insert(); },
+         {DataSetState::Browse, QVariant(1.0), QVariant(4.0), 3, 2}},          // 1 + 1 + 2
+        {"edit to null", [](Logged& t) { t.rs.last(); t.rs.edit(); t.rs.setValue("QTY", QVariant()); },
+         {DataSetState::Browse, QVariant(), QVariant(1.0), 2, 2}},             // B leaves the sum
+    };
+    for (const auto& c : cases) {
+        Logged t;
+        t.rs.addAggregate("SUM_QTY", "QTY");
+        t.openTwo();  // A with 1, B with 2
+        std::vector<Seen> seen;
+        t.rs.events().afterPost = [&seen](RecordSet& rs) {
+            // Read straight from the stored rows, not through the edit buffer.
+            const int row = rs.recNo() - 1;
+            seen.push_back({rs.state(), rs.valueAt(row, rs.fieldIndex("QTY")), rs.aggregateValue("SUM_QTY"),
+                            rs.recordCount(), rs.recNo()});
+        };
+        c.action(t);
+        t.rs.post();
+        ASSERT_EQ(seen.size(), 1u) << c.name;
+        EXPECT_EQ(seen[0].state, c.expected.state) << c.name;
+        EXPECT_EQ(seen[0].stored, c.expected.stored) << c.name;
+        EXPECT_EQ(seen[0].sum, c.expected.sum) << c.name;
+        EXPECT_EQ(seen[0].count, c.expected.count) << c.name;
+        EXPECT_EQ(seen[0].recNo, c.expected.recNo) << c.name;
+    }
 }
 
 TEST(EventEffects, ARefusingHandlerStopsTheOperation)
