@@ -296,10 +296,10 @@ QVariant RecordSet::currentValue(int field) const
     for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
         if (it->field == field)
             return it->value;
-    if (m_cur < 0)
+    if (m_cur < 0 || m_cur >= rowCount())
         return QVariant();
     if (isEditing())
-        return m_buffer[field];
+        return m_buffer.value(field);
     return m_rows[size_t(m_cur)]->values[field];
 }
 
@@ -879,13 +879,20 @@ void RecordSet::deleteRecord()
     m_buffer.clear();
     m_modified = false;
     m_state = DataSetState::Browse;
+    // The cursor goes to the next row, or to the new last one when the last was deleted. It
+    // points at a row that exists before anyone hears of the removal: a control redraws from
+    // it at once. Rows not fetched yet come after the removal is told, not inside it.
+    m_cur = pos < rowCount() ? pos : rowCount() - 1;
+    m_bof = m_rows.empty();
+    m_eof = m_rows.empty() || (pos >= rowCount() && !canFetchMore());
     notify([&](RecordSetObserver& o) { o.rowRemoved(pos); });
     notify([](RecordSetObserver& o) { o.stateChanged(DataSetState::Browse); });
-    // The cursor goes to the next row, or to the new last one when the last was deleted.
-    const bool hasNext = fetchUntil(pos);
-    m_cur = hasNext ? pos : rowCount() - 1;
-    m_bof = m_rows.empty();
-    m_eof = m_rows.empty() || !hasNext;
+    if (pos >= rowCount() && canFetchMore()) {
+        const bool hasNext = fetchUntil(pos);
+        m_cur = hasNext ? pos : rowCount() - 1;
+        m_bof = m_rows.empty();
+        m_eof = m_rows.empty() || !hasNext;
+    }
     notify([&](RecordSetObserver& o) { o.currentRowChanged(m_cur); });
     fire(m_events.afterDelete);
     fire(m_events.afterScroll);

@@ -66,7 +66,7 @@ Field* FieldBinding::field() const
 QVariant FieldBinding::storedValue() const
 {
     Field* f = field();
-    return f && !m_rs->isEmpty() ? f->value() : QVariant();
+    return f && hasRecord() ? f->value() : QVariant();
 }
 
 FieldBinding* FieldBinding::of(QWidget* widget)

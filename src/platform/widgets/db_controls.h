@@ -51,7 +51,10 @@ public:
     Field* field() const;
     // The current record's value; null when there is no record.
     QVariant storedValue() const;
-    bool hasRecord() const { return m_rs && m_rs->isActive() && !m_rs->isEmpty(); }
+    bool hasRecord() const
+    {
+        return m_rs && m_rs->isActive() && m_rs->currentRow() >= 0 && m_rs->currentRow() < m_rs->rowCount();
+    }
 
     // Control-level read-only: the clerk cannot change the value (code still shows it).
     bool isFieldReadOnly() const { return m_readOnly; }
