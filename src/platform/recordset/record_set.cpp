@@ -325,14 +325,25 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
         if (checkSize) {
             QString bad;
             const int bytes = m_big5->count(text, &bad);
+            // Iconv stops at the first character it cannot convert, so the first occurrence of
+            // that character is where the text goes wrong.
             if (bytes < 0)
-                throw ConversionError(QStringLiteral("Field '%1' cannot hold '%2': the character '%3' has no Big5 form")
-                                          .arg(f.name(), text, bad));
-            if (bytes > f.size())
-                throw ConversionError(QStringLiteral("Value '%1' is too long for field '%2' (%3 bytes, at most %4)")
-                                          .arg(text, f.name())
-                                          .arg(bytes)
-                                          .arg(f.size()));
+                throw TextRefused(QStringLiteral("「%1」含有 Big5 無法儲存的字元「%2」，請修改。").arg(f.displayLabel(), bad),
+                                  int(text.indexOf(bad)), int(bad.size()));
+            if (bytes > f.size()) {
+                // Every character that converts takes one byte (ASCII) or two.
+                int fits = 0;
+                for (int used = 0; fits < text.size(); ++fits) {
+                    used += text[fits].unicode() < 0x80 ? 1 : 2;
+                    if (used > f.size())
+                        break;
+                }
+                throw TextRefused(QStringLiteral("「%1」最多 %2 個位元組（中文字一字 2 個），輸入的有 %3 個，請修改。")
+                                      .arg(f.displayLabel())
+                                      .arg(f.size())
+                                      .arg(bytes),
+                                  fits, int(text.size()) - fits);
+            }
         }
         return text;
     }
