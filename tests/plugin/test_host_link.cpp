@@ -9,9 +9,13 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <cstdint>
 #include <vector>
+
+#include "platform/files/ini_file.h"
 
 namespace {
 
@@ -30,17 +34,24 @@ bool billWindowLeft()
     return false;
 }
 
-TEST(HostLink, AWindowWhoseStartUpFailedIsNeitherShownNorTrackedNorNotified)
+// Makes folder a host folder as the demo script does; false (with the reason) when that failed.
+::testing::AssertionResult prepareHostFolder(const QString& folder)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     QProcess prepare;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     prepare.setProcessEnvironment(env);
     prepare.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/prepare-host-folder"),
                   {folder, qEnvironmentVariable("TOVRA_BINARY_DIR") + QStringLiteral("/apps/admin/tovra-admin")});
-    ASSERT_TRUE(prepare.waitForFinished(120000));
-    ASSERT_EQ(prepare.exitCode(), 0) << prepare.readAllStandardError().toStdString();
+    if (!prepare.waitForFinished(120000) || prepare.exitCode() != 0)
+        return ::testing::AssertionFailure() << prepare.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+TEST(HostLink, AWindowWhoseStartUpFailedIsNeitherShownNorTrackedNorNotified)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ASSERT_TRUE(prepareHostFolder(folder));
 
     QLibrary lib(QStringLiteral(TOVRA_PLUGIN_PATH));
     ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
@@ -82,6 +93,43 @@ TEST(HostLink, AWindowWhoseStartUpFailedIsNeitherShownNorTrackedNorNotified)
         EXPECT_EQ(activeForm(), 0);
         EXPECT_EQ(closeForm(), 0);
         EXPECT_EQ(g_notified, std::vector<int32_t>{7}) << "nothing is tracked";
+    }
+}
+
+// The demo host stopped by a signal ends as when the clerk quits it: its windows close (the
+// bill window writes its settings) and it exits normally.
+TEST(DemoHost, TermAndIntCloseTheWindowsAndQuit)
+{
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.path() + QLatin1Char('/');
+        // The host loads the module from its own folder: both go into the host folder.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOVRA_HOST_PATH), folder + "tovra-host"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOVRA_PLUGIN_PATH), folder + "Tovra.so"));
+        ASSERT_TRUE(prepareHostFolder(folder));
+        ASSERT_TRUE(QFile::remove(folder + "Bill.ini"));
+
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(env);
+        host.start(folder + "tovra-host");
+        ASSERT_TRUE(host.waitForStarted());
+        QByteArray out;
+        while (!out.contains("bill window open") && host.waitForReadyRead(60000))
+            out += host.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("bill window open")) << host.readAllStandardError().toStdString();
+
+        ::kill(pid_t(host.processId()), sig);
+        ASSERT_TRUE(host.waitForFinished(30000)) << "still running after the signal";
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFile::exists(folder + "Bill.ini")) << "the bill window's close handler did not run";
+        tovra::files::IniFile ini;
+        ini.load(folder + "Bill.ini");
+        EXPECT_FALSE(ini.value("FormTovraBill", "PID_CLASS").isEmpty());
     }
 }
 
