@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "bill/ui/form_tovra_bill.h"
+#include "platform/widgets/keyboard_focus.h"
 
 namespace tovra::plugin {
 
@@ -66,10 +67,14 @@ QWidget* HostLink::showMdiForm(QObject* /*hostApplication*/, HostCloseProc notif
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_subWindow = sub;
     sub->move(10, 10);
+    // Its function keys work only with the keyboard inside it: at once, and again whenever
+    // the host's window comes back to the front with this child active.
+    holdKeyboardFocus(form);
     sub->show();
     if (m_form) {
         area->setActiveSubWindow(sub);
         sub->raise();
+        takeKeyboardFocus(form);
     }
     return m_form.data();
 }
@@ -83,7 +88,9 @@ bool HostLink::showForm()
     connectWindow(*form);
     QEventLoop loop;
     QObject::connect(form.get(), &TFormTovraBill::closed, &loop, &QEventLoop::quit);
+    holdKeyboardFocus(form.get());
     form->show();
+    takeKeyboardFocus(form.get());
     if (form->isVisible())
         loop.exec();
     return form->modalResult() == TFormTovraBill::ModalOk;  // destroyed here, however the loop ended
@@ -111,8 +118,7 @@ void HostLink::activeForm()
     if (m_subWindow && m_subWindow->mdiArea())
         m_subWindow->mdiArea()->setActiveSubWindow(m_subWindow);
     top->raise();
-    top->activateWindow();
-    m_form->setFocus();
+    takeKeyboardFocus(m_form);
 }
 
 void HostLink::windowDestroyed(QWidget* window)
