@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <cstdio>
 #include <exception>
 
 HostWindow* HostWindow::s_host = nullptr;
@@ -42,6 +43,13 @@ HostWindow::~HostWindow()
     if (m_closeForm)
         m_closeForm();
     s_host = nullptr;
+}
+
+void HostWindow::closeAllAndQuit()
+{
+    m_area->closeAllSubWindows();
+    close();
+    QCoreApplication::quit();
 }
 
 void HostWindow::hostCloseNotify(int32_t tag)
@@ -93,6 +101,9 @@ bool HostWindow::openBillWindow()
     try {
         m_showMdiForm(qApp, emptyShortString, emptyShortString, &HostWindow::hostCloseNotify, tag, this, 0);
         statusBar()->showMessage(QStringLiteral("已開啟進貨作業（標記 %1）").arg(tag));
+        // For scripts driving the demo: the window is open and takes keys from now on.
+        std::printf("tovra-host: bill window open\n");
+        std::fflush(stdout);
         return true;
     } catch (const std::exception& e) {
         QMessageBox::critical(this, windowTitle(), QString::fromUtf8(e.what()));

@@ -15,6 +15,9 @@ public:
     // Loads the module from the host's own folder (once) and opens the bill window in the MDI area.
     bool openBillWindow();
     QMdiArea* mdiArea() const { return m_area; }
+    // Closes every MDI window (their close handlers run: the bill window writes Bill.ini), then
+    // the main window, and ends the event loop.
+    void closeAllAndQuit();
     int closeNotifications() const { return m_closeNotifications; }
 
 private:

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host_window.h"
+#include "quit_on_signal.h"
 
 int main(int argc, char** argv)
 {
@@ -33,6 +34,9 @@ int main(int argc, char** argv)
         host.resize(w, h);
     }
     host.show();
+    // Stopped from outside (a session ending, a script, Ctrl+C in the terminal), the host ends
+    // as when the clerk quits: the windows close, saving their settings.
+    QuitOnSignal quitOnSignal([&host](int) { host.closeAllAndQuit(); });
     // Open the bill window once the event loop runs, as a host does from its menu.
     QTimer::singleShot(0, &host, [&host] { host.openBillWindow(); });
     if (options.isSet(screenshot)) {

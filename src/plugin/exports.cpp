@@ -18,13 +18,9 @@ QString hostFolder()
 
 tovra::plugin::HostLink& link()
 {
-    // One host link per loaded library; it is torn down at unload, which puts the library's own
-    // application and screen back before anything else of the library goes away.
-    static tovra::plugin::HostLink instance([](QWidget* parent) -> QWidget* {
-        auto* form = new tovra::TFormTovraBill(hostFolder(), parent);
-        form->setDestroyNotify([](QWidget* w) { link().windowDestroyed(w); });
-        return form;
-    });
+    // One host link per loaded library.
+    static tovra::plugin::HostLink instance(
+        [](QWidget* parent) { return new tovra::TFormTovraBill(hostFolder(), parent); });
     return instance;
 }
 

@@ -1,6 +1,5 @@
 #include "plugin/host_link.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -9,6 +8,7 @@
 #include <stdexcept>
 
 #include "bill/ui/form_tovra_bill.h"
+#include "platform/widgets/keyboard_focus.h"
 
 namespace tovra::plugin {
 
@@ -28,22 +28,27 @@ QMdiArea* mdiAreaOf(QWidget* screen)
 
 }  // namespace
 
-HostLink::HostLink(WindowFactory factory)
-    : m_factory(std::move(factory))
-    , m_application(QCoreApplication::instance())
-    , m_moduleApplication(QCoreApplication::instance())
-{
-}
+HostLink::HostLink(WindowFactory factory) : m_factory(std::move(factory)) {}
 
 HostLink::~HostLink()
 {
-    restoreModuleObjects();
+    // A window that outlives its link (a test's, or one left at unload) must not call back.
+    if (m_form)
+        m_form->setDestroyNotify(nullptr);
 }
 
-QWidget* HostLink::showMdiForm(QObject* hostApplication, HostCloseProc notify, int32_t tag, QWidget* hostScreen)
+QWidget* HostLink::formTovraBill() const
 {
-    m_application = hostApplication;
-    m_screen = hostScreen;
+    return m_form.data();
+}
+
+void HostLink::connectWindow(TFormTovraBill& form)
+{
+    form.setDestroyNotify([this](QWidget* w) { windowDestroyed(w); });
+}
+
+QWidget* HostLink::showMdiForm(QObject* /*hostApplication*/, HostCloseProc notify, int32_t tag, QWidget* hostScreen)
+{
     m_notify = notify;
     m_tag = tag;
 
@@ -53,45 +58,49 @@ QWidget* HostLink::showMdiForm(QObject* hostApplication, HostCloseProc notify, i
 
     // The start-up runs here, before the window is shown, so that its errors reach the host's
     // call; a window whose start-up failed is destroyed with them.
-    std::unique_ptr<QWidget> created(m_factory(nullptr));
-    if (auto* bill = qobject_cast<TFormTovraBill*>(created.get()))
-        bill->startUp();
-    QWidget* form = created.release();
+    std::unique_ptr<TFormTovraBill> created(m_factory(nullptr));
+    created->startUp();
+    TFormTovraBill* form = created.release();
+    connectWindow(*form);
     m_form = form;
     auto* sub = area->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     m_subWindow = sub;
     sub->move(10, 10);
+    // Its function keys work only with the keyboard inside it: at once, and again whenever
+    // the host's window comes back to the front with this child active.
+    holdKeyboardFocus(form);
     sub->show();
     if (m_form) {
         area->setActiveSubWindow(sub);
         sub->raise();
+        takeKeyboardFocus(form);
     }
     return m_form.data();
 }
 
 bool HostLink::showForm()
 {
-    std::unique_ptr<QWidget> form(m_factory(nullptr));
-    auto* bill = qobject_cast<TFormTovraBill*>(form.get());
+    std::unique_ptr<TFormTovraBill> form(m_factory(nullptr));
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->setWindowModality(Qt::ApplicationModal);
-    if (bill)
-        bill->startUp();  // errors reach the caller; the window goes with them
+    form->startUp();  // errors reach the caller; the window goes with them, unconnected
+    connectWindow(*form);
     QEventLoop loop;
-    QObject::connect(bill, &TFormTovraBill::closed, &loop, &QEventLoop::quit);
+    QObject::connect(form.get(), &TFormTovraBill::closed, &loop, &QEventLoop::quit);
+    holdKeyboardFocus(form.get());
     form->show();
+    takeKeyboardFocus(form.get());
     if (form->isVisible())
         loop.exec();
-    const bool ok = bill && bill->modalResult() == TFormTovraBill::ModalOk;
-    return ok;  // the window is destroyed here, however the loop ended
+    return form->modalResult() == TFormTovraBill::ModalOk;  // destroyed here, however the loop ended
 }
 
 void HostLink::closeForm()
 {
     if (!m_form)
         return;
-    QPointer<QWidget> form = m_form;
+    QPointer<TFormTovraBill> form = m_form;
     QPointer<QMdiSubWindow> sub = m_subWindow;
     form->close();  // the close handler stores the window's settings
     if (sub)
@@ -105,12 +114,11 @@ void HostLink::activeForm()
 {
     if (!m_form)
         return;
-    QWidget* top = m_subWindow ? static_cast<QWidget*>(m_subWindow.data()) : m_form.data();
+    QWidget* top = m_subWindow ? static_cast<QWidget*>(m_subWindow.data()) : static_cast<QWidget*>(m_form.data());
     if (m_subWindow && m_subWindow->mdiArea())
         m_subWindow->mdiArea()->setActiveSubWindow(m_subWindow);
     top->raise();
-    top->activateWindow();
-    m_form->setFocus();
+    takeKeyboardFocus(m_form);
 }
 
 void HostLink::windowDestroyed(QWidget* window)
@@ -120,12 +128,6 @@ void HostLink::windowDestroyed(QWidget* window)
         m_form.clear();
     if (m_notify)
         m_notify(m_tag);
-}
-
-void HostLink::restoreModuleObjects()
-{
-    m_application = m_moduleApplication;
-    m_screen = m_moduleScreen;
 }
 
 }  // namespace tovra::plugin

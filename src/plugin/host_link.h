@@ -1,5 +1,10 @@
 #pragma once
-// The few values that tie the one bill window of this library to the host that opened it.
+// The few values that tie the one bill window of this library to the host that opened it: the
+// window the host asked for, and the host's close notification with its tag.
+//
+// The host's application and screen objects are not kept: in one Qt process there is one
+// application, the host's, and the MDI area the window opens in is found from the screen at
+// the call. Nothing of the library's own needs setting aside or putting back at unload.
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -7,18 +12,18 @@
 
 class QMdiSubWindow;
 
+namespace tovra {
+class TFormTovraBill;
+}
+
 namespace tovra::plugin {
 
 using HostCloseProc = void (*)(int32_t tag);
 
-// The library's notion of "the application" and "the screen": the owner of new windows and the
-// main window they open inside. At load they are the library's own (whatever the process had);
-// ShowMdiForm puts the host's in place; unload puts the library's own back, so that nothing of
-// the host's is released by the library's teardown.
 class HostLink {
 public:
     // Creates the bill window; may throw, and whatever it throws reaches the host's call.
-    using WindowFactory = std::function<QWidget*(QWidget* parent)>;
+    using WindowFactory = std::function<TFormTovraBill*(QWidget* parent)>;
 
     explicit HostLink(WindowFactory factory);
     ~HostLink();
@@ -26,33 +31,27 @@ public:
     HostLink(const HostLink&) = delete;
     HostLink& operator=(const HostLink&) = delete;
 
+    // The host's application object is accepted for the host's sake and not used (see above).
+    // A window whose creation or start-up fails is destroyed with the error, never shown and
+    // never tracked, and its end tells the host nothing: the host never had it.
     QWidget* showMdiForm(QObject* hostApplication, HostCloseProc notify, int32_t tag, QWidget* hostScreen);
     bool showForm();  // true when the modal window ended with the modal result OK
     void closeForm();
     void activeForm();
 
-    // Called from the bill window's destroy handler, whichever way it goes.
-    void windowDestroyed(QWidget* window);
-
-    // Puts the library's own application and screen back (library unload).
-    void restoreModuleObjects();
-
-    QWidget* formTovraBill() const { return m_form.data(); }
-    QObject* application() const { return m_application; }
-    QWidget* screen() const { return m_screen; }
-    HostCloseProc hostCloseNotify() const { return m_notify; }
-    int32_t hostTag() const { return m_tag; }
+    QWidget* formTovraBill() const;
 
 private:
+    // Ties a window that started up to the link: its destroy handler tells the host.
+    void connectWindow(TFormTovraBill& form);
+    void windowDestroyed(QWidget* window);
+
     WindowFactory m_factory;
-    QPointer<QWidget> m_form;
+    QPointer<TFormTovraBill> m_form;
     QPointer<QMdiSubWindow> m_subWindow;
+    // Kept until the next ShowMdiForm; a modal window of ShowForm tells the same host.
     HostCloseProc m_notify = nullptr;
     int32_t m_tag = 0;
-    QObject* m_application = nullptr;
-    QWidget* m_screen = nullptr;
-    QObject* m_moduleApplication = nullptr;
-    QWidget* m_moduleScreen = nullptr;
 };
 
 }  // namespace tovra::plugin

@@ -1,28 +1,136 @@
+// A bill window whose start-up fails, opened through the real Tovra.so: the error reaches the
+// host's call, and nothing of that window is tied to the host. It is not shown, not tracked,
+// and its end is no close the host hears of. This program has a host folder of its own (its
+// own folder, apart from the other plugin tests'), so it can break the settings there.
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstdint>
+#include <vector>
 
-#include "plugin/host_link.h"
+#include "platform/files/ini_file.h"
 
 namespace {
 
-TEST(HostLink, UnloadPutsTheModuleObjectsBack)
+using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t, void*, int32_t);
+using NoArgFn = int32_t (*)();
+
+std::vector<int32_t> g_notified;
+void notify(int32_t tag) { g_notified.push_back(tag); }
+
+bool billWindowLeft()
 {
-    QObject* own = QCoreApplication::instance();
-    tovra::plugin::HostLink link([](QWidget* parent) { return new QWidget(parent); });
-    QObject hostApp;
-    QMainWindow hostScreen;
-    hostScreen.setCentralWidget(new QMdiArea);
-    link.showMdiForm(&hostApp, nullptr, 9, &hostScreen);
-    EXPECT_EQ(link.application(), &hostApp);
-    EXPECT_EQ(link.screen(), &hostScreen);
-    EXPECT_EQ(link.hostTag(), 9);
-    link.restoreModuleObjects();
-    EXPECT_EQ(link.application(), own);
-    EXPECT_EQ(link.screen(), nullptr);
-    // The notify and the tag stay until the next ShowMdiForm.
-    EXPECT_EQ(link.hostTag(), 9);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("FormTovraBill"))
+            return true;
+    return false;
+}
+
+// Makes folder a host folder as the demo script does; false (with the reason) when that failed.
+::testing::AssertionResult prepareHostFolder(const QString& folder)
+{
+    QProcess prepare;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    prepare.setProcessEnvironment(env);
+    prepare.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/prepare-host-folder"),
+                  {folder, qEnvironmentVariable("TOVRA_BINARY_DIR") + QStringLiteral("/apps/admin/tovra-admin")});
+    if (!prepare.waitForFinished(120000) || prepare.exitCode() != 0)
+        return ::testing::AssertionFailure() << prepare.readAllStandardError().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+TEST(HostLink, AWindowWhoseStartUpFailedIsNeitherShownNorTrackedNorNotified)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    ASSERT_TRUE(prepareHostFolder(folder));
+
+    QLibrary lib(QStringLiteral(TOVRA_PLUGIN_PATH));
+    ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
+    auto showMdiForm = reinterpret_cast<ShowMdiFormFn>(lib.resolve("ShowMdiForm"));
+    auto showForm = reinterpret_cast<NoArgFn>(lib.resolve("ShowForm"));
+    auto closeForm = reinterpret_cast<NoArgFn>(lib.resolve("CloseForm"));
+    auto activeForm = reinterpret_cast<NoArgFn>(lib.resolve("ActiveForm"));
+    ASSERT_TRUE(showMdiForm && showForm && closeForm && activeForm);
+    QMainWindow host;
+    auto* area = new QMdiArea;
+    host.setCentralWidget(area);
+    host.show();
+    static const unsigned char empty[1] = {0};
+
+    // A window that starts up is tied to the host: its end is told with the tag.
+    ASSERT_NE(showMdiForm(qApp, empty, empty, &notify, 7, &host, 0), nullptr);
+    closeForm();
+    ASSERT_EQ(g_notified, std::vector<int32_t>{7});
+
+    // Without Corvane.dat the start-up stops with an error.
+    ASSERT_TRUE(QFile::rename(folder + "Corvane.dat", folder + "Corvane.dat.away"));
+    struct PutBack {
+        QString folder;
+        ~PutBack() { QFile::rename(folder + "Corvane.dat.away", folder + "Corvane.dat"); }
+    } putBack{folder};
+
+    {
+        SCOPED_TRACE("ShowForm");
+        EXPECT_ANY_THROW(showForm());
+        EXPECT_FALSE(billWindowLeft());
+        EXPECT_EQ(g_notified, std::vector<int32_t>{7}) << "the host heard of a window it never had";
+    }
+    {
+        SCOPED_TRACE("ShowMdiForm");
+        EXPECT_ANY_THROW(showMdiForm(qApp, empty, empty, &notify, 8, &host, 0));
+        EXPECT_FALSE(billWindowLeft());
+        EXPECT_TRUE(area->subWindowList().isEmpty());
+        EXPECT_EQ(g_notified, std::vector<int32_t>{7});
+        EXPECT_EQ(activeForm(), 0);
+        EXPECT_EQ(closeForm(), 0);
+        EXPECT_EQ(g_notified, std::vector<int32_t>{7}) << "nothing is tracked";
+    }
+}
+
+// The demo host stopped by a signal ends as when the clerk quits it: its windows close (the
+// bill window writes its settings) and it exits normally.
+TEST(DemoHost, TermAndIntCloseTheWindowsAndQuit)
+{
+    for (const int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString folder = dir.path() + QLatin1Char('/');
+        // The host loads the module from its own folder: both go into the host folder.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOVRA_HOST_PATH), folder + "tovra-host"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TOVRA_PLUGIN_PATH), folder + "Tovra.so"));
+        ASSERT_TRUE(prepareHostFolder(folder));
+        ASSERT_TRUE(QFile::remove(folder + "Bill.ini"));
+
+        QProcess host;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(env);
+        host.start(folder + "tovra-host");
+        ASSERT_TRUE(host.waitForStarted());
+        QByteArray out;
+        while (!out.contains("bill window open") && host.waitForReadyRead(60000))
+            out += host.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("bill window open")) << host.readAllStandardError().toStdString();
+
+        ::kill(pid_t(host.processId()), sig);
+        ASSERT_TRUE(host.waitForFinished(30000)) << "still running after the signal";
+        EXPECT_EQ(host.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(host.exitCode(), 0) << host.readAllStandardError().toStdString();
+        ASSERT_TRUE(QFile::exists(folder + "Bill.ini")) << "the bill window's close handler did not run";
+        tovra::files::IniFile ini;
+        ini.load(folder + "Bill.ini");
+        EXPECT_FALSE(ini.value("FormTovraBill", "PID_CLASS").isEmpty());
+    }
 }
 
 }  // namespace

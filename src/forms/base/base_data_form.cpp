@@ -55,8 +55,12 @@ DataSourceView BaseDataForm::view() const
     v.active = true;
     v.editing = m_ds->isEditing();
     v.empty = m_ds->isEmpty();
-    v.atFirst = m_ds->bof() || v.empty;
-    v.atLast = m_ds->eof() || v.empty;
+    // The cursor's place decides, not only bof and eof: those are set only by a move that ran
+    // into an end, so a move or a cancelled insert that lands on the first or the last row
+    // leaves them unset.
+    const int row = m_ds->currentRow();
+    v.atFirst = m_ds->bof() || v.empty || row <= 0;
+    v.atLast = m_ds->eof() || v.empty || (row >= m_ds->rowCount() - 1 && !m_ds->canFetchMore());
     return v;
 }
 

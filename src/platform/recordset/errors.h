@@ -43,4 +43,19 @@ public:
     using RecordSetError::RecordSetError;
 };
 
+// A text a field cannot take as it was typed: a character Big5 has no form for, or more Big5
+// bytes than the field holds. It says which part of the text is at fault (from, length in
+// QChars), so that a control can keep the text and point the clerk there.
+class TextRefused : public ConversionError {
+public:
+    TextRefused(const QString& message, int from, int length)
+        : ConversionError(message), m_from(from), m_length(length) {}
+    int from() const { return m_from; }
+    int length() const { return m_length; }
+
+private:
+    int m_from;
+    int m_length;
+};
+
 }  // namespace tovra

@@ -296,10 +296,10 @@ QVariant RecordSet::currentValue(int field) const
     for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
         if (it->field == field)
             return it->value;
-    if (m_cur < 0)
+    if (m_cur < 0 || m_cur >= rowCount())
         return QVariant();
     if (isEditing())
-        return m_buffer[field];
+        return m_buffer.value(field);
     return m_rows[size_t(m_cur)]->values[field];
 }
 
@@ -325,14 +325,25 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
         if (checkSize) {
             QString bad;
             const int bytes = m_big5->count(text, &bad);
+            // Iconv stops at the first character it cannot convert, so the first occurrence of
+            // that character is where the text goes wrong.
             if (bytes < 0)
-                throw ConversionError(QStringLiteral("Field '%1' cannot hold '%2': the character '%3' has no Big5 form")
-                                          .arg(f.name(), text, bad));
-            if (bytes > f.size())
-                throw ConversionError(QStringLiteral("Value '%1' is too long for field '%2' (%3 bytes, at most %4)")
-                                          .arg(text, f.name())
-                                          .arg(bytes)
-                                          .arg(f.size()));
+                throw TextRefused(QStringLiteral("「%1」含有 Big5 無法儲存的字元「%2」，請修改。").arg(f.displayLabel(), bad),
+                                  int(text.indexOf(bad)), int(bad.size()));
+            if (bytes > f.size()) {
+                // Every character that converts takes one byte (ASCII) or two.
+                int fits = 0;
+                for (int used = 0; fits < text.size(); ++fits) {
+                    used += text[fits].unicode() < 0x80 ? 1 : 2;
+                    if (used > f.size())
+                        break;
+                }
+                throw TextRefused(QStringLiteral("「%1」最多 %2 個位元組（中文字一字 2 個），輸入的有 %3 個，請修改。")
+                                      .arg(f.displayLabel())
+                                      .arg(f.size())
+                                      .arg(bytes),
+                                  fits, int(text.size()) - fits);
+            }
         }
         return text;
     }
@@ -879,13 +890,20 @@ void RecordSet::deleteRecord()
     m_buffer.clear();
     m_modified = false;
     m_state = DataSetState::Browse;
+    // The cursor goes to the next row, or to the new last one when the last was deleted. It
+    // points at a row that exists before anyone hears of the removal: a control redraws from
+    // it at once. Rows not fetched yet come after the removal is told, not inside it.
+    m_cur = pos < rowCount() ? pos : rowCount() - 1;
+    m_bof = m_rows.empty();
+    m_eof = m_rows.empty() || (pos >= rowCount() && !canFetchMore());
     notify([&](RecordSetObserver& o) { o.rowRemoved(pos); });
     notify([](RecordSetObserver& o) { o.stateChanged(DataSetState::Browse); });
-    // The cursor goes to the next row, or to the new last one when the last was deleted.
-    const bool hasNext = fetchUntil(pos);
-    m_cur = hasNext ? pos : rowCount() - 1;
-    m_bof = m_rows.empty();
-    m_eof = m_rows.empty() || !hasNext;
+    if (pos >= rowCount() && canFetchMore()) {
+        const bool hasNext = fetchUntil(pos);
+        m_cur = hasNext ? pos : rowCount() - 1;
+        m_bof = m_rows.empty();
+        m_eof = m_rows.empty() || !hasNext;
+    }
     notify([&](RecordSetObserver& o) { o.currentRowChanged(m_cur); });
     fire(m_events.afterDelete);
     fire(m_events.afterScroll);

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextCursor>
 
 #include "platform/widgets/qt_ui.h"
 
@@ -66,7 +67,7 @@ Field* FieldBinding::field() const
 QVariant FieldBinding::storedValue() const
 {
     Field* f = field();
-    return f && !m_rs->isEmpty() ? f->value() : QVariant();
+    return f && hasRecord() ? f->value() : QVariant();
 }
 
 FieldBinding* FieldBinding::of(QWidget* widget)
@@ -115,9 +116,26 @@ bool FieldBinding::commit()
     m_dirty = false;
     Field* f = field();
     bool ok = false;
+    int refusedFrom = -1, refusedLength = 0;
     if (f && m_rs->isEditing()) {
         const QVariant v = typedValue();
-        ok = m_run([&] { m_rs->fieldByName(m_fieldName).setValue(v, ChangeOrigin::User); });
+        ok = m_run([&] {
+            try {
+                m_rs->fieldByName(m_fieldName).setValue(v, ChangeOrigin::User);
+            } catch (const TextRefused& e) {
+                refusedFrom = e.from();
+                refusedLength = e.length();
+                throw;  // the runner shows why
+            }
+        });
+    }
+    // Throwing away a whole note for one character would make the clerk type it all again: the
+    // text stays, still the clerk's, and is handed over again when mended.
+    // Marked first: taking the focus back must not redraw the stored value over it.
+    if (!ok && refusedFrom >= 0 && m_rs && m_rs->isEditing()) {
+        m_dirty = true;
+        if (keepRefusedText(refusedFrom, refusedLength))
+            return false;
     }
     redraw(true);
     return ok;
@@ -240,6 +258,13 @@ void DbLineEdit::applyReadOnly(bool readOnly)
     setReadOnly(readOnly);
 }
 
+bool DbLineEdit::keepRefusedText(int from, int length)
+{
+    setFocus(Qt::OtherFocusReason);
+    setSelection(from, length);
+    return true;
+}
+
 void DbLineEdit::focusInEvent(QFocusEvent* event)
 {
     QLineEdit::focusInEvent(event);
@@ -301,6 +326,16 @@ QVariant DbMemo::typedValue() const
 void DbMemo::applyReadOnly(bool readOnly)
 {
     setReadOnly(readOnly);
+}
+
+bool DbMemo::keepRefusedText(int from, int length)
+{
+    setFocus(Qt::OtherFocusReason);
+    QTextCursor c = textCursor();
+    c.setPosition(from);
+    c.setPosition(from + length, QTextCursor::KeepAnchor);
+    setTextCursor(c);
+    return true;
 }
 
 void DbMemo::focusOutEvent(QFocusEvent* event)
@@ -404,6 +439,15 @@ void DbComboBox::applyReadOnly(bool readOnly)
 {
     if (isEditable())
         lineEdit()->setReadOnly(readOnly);
+}
+
+bool DbComboBox::keepRefusedText(int from, int length)
+{
+    if (!isEditable())
+        return false;  // a picked item is no typing to keep
+    lineEdit()->setFocus(Qt::OtherFocusReason);
+    lineEdit()->setSelection(from, length);
+    return true;
 }
 
 void DbComboBox::onActivated(int index)
@@ -643,6 +687,13 @@ QVariant DbLookupCombo::typedValue() const
 void DbLookupCombo::applyReadOnly(bool readOnly)
 {
     lineEdit()->setReadOnly(readOnly);
+}
+
+bool DbLookupCombo::keepRefusedText(int from, int length)
+{
+    lineEdit()->setFocus(Qt::OtherFocusReason);
+    lineEdit()->setSelection(from, length);
+    return true;
 }
 
 void DbLookupCombo::onTextEdited(const QString& text)

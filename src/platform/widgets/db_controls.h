@@ -51,7 +51,10 @@ public:
     Field* field() const;
     // The current record's value; null when there is no record.
     QVariant storedValue() const;
-    bool hasRecord() const { return m_rs && m_rs->isActive() && !m_rs->isEmpty(); }
+    bool hasRecord() const
+    {
+        return m_rs && m_rs->isActive() && m_rs->currentRow() >= 0 && m_rs->currentRow() < m_rs->rowCount();
+    }
 
     // Control-level read-only: the clerk cannot change the value (code still shows it).
     bool isFieldReadOnly() const { return m_readOnly; }
@@ -70,6 +73,11 @@ protected:
     // The value the clerk has typed, to be assigned.
     virtual QVariant typedValue() const { return {}; }
     virtual void applyReadOnly(bool readOnly) = 0;
+    // A text the field refused for a part of it (a character Big5 cannot hold, the bytes past
+    // its size): a control the clerk types into keeps the text, takes the focus back and
+    // selects that part (from, length in characters of the typed value); true when it did.
+    // The others show the stored value again.
+    virtual bool keepRefusedText(int /*from*/, int /*length*/) { return false; }
 
     void setBindingReadOnly(bool readOnly);
     // The clerk changed the control's text: mark it and start editing the record set.
@@ -120,6 +128,7 @@ protected:
     void showStored() override;
     QVariant typedValue() const override;
     void applyReadOnly(bool readOnly) override;
+    bool keepRefusedText(int from, int length) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -150,6 +159,7 @@ protected:
     void showStored() override;
     QVariant typedValue() const override;
     void applyReadOnly(bool readOnly) override;
+    bool keepRefusedText(int from, int length) override;
     void focusOutEvent(QFocusEvent* event) override;
 };
 
@@ -172,6 +182,7 @@ protected:
     void showStored() override;
     QVariant typedValue() const override;
     void applyReadOnly(bool readOnly) override;
+    bool keepRefusedText(int from, int length) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -251,6 +262,7 @@ protected:
     void showStored() override;
     QVariant typedValue() const override;
     void applyReadOnly(bool readOnly) override;
+    bool keepRefusedText(int from, int length) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

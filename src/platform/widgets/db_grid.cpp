@@ -171,7 +171,9 @@ void DbGrid::followCursor(int row)
 void DbGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_following || !current.isValid() || current.row() == m_rs.currentRow())
+    // While rows come and go the view moves its current cell along with them; the record set
+    // places its own cursor and tells the grid after.
+    if (m_following || m_model->isChangingRows() || !current.isValid() || current.row() == m_rs.currentRow())
         return;
     // The clerk moved to another line: the record set moves as well (finishing an edit there).
     m_following = true;

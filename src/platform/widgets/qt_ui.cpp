@@ -6,9 +6,39 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QVBoxLayout>
 
+#include "platform/widgets/keyboard_focus.h"
+
 namespace tovra {
+
+namespace {
+
+// A modal box takes the keyboard; when it goes, the window system hands the focus back as it
+// likes (without a window manager: to nobody), and the owner's function keys would be dead
+// until a click. The focus goes back to where it was in the owner, and the owner's window is
+// made active again.
+class FocusReturn {
+public:
+    explicit FocusReturn(QWidget* owner) : m_owner(owner), m_focus(QApplication::focusWidget()) {}
+    ~FocusReturn()
+    {
+        if (!m_owner || !m_owner->isVisible())
+            return;
+        if (m_focus && m_focus->isVisible() && (m_focus == m_owner || m_owner->isAncestorOf(m_focus)))
+            m_focus->setFocus(Qt::ActiveWindowFocusReason);
+        takeKeyboardFocus(m_owner);
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> m_owner;
+    QPointer<QWidget> m_focus;
+};
+
+}  // namespace
 
 QString qtInputMask(const QString& erpMask)
 {
@@ -73,22 +103,26 @@ QString QtUi::title() const
 
 void QtUi::warning(const QString& text)
 {
+    FocusReturn back(m_owner);
     QMessageBox::warning(m_owner, title(), text);
 }
 
 void QtUi::information(const QString& text)
 {
+    FocusReturn back(m_owner);
     QMessageBox::information(m_owner, title(), text);
 }
 
 void QtUi::message(const QString& text)
 {
+    FocusReturn back(m_owner);
     QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, m_owner);
     box.exec();
 }
 
 bool QtUi::confirm(const QString& text)
 {
+    FocusReturn back(m_owner);
     QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, m_owner);
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
@@ -98,6 +132,7 @@ bool QtUi::confirm(const QString& text)
 std::optional<QString> QtUi::prompt(const QString& caption, const QString& label, const QString& initial,
                                     const QString& mask)
 {
+    FocusReturn back(m_owner);
     QDialog dialog(m_owner);
     dialog.setWindowTitle(caption);
     auto* layout = new QVBoxLayout(&dialog);

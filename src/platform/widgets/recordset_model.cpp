@@ -152,19 +152,29 @@ void RecordSetModel::calculatedChangedFrom(int first)
             emit dataChanged(index(first, c), index(last, c), {Qt::DisplayRole, Qt::EditRole});
 }
 
-void RecordSetModel::rowsAboutToBeInserted(int first, int last) { beginInsertRows({}, first, last); }
+void RecordSetModel::rowsAboutToBeInserted(int first, int last)
+{
+    ++m_changing;
+    beginInsertRows({}, first, last);
+}
 
 void RecordSetModel::rowsInserted(int /*first*/, int last)
 {
     endInsertRows();
+    --m_changing;
     calculatedChangedFrom(last + 1);
 }
 
-void RecordSetModel::rowAboutToBeRemoved(int row) { beginRemoveRows({}, row, row); }
+void RecordSetModel::rowAboutToBeRemoved(int row)
+{
+    ++m_changing;
+    beginRemoveRows({}, row, row);
+}
 
 void RecordSetModel::rowRemoved(int row)
 {
     endRemoveRows();
+    --m_changing;
     calculatedChangedFrom(row);
 }
 
@@ -172,6 +182,8 @@ void RecordSetModel::rowAboutToBeMoved(int from, int to)
 {
     // Qt names the destination as the row the moved one lands before, counted before the move.
     m_moving = beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    if (m_moving)
+        ++m_changing;
 }
 
 void RecordSetModel::rowMoved(int from, int to)
@@ -180,10 +192,16 @@ void RecordSetModel::rowMoved(int from, int to)
         return;
     m_moving = false;
     endMoveRows();
+    --m_changing;
     calculatedChangedFrom(std::min(from, to));
 }
 
-void RecordSetModel::aboutToReset() { beginResetModel(); }
+void RecordSetModel::aboutToReset()
+{
+    ++m_changing;
+    beginResetModel();
+}
+
 void RecordSetModel::resetDone()
 {
     // Fields may have come with the rows (opened from a source without fields of its own).
@@ -193,6 +211,7 @@ void RecordSetModel::resetDone()
         m_columns.clear();
     }
     endResetModel();
+    --m_changing;
 }
 
 void RecordSetModel::valueChanged(int row, int field, ChangeOrigin origin)

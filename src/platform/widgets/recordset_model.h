@@ -36,6 +36,10 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+    // True while rows of the record set are being inserted, removed, moved or reset: a view's
+    // current index that moves then follows the rows, and is no move of the clerk's.
+    bool isChangingRows() const { return m_changing > 0; }
+
 signals:
     // message is empty for a silent refusal (Abort): the rule has said what it had to say.
     void assignmentRefused(const QModelIndex& index, const QString& message);
@@ -69,6 +73,7 @@ private:
     QStringList m_fieldNames;
     QVector<int> m_columns;  // column -> field index
     bool m_moving = false;
+    int m_changing = 0;
 };
 
 }  // namespace tovra

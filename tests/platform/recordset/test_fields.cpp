@@ -28,49 +28,65 @@ struct Line : ::testing::Test {
 struct SizeCase {
     const char* field;
     const char* text;
-    bool fits;
+    const char* refusal;  // "" when it fits
+    int from, length;     // the part beyond the size
 };
 
 TEST_F(Line, TextIsCountedInBig5BytesAndAnOverlongValueIsRefusedNamingTheField)
 {
     const SizeCase cases[] = {
-        {"BILL_KIND", "寄賣", true},              // two characters, four bytes
-        {"BILL_KIND", "寄賣X", false},            // five bytes
-        {"BILL_KIND", "ABCD", true},
-        {"BILL_KIND", "ABCDE", false},
-        {"PROD_ID", "12345678901234567890", true},
-        {"PROD_ID", "123456789012345678901", false},
-        {"PROD_ID", "一二三四五六七八九十", true},  // 20 bytes
-        {"PROD_ID", "一二三四五六七八九十A", false},
+        {"BILL_KIND", "寄賣", "", 0, 0},  // two characters, four bytes
+        {"BILL_KIND", "寄賣X", "「BILL_KIND」最多 4 個位元組（中文字一字 2 個），輸入的有 5 個，請修改。", 2, 1},
+        {"BILL_KIND", "ABCD", "", 0, 0},
+        {"BILL_KIND", "ABCDE", "「BILL_KIND」最多 4 個位元組（中文字一字 2 個），輸入的有 5 個，請修改。", 4, 1},
+        {"BILL_KIND", "AB寄賣", "「BILL_KIND」最多 4 個位元組（中文字一字 2 個），輸入的有 6 個，請修改。", 3, 1},
+        {"PROD_ID", "12345678901234567890", "", 0, 0},
+        {"PROD_ID", "123456789012345678901", "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 21 個，請修改。", 20, 1},
+        {"PROD_ID", "一二三四五六七八九十", "", 0, 0},  // 20 bytes
+        {"PROD_ID", "一二三四五六七八九十AB", "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 22 個，請修改。", 10, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         rs.field(c.field).clear();
         const QString text = QString::fromUtf8(c.text);
-        if (c.fits) {
+        if (!*c.refusal) {
             rs.setValue(c.field, text);
             EXPECT_EQ(rs.value(c.field).toString(), text);
         } else {
             try {
                 rs.setValue(c.field, text);
                 FAIL() << "accepted";
-            } catch (const ConversionError& e) {
-                EXPECT_TRUE(e.message().contains(QString("'%1'").arg(c.field))) << e.what();
-                EXPECT_TRUE(e.message().contains(text)) << e.what();
+            } catch (const TextRefused& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
+                EXPECT_EQ(e.from(), c.from);
+                EXPECT_EQ(e.length(), c.length);
             }
             EXPECT_TRUE(rs.field(c.field).isNull()) << "never cut";
         }
     }
 }
 
-TEST_F(Line, TextWithNoBig5FormIsRefused)
+TEST_F(Line, TextWithNoBig5FormIsRefusedNamingTheCharacter)
 {
-    try {
-        rs.setValue("PROD_ID", QString::fromUtf8("A😀"));
-        FAIL();
-    } catch (const ConversionError& e) {
-        EXPECT_TRUE(e.message().contains("'PROD_ID'")) << e.what();
-        EXPECT_TRUE(e.message().contains(QString::fromUtf8("😀"))) << e.what();
+    const struct {
+        const char* text;
+        const char* refusal;
+        int from, length;  // the character, in QChars
+    } cases[] = {
+        {"A😀", "「商品編號」含有 Big5 無法儲存的字元「😀」，請修改。", 1, 2},
+        {"蘋果①號", "「商品編號」含有 Big5 無法儲存的字元「①」，請修改。", 2, 1},
+        {"①①", "「商品編號」含有 Big5 無法儲存的字元「①」，請修改。", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            rs.setValue("PROD_ID", QString::fromUtf8(c.text));
+            FAIL();
+        } catch (const TextRefused& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
+            EXPECT_EQ(e.from(), c.from);
+            EXPECT_EQ(e.length(), c.length);
+        }
     }
 }
 

@@ -220,6 +220,52 @@ TEST(Fetching, LastAndRecordCountFetchAll)
     EXPECT_TRUE(rs.eof());
 }
 
+// An observer that reads the current record whenever it hears of a change, as a bound control
+// redraws: it must always find a row there, or none.
+struct CurrentReader : RecordSetObserver {
+    RecordSet& rs;
+    QVariantList seen;
+    explicit CurrentReader(RecordSet& r) : rs(r) { rs.addObserver(this); }
+    ~CurrentReader() override { rs.removeObserver(this); }
+    void read()
+    {
+        EXPECT_LT(rs.currentRow(), rs.rowCount());
+        seen << rs.value("ID");
+    }
+    void rowRemoved(int) override { read(); }
+    void rowsInserted(int, int) override { read(); }
+    void stateChanged(DataSetState) override { read(); }
+    void currentRowChanged(int) override { read(); }
+};
+
+TEST(Fetching, DeletingTheLastFetchedRowGoesOnToTheNextPacket)
+{
+    struct Case {
+        const char* what;
+        int rows;
+        int expectedId;  // current afterwards
+        bool eof;
+    };
+    const Case cases[] = {
+        {"more rows to come: the next packet's first", 25, 11, false},
+        {"the last row of all: the new last", 10, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int fetches = 0;
+        RecordSet rs;
+        rs.setPacketRecords(10);
+        rs.open(std::make_unique<CountingSource>(c.rows, &fetches));
+        rs.moveBy(9);
+        ASSERT_EQ(rs.rowCount(), 10);
+        CurrentReader reader(rs);
+        rs.deleteRecord();
+        EXPECT_EQ(rs.value("ID"), QVariant(c.expectedId));
+        EXPECT_EQ(rs.eof(), c.eof);
+        EXPECT_EQ(reader.seen.last(), QVariant(c.expectedId));
+    }
+}
+
 TEST_F(Lines, TheIndexSortsStablyAndPlacesPostedRows)
 {
     rs.open({{"b", 1.0}, {"a", 2.0}, {"b", 3.0}, {QVariant(), 4.0}, {"a", 5.0}});

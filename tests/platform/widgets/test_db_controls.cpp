@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -296,6 +298,111 @@ TEST_F(Controls, GridColumnsReadOnlyEllipsisAndCursor)
     EXPECT_EQ(grid.currentIndex().row(), 1);
     grid.setCurrentIndex(grid.model()->index(0, 2));
     EXPECT_EQ(rs.currentRow(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the clerk sees in a control that takes typing: its text and the part selected.
+struct Typed {
+    QString text, selected;
+};
+
+Typed typedIn(QWidget* w)
+{
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        return {memo->toPlainText(), memo->textCursor().selectedText()};
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        w = combo->lineEdit();
+    auto* line = qobject_cast<QLineEdit*>(w);
+    return {line->text(), line->selectedText()};
+}
+
+// Chinese comes through the input method: the text arrives committed, as one event.
+void typeText(QWidget* w, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(w, &event);
+}
+
+QWidget* typingWidget(QWidget* w)
+{
+    auto* combo = qobject_cast<QComboBox*>(w);
+    return combo ? combo->lineEdit() : w;
+}
+
+TEST_F(Controls, ARefusedTextStaysWithTheFaultySelectedUntilMended)
+{
+    rs.field("NOTE").setDisplayLabel("備註");
+    rs.field("PROVIDER_ID").setDisplayLabel("廠商編號");
+    struct Case {
+        const char* control;
+        std::function<QWidget*(QWidget*)> make;
+        const char* field;
+        const char* typed;
+        const char* selected;
+        const char* refusal;
+        const char* mended;  // typed again instead, and stored
+    };
+    const std::vector<Case> cases{
+        {"memo", [&](QWidget* p) { return new DbMemo(rs, "NOTE", runner, p); }, "NOTE", "鮮奶①瓶裝", "①",
+         "「備註」含有 Big5 無法儲存的字元「①」，請修改。", "鮮奶瓶裝"},
+        {"memo, an emoji", [&](QWidget* p) { return new DbMemo(rs, "NOTE", runner, p); }, "NOTE", "好😀", "😀",
+         "「備註」含有 Big5 無法儲存的字元「😀」，請修改。", "好"},
+        {"line edit", [&](QWidget* p) { return new DbLineEdit(rs, "PROVIDER_ID", runner, p); }, "PROVIDER_ID", "P①01", "①",
+         "「廠商編號」含有 Big5 無法儲存的字元「①」，請修改。", "P01"},
+        {"line edit, too long", [&](QWidget* p) { return new DbLineEdit(rs, "PROVIDER_ID", runner, p); }, "PROVIDER_ID",
+         "P1234567890AB", "0AB", "「廠商編號」最多 10 個位元組（中文字一字 2 個），輸入的有 13 個，請修改。", "P123456789"},
+        {"editable combo", [&](QWidget* p) { return new DbComboBox(rs, "PROVIDER_ID", runner, true, p); }, "PROVIDER_ID",
+         "①P", "①", "「廠商編號」含有 Big5 無法儲存的字元「①」，請修改。", "P"},
+        {"lookup combo",
+         [&](QWidget* p) {
+             return new DbLookupCombo(rs, "PROVIDER_ID", lookup, {{"PROVIDER_ID", 10, "廠商代號"}}, runner, p);
+         },
+         "PROVIDER_ID", "P0①", "①", "「廠商編號」含有 Big5 無法儲存的字元「①」，請修改。", "P0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        rs.cancel();
+        shown.clear();
+        const QVariant before = rs.value(c.field);
+        QWidget window;
+        QWidget* control = c.make(&window);
+        auto* other = new QLineEdit(&window);
+        other->move(0, 200);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget* typing = typingWidget(control);
+        typing->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(typing))
+            line->clear();
+        else
+            static_cast<QPlainTextEdit*>(typing)->clear();
+        typeText(typing, QString::fromUtf8(c.typed));
+        other->setFocus();  // leaving the control hands the text over
+
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0], QString::fromUtf8(c.refusal));
+        EXPECT_EQ(typedIn(control).text, QString::fromUtf8(c.typed)) << "the typed text is kept";
+        EXPECT_EQ(typedIn(control).selected, QString::fromUtf8(c.selected));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == control || control->isAncestorOf(focus)) << "back in the control to mend it";
+        EXPECT_EQ(rs.value(c.field), before);
+        EXPECT_EQ(rs.state(), DataSetState::Edit);
+
+        // Mended, it goes in when the clerk leaves again.
+        if (auto* line = qobject_cast<QLineEdit*>(typing))
+            line->clear();
+        else
+            static_cast<QPlainTextEdit*>(typing)->clear();
+        typeText(typing, QString::fromUtf8(c.mended));
+        other->setFocus();
+        EXPECT_EQ(shown.size(), 1);
+        EXPECT_EQ(rs.value(c.field).toString(), QString::fromUtf8(c.mended));
+    }
 }
 
 }  // namespace

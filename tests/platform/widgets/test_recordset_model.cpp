@@ -186,7 +186,7 @@ TEST_F(ModelTest, ARefusedEditLeavesTheCellAndReportsWithoutUi)
     const Case cases[] = {
         {qty, -1.0, ""},
         {qty, "abc", "'abc' is not a valid floating point value for field 'V_QTY'"},
-        {model.index(0, 0), "123456789012345678901", "Value '123456789012345678901' is too long for field 'TEMPPRODID' (21 bytes, at most 20)"},
+        {model.index(0, 0), "123456789012345678901", "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 21 個，請修改。"},
     };
     for (const Case& c : cases) {
         refused.clear();
