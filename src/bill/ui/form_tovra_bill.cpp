@@ -32,6 +32,7 @@
 #include "forms/base/command.h"
 #include "platform/widgets/db_controls.h"
 #include "platform/widgets/db_grid.h"
+#include "platform/widgets/keyboard_focus.h"
 
 namespace tovra {
 
@@ -55,6 +56,9 @@ TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* paren
     buildActions();
     bindForm();
     qApp->installEventFilter(this);
+    // The function keys are the clerk's main tool: whenever this window is the active one, the
+    // keyboard is in it, also after a message box and without a window manager to hand it back.
+    holdKeyboardFocus(this);
     resize(1260, 740);
 }
 
