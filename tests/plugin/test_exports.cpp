@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/host_folder.h"
+
 namespace {
 
 using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t, void*, int32_t);
@@ -30,16 +32,7 @@ protected:
         // makes what is missing.
         const QString folder = QCoreApplication::applicationDirPath();
         if (!hostFolderReady(folder)) {
-            QProcess prepare;
-            // Under the sanitizers the client library's own leaks at database creation would
-            // fail the admin tool; they are not what these cases test.
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-            prepare.setProcessEnvironment(env);
-            prepare.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/prepare-host-folder"),
-                          {folder, qEnvironmentVariable("TOVRA_BINARY_DIR") + QStringLiteral("/apps/admin/tovra-admin")});
-            ASSERT_TRUE(prepare.waitForFinished(120000));
-            ASSERT_EQ(prepare.exitCode(), 0) << prepare.readAllStandardError().toStdString();
+            ASSERT_TRUE(tovra::test::prepareHostFolder(folder));
         }
 
         g_notified.clear();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/files/ini_file.h"
+#include "support/host_folder.h"
 
 namespace {
 
@@ -34,24 +35,10 @@ bool billWindowLeft()
     return false;
 }
 
-// Makes folder a host folder as the demo script does; false (with the reason) when that failed.
-::testing::AssertionResult prepareHostFolder(const QString& folder)
-{
-    QProcess prepare;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    prepare.setProcessEnvironment(env);
-    prepare.start(qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/prepare-host-folder"),
-                  {folder, qEnvironmentVariable("TOVRA_BINARY_DIR") + QStringLiteral("/apps/admin/tovra-admin")});
-    if (!prepare.waitForFinished(120000) || prepare.exitCode() != 0)
-        return ::testing::AssertionFailure() << prepare.readAllStandardError().toStdString();
-    return ::testing::AssertionSuccess();
-}
-
 TEST(HostLink, AWindowWhoseStartUpFailedIsNeitherShownNorTrackedNorNotified)
 {
     const QString folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    ASSERT_TRUE(prepareHostFolder(folder));
+    ASSERT_TRUE(tovra::test::prepareHostFolder(folder));
 
     QLibrary lib(QStringLiteral(TOVRA_PLUGIN_PATH));
     ASSERT_TRUE(lib.load()) << lib.errorString().toStdString();
@@ -108,7 +95,7 @@ TEST(DemoHost, TermAndIntCloseTheWindowsAndQuit)
         // The host loads the module from its own folder: both go into the host folder.
         ASSERT_TRUE(QFile::copy(QStringLiteral(TOVRA_HOST_PATH), folder + "tovra-host"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(TOVRA_PLUGIN_PATH), folder + "Tovra.so"));
-        ASSERT_TRUE(prepareHostFolder(folder));
+        ASSERT_TRUE(tovra::test::prepareHostFolder(folder));
         ASSERT_TRUE(QFile::remove(folder + "Bill.ini"));
 
         QProcess host;
