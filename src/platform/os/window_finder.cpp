@@ -25,22 +25,6 @@ struct Reply {
     explicit operator bool() const { return p != nullptr; }
 };
 
-class Connection {
-public:
-    explicit Connection(const QByteArray& display)
-        : m_c(xcb_connect(display.isEmpty() ? nullptr : display.constData(), &m_screen)) {}
-    ~Connection() { xcb_disconnect(m_c); }  // also right for a failed connect
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
-    xcb_connection_t* get() const { return m_c; }
-    int screen() const { return m_screen; }
-
-private:
-    int m_screen = 0;
-    xcb_connection_t* m_c;
-};
-
 xcb_atom_t atom(xcb_connection_t* c, const char* name)
 {
     Reply<xcb_intern_atom_reply_t> r(
@@ -95,20 +79,33 @@ QStringList names(const QByteArray& value, xcb_atom_t type, bool splitAtNul)
 
 }  // namespace
 
-bool X11WindowFinder::exists(const WindowQuery& query)
-{
-    if (query.name.isEmpty())
-        return false;
-    const QByteArray display = m_display.isEmpty() ? qgetenv("DISPLAY") : m_display.toLocal8Bit();
-    if (display.isEmpty())
-        return false;  // no window system: xcb would otherwise guess one
-    Connection conn(display);
-    if (!conn.ok())
-        return false;
-    xcb_connection_t* c = conn.get();
+class X11WindowFinder::Connection {
+public:
+    explicit Connection(const QByteArray& display) : m_display(display), m_c(xcb_connect(display.constData(), &m_screen)) {}
+    ~Connection() { xcb_disconnect(m_c); }  // also right for a failed connect
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
+    xcb_connection_t* get() const { return m_c; }
+    int screen() const { return m_screen; }
+    QByteArray display() const { return m_display; }
 
+private:
+    QByteArray m_display;
+    int m_screen = 0;
+    xcb_connection_t* m_c;
+};
+
+X11WindowFinder::X11WindowFinder(QString display) : m_display(std::move(display)) {}
+
+X11WindowFinder::~X11WindowFinder() = default;
+
+namespace {
+
+bool findIn(xcb_connection_t* c, int screen, const WindowQuery& query)
+{
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < conn.screen() && it.rem; ++i)
+    for (int i = 0; i < screen && it.rem; ++i)
         xcb_screen_next(&it);
     if (!it.rem)
         return false;
@@ -151,6 +148,28 @@ bool X11WindowFinder::exists(const WindowQuery& query)
                 found = true;
     }
     return found;
+}
+
+}  // namespace
+
+bool X11WindowFinder::exists(const WindowQuery& query)
+{
+    if (query.name.isEmpty())
+        return false;
+    const QByteArray display = m_display.isEmpty() ? qgetenv("DISPLAY") : m_display.toLocal8Bit();
+    if (display.isEmpty())
+        return false;  // no window system: xcb would otherwise guess one
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_connection || !m_connection->ok() || m_connection->display() != display)
+            m_connection = std::make_unique<Connection>(display);
+        if (!m_connection->ok())
+            return false;
+        const bool found = findIn(m_connection->get(), m_connection->screen(), query);
+        if (m_connection->ok())
+            return found;
+        // The server broke the kept connection (it was restarted): ask once more on a new one.
+    }
+    return false;
 }
 
 std::unique_ptr<WindowFinder> systemWindowFinder()

@@ -33,17 +33,25 @@ public:
 // title its _NET_WM_NAME or WM_NAME; both without regard to case, as the programs of the
 // ERP were found by name on their first platform (and Qt writes the instance name in lower
 // case). Top-level means a child of the root, a client inside a window manager's frame (one
-// level down), or a window the window manager lists in _NET_CLIENT_LIST. Each question opens
-// its own connection, so a server that went away and came back is simply asked again; a
-// server that cannot be reached answers "none".
+// level down), or a window the window manager lists in _NET_CLIENT_LIST. The connection is
+// opened at the first question and kept: opening one costs tens of milliseconds (measured
+// on Xvfb) against a few hundred microseconds for the question itself, and the companion
+// check runs on every change of the bill header. A connection the server broke, or one to
+// another display than DISPLAY now names, is opened anew; a server that cannot be reached
+// answers "none".
 class X11WindowFinder : public WindowFinder {
 public:
     // display as in DISPLAY (":1"); empty: the DISPLAY of the environment, none when unset.
-    explicit X11WindowFinder(QString display = QString()) : m_display(std::move(display)) {}
+    explicit X11WindowFinder(QString display = QString());
+    ~X11WindowFinder() override;
+    X11WindowFinder(const X11WindowFinder&) = delete;
+    X11WindowFinder& operator=(const X11WindowFinder&) = delete;
     bool exists(const WindowQuery& query) override;
 
 private:
+    class Connection;
     QString m_display;
+    std::unique_ptr<Connection> m_connection;
 };
 
 // The finder for this process: X11 when the application's platform is xcb (or, without a

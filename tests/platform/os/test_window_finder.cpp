@@ -180,4 +180,30 @@ TEST_F(WindowFinderX11, WithoutAWindowSystemNoWindowExists)
     EXPECT_TRUE(systemWindowFinder()->exists(query));
 }
 
+TEST_F(WindowFinderX11, AServerThatWentAwayAnswersNoneAndIsAskedAgainWhenBack)
+{
+    const WindowQuery query = WindowQuery::byClass(QStringLiteral("TFormBrisca"));
+    auto other = std::make_unique<Xvfb>();
+    ASSERT_FALSE(other->display().isEmpty());
+    auto client = std::make_unique<Client>(other->display());
+    ASSERT_TRUE(client->ok());
+    const xcb_window_t w = client->window();
+    client->property(w, "WM_CLASS", "STRING", wmClass("brisca", "TFormBrisca"));
+    client->sync();
+    // One finder follows DISPLAY as it changes; its connection is kept between questions.
+    X11WindowFinder finder;
+    qputenv("DISPLAY", other->display().toLatin1());
+    ASSERT_TRUE(finder.exists(query));
+    other.reset();  // the server is gone under the kept connection, the window's client still there
+    EXPECT_FALSE(finder.exists(query));
+    EXPECT_FALSE(finder.exists(query));
+    client.reset();
+
+    const xcb_window_t back = m_client->window();
+    m_client->property(back, "WM_CLASS", "STRING", wmClass("brisca", "TFormBrisca"));
+    m_client->sync();
+    qputenv("DISPLAY", m_server.display().toLatin1());
+    EXPECT_TRUE(finder.exists(query));
+}
+
 }  // namespace
