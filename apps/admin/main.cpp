@@ -17,6 +17,9 @@ static void usage()
         "  cds dump FILE                    print fields and rows\n"
         "  cds new FILE --field NAME:TYPE[:WIDTH]...\n"
         "  cds set FILE ROW FIELD VALUE\n"
+        "host folder:\n"
+        "  set-delete-password HOSTFOLDER   the password asked before a reconciled bill is deleted,\n"
+        "                                   read from the terminal or standard input\n"
         "DATABASE is a file path (embedded engine) or host[/port]:path (server).\n",
         stdout);
 }
@@ -34,6 +37,8 @@ int main(int argc, char** argv)
         return tovra::admin::runDbCommand(cmd, args);
     if (cmd == "cds")
         return tovra::admin::runCdsCommand(args);
+    if (cmd == "set-delete-password")
+        return tovra::admin::runSetDeletePassword(args);
     std::fprintf(stderr, "tovra-admin: unknown command '%s'\n", qPrintable(cmd));
     usage();
     return 2;

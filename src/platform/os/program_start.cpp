@@ -1,0 +1,39 @@
+#include "platform/os/program_start.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace tovra {
+
+QString executableSuffix()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(".exe");
+#else
+    return QString();
+#endif
+}
+
+ProgramLaunch siblingProgram(const QString& hostFolder, const QString& baseName, const QStringList& arguments)
+{
+    const QString folder = QDir(hostFolder).absolutePath();
+    return ProgramLaunch{QDir(folder).filePath(baseName + executableSuffix()), arguments, folder};
+}
+
+bool DetachedProgramStarter::start(const ProgramLaunch& launch)
+{
+    // A relative path would be looked up in PATH (or the current folder): refuse it rather
+    // than start whatever that finds.
+    if (!QFileInfo(launch.program).isAbsolute())
+        return false;
+    QProcess process;
+    process.setProgram(launch.program);
+    process.setArguments(launch.arguments);
+    process.setWorkingDirectory(launch.workingFolder);
+    // Qt reports an exec failure of the detached child (missing file, no execute right, no
+    // such working folder) through a pipe, so false here means the program never ran.
+    return process.startDetached();
+}
+
+}  // namespace tovra
