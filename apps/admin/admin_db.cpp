@@ -131,8 +131,6 @@ bool parse(const QString& command, QStringList args, Options* o, QString* error)
 
 int runDbCommand(const QString& command, const QStringList& args)
 {
-    if (command == QLatin1String("set-password"))
-        return fail(QStringLiteral("set-password is not available in this build"));
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         dbUsage();
         return 0;

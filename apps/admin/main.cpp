@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         return args.isEmpty() ? 2 : 0;
     }
     const QString cmd = args.takeFirst();
-    if (cmd == "init-db" || cmd == "seed-demo" || cmd == "seed-large" || cmd == "set-password")
+    if (cmd == "init-db" || cmd == "seed-demo" || cmd == "seed-large")
         return tovra::admin::runDbCommand(cmd, args);
     if (cmd == "cds")
         return tovra::admin::runCdsCommand(args);
