@@ -7,8 +7,11 @@ namespace tovra::bill {
 namespace {
 
 const char* const kCodeColumns = "select PROD_ID, PROD_NAME, PROD_BARCODE, STD_COST, UNITNAME, SALE_PRICE from PRODUCT where ";
-// ROWS 1 after ORDER BY PROD_ID: the lowest product id of the matches.
-const char* const kFirstById = " order by PROD_ID rows 1";
+// ROWS 1 after ORDER BY PROD_ID: the lowest product id of the matches. Ordered by an expression,
+// so that the few matching rows are sorted: ordered by the column itself, the optimiser walks the
+// whole primary key in order and filters it by the code's indexes, which costs in proportion to
+// the product's place among 200,000.
+const char* const kFirstById = " order by PROD_ID || '' rows 1";
 
 }  // namespace
 
