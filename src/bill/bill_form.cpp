@@ -38,10 +38,13 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_lineRules(m_records, m_settings, ui)
     , m_unitMenu(m_records.CDS_InstorageSub)
     , m_gridKeys(m_records.CDS_InstorageSub, m_records.CDS_Instorage)
+    , m_lineEntry({m_records, m_settings, m_state, m_productIndex, m_unitMenu, connections, ui}, this->hostFolder(),
+                  [this] { return m_model.bsSkinRadioGroup1; }, [this] { return m_billKind; })
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
     wireLineEvents(m_records, m_lineRules, m_productIndex, m_headerTotals);
+    m_records.CDS_InstorageSub.events().newRecord = [this](RecordSet&) { m_lineEntry.CDS_InstorageSubNewRecord(); };
     wireEvents();
     registerCommands();
     setDataSource(&m_records.CDS_Instorage);
@@ -83,6 +86,7 @@ void BillForm::registerCommands()
             m_commands.addBounded(QStringLiteral("F%1").arg(b.functionKey), [this, id] { return press(id); });
     }
     m_unitMenu.registerCommands(m_commands);
+    m_lineEntry.registerCommands(m_commands);
 }
 
 // ---- life of the window ----
@@ -127,6 +131,7 @@ bool BillForm::FormShow()
     m_model.CheckBox1Checked = m_settings.accLinkEnabled();
     const BillWindowSettings w = readBillIni(hostFolder(), formName());
     m_model.bsSkinRadioGroup1 = w.PID_CLASS;
+    m_settings.COST_SLIP_FACTOR = w.COST_SLIP_FACTOR;
     if (m_settings.accLinkEnabled())
         m_model.CheckBox1Checked = w.acc_check;
     const int columns = int(m_model.bsSkinComboBox1Items.size());
@@ -346,6 +351,15 @@ void BillForm::saveToDatabase()
     RecordSet& lines = m_records.CDS_InstorageSub;
     if (lines.isActive() && lines.isEditing())
         lines.post();
+    // A line with a code, a quantity or an amount but no product would be left out of the save
+    // while its amount stays in the header's totals: the bill would store a total its lines do
+    // not add up to. The clerk is taken to the line instead.
+    if (const std::optional<int> row = firstLineWithoutProduct(lines)) {
+        lines.setRecNo(*row);
+        ui().focus(QStringLiteral("bsSkinDBGrid1"));
+        ui().warning(QStringLiteral("第 %1 筆明細沒有商品，無法存檔...!").arg(*row));
+        throw Abort();
+    }
     if (storableLines(lines) == 0) {
         ui().warning(QStringLiteral("單據沒有商品明細，無法存檔...!"));
         throw Abort();

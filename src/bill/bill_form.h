@@ -6,7 +6,8 @@
 //
 // The window's logic is split by concern, one file pair each: the line field rules and events
 // (line_rules), the header totals (header_totals), the unit menu (unit_menu), the grid keys
-// (grid_keys), the repeated-product index (product_index), and the bill save (bill_save). Each
+// (grid_keys), the repeated-product index (product_index), the entry of a line from its code
+// (line_entry, with product_lookups and pricing), and the bill save (bill_save). Each
 // part registers its commands into the window's command table and reads the per-window state
 // (bill_state) it needs. A concern that comes later gets its own pair the same way rather than
 // a place in this class.
@@ -23,6 +24,7 @@
 #include "bill/command_table.h"
 #include "bill/grid_keys.h"
 #include "bill/header_totals.h"
+#include "bill/line_entry.h"
 #include "bill/line_rules.h"
 #include "bill/product_index.h"
 #include "bill/unit_menu.h"
@@ -98,6 +100,8 @@ public:
     ProductIndex& productIndex() { return m_productIndex; }
     UnitMenu& unitMenu() { return m_unitMenu; }
     GridKeys& gridKeys() { return m_gridKeys; }
+    // From a typed code to a priced line; the window connects its Timer2 to it.
+    LineEntry& lineEntry() { return m_lineEntry; }
     BillState& state() { return m_state; }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
@@ -152,6 +156,7 @@ private:
     LineRules m_lineRules;
     UnitMenu m_unitMenu;
     GridKeys m_gridKeys;
+    LineEntry m_lineEntry;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

@@ -123,6 +123,10 @@ BillWindowSettings readBillIni(const QString& hostFolder, const QString& section
     w.PID_CLASS = ini.intValue(section, QStringLiteral("PID_CLASS"), 0);
     w.SUBGRID_INDEX = ini.intValue(section, QStringLiteral("SUBGRID_INDEX"), 15);
     w.acc_check = ini.boolValue(section, QStringLiteral("acc_check"), false);
+    bool ok = false;
+    const double factor = ini.value(section, QStringLiteral("COST_SLIP_FACTOR")).trimmed().toDouble(&ok);
+    if (ok && factor >= 0)
+        w.COST_SLIP_FACTOR = factor;
     return w;
 }
 

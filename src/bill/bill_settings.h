@@ -32,6 +32,9 @@ struct BillSettings {
     int INCLOSE_TYPE = 0;
     int INPDLINE = 0;
 
+    // Bill.ini [FormTovraBill] COST_SLIP_FACTOR (see BillWindowSettings).
+    double COST_SLIP_FACTOR = 3;
+
     bool accLinkEnabled() const { return ACC_LINK == QLatin1String("Y"); }
 };
 
@@ -40,6 +43,11 @@ struct BillWindowSettings {
     int PID_CLASS = 0;
     int SUBGRID_INDEX = 15;
     bool acc_check = false;
+    // COST_SLIP_FACTOR: a line whose cost per base unit lies more than this factor above or
+    // below the product's latest cost is marked in the grid (a carton keyed as a piece). It lives
+    // here, in the module's own file, because it is a habit of this window and of no other
+    // program of the ERP; 0 turns the mark off, a text that is no number gives 3.
+    double COST_SLIP_FACTOR = 3;
 };
 
 // Reads Corvane.ini of the host folder (a missing file or key gives empty text).

@@ -16,8 +16,15 @@ struct BillState {
     // The unit of the last code match of the pack-unit lookup: the product's base unit, or the
     // pack unit whose barcode matched.
     QString MatchedUnit;
-    // The id the product module returned for the product it created last.
+    // The id the product module returned for the product it created last; cleared before each
+    // call, so that a module that creates nothing never hands back an older product.
     QString NewProductId;
+    // A purchase promotion priced the current line: the product rule then leaves the market
+    // price alone. Cleared by the sales-promotion source and by each new line.
+    bool PromotionApplied = false;
+    // A product was just created from a typed code and the deferred code assignment (Timer2)
+    // is due. Cleared by each new line and by that assignment.
+    bool NewProductPending = false;
 };
 
 }  // namespace tovra::bill

@@ -151,12 +151,24 @@ TEST(BillSave, DeletingOneOfThreeLinesLeavesTwo)
     EXPECT_EQ(b.h.count("TOVRA_SUB", "PROD_ID = 'A1002'"), 0);
 }
 
-TEST(BillSave, LinesWithoutAProductAreDropped)
+TEST(BillSave, WhollyEmptyLinesAreDroppedButALineWithAnAmountAndNoProductStopsTheSave)
 {
-    EditingBill b(1);
-    b.addLine("", 5);
-    ASSERT_TRUE(b.h.press("F8"));
-    EXPECT_EQ(b.storedLines(), 1);
+    {
+        EditingBill b(1);
+        b.addLine("", 0);  // nothing but the defaults of a new line
+        ASSERT_TRUE(b.h.press("F8")) << b.h.messages().join("|").toStdString();
+        EXPECT_EQ(b.storedLines(), 1);
+    }
+    {
+        // Dropping it would store a total its lines do not add up to.
+        EditingBill b(1);
+        b.addLine("", 5);
+        EXPECT_FALSE(b.h.press("F8"));
+        EXPECT_EQ(b.h.messages().last(), QStringLiteral("第 2 筆明細沒有商品，無法存檔...!"));
+        EXPECT_EQ(b.h.lines().recNo(), 2) << "the clerk is taken to the line";
+        EXPECT_EQ(b.storedLines(), 1) << "the stored bill is as it was";
+        EXPECT_TRUE(b.h.header().isEditing());
+    }
 }
 
 TEST(BillSave, PurchaseOrderHeaderDeletedOnlyUnderAutoDelBuyZero)

@@ -143,6 +143,8 @@ void BillHarness::seedDemo()
 
 void BillHarness::addBill(const QString& billId, const QString& billDate, int lines)
 {
+    // The bill's stock location exists, as a new line of the bill checks.
+    exec(QStringLiteral("update or insert into STOCK_ITEM(STOCK_ID, STOCK_NAME) values('A01', '總倉') matching (STOCK_ID)"));
     exec(QStringLiteral("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, TOTAL_AMT) "
                         "values(:ID, :D, 'P001', '0', 'A01', :T)"),
          {{"ID", billId}, {"D", billDate}, {"T", 100.0 * lines}});

@@ -37,6 +37,8 @@ public:
                                   const QString& mask = {}) override;
     void setBusy(bool busy) override { m_busyDepth += busy ? 1 : -1; }
     void focus(const QString& controlName) override { m_focus = controlName; m_focusLog.append(controlName); }
+    void setClipboardText(const QString& text) override { m_clipboard = text; }
+    void injectLeftArrow() override { ++m_leftArrows; }
 
     void answer(Answer a) { m_answers.push_back(std::move(a)); }
     bool answersLeft() const { return !m_answers.empty(); }
@@ -48,6 +50,9 @@ public:
     int busyDepth() const { return m_busyDepth; }
     const QString& focused() const { return m_focus; }
     const QStringList& focusLog() const { return m_focusLog; }
+    // The last text put on the clipboard, and how many left-arrow presses were injected.
+    const QString& clipboard() const { return m_clipboard; }
+    int leftArrows() const { return m_leftArrows; }
 
 private:
     Answer next(const QString& question);
@@ -57,6 +62,8 @@ private:
     int m_busyDepth = 0;
     QString m_focus;
     QStringList m_focusLog;
+    QString m_clipboard;
+    int m_leftArrows = 0;
 };
 
 }  // namespace tovra

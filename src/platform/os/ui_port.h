@@ -32,6 +32,13 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Moves the keyboard focus to the control of that component name.
     virtual void focus(const QString& controlName) = 0;
+    // Puts plain text on the system clipboard, for the next program the clerk pastes into (the
+    // product module prefills the code of a product being created from it).
+    virtual void setClipboardText(const QString& text) = 0;
+    // Queues a left-arrow key press for the control that has the focus; it is handled after the
+    // key being handled now, as if the clerk had pressed it (the code cell of the line grid
+    // moves back onto the code just entered).
+    virtual void injectLeftArrow() = 0;
 };
 
 // Busy cursor for the length of a scope, restored however the scope ends.

@@ -1,6 +1,8 @@
 #include "platform/widgets/qt_ui.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -170,6 +172,20 @@ void QtUi::focus(const QString& controlName)
         target = m_owner->findChild<QWidget*>(controlName);
     if (target)
         target->setFocus(Qt::OtherFocusReason);
+}
+
+void QtUi::setClipboardText(const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void QtUi::injectLeftArrow()
+{
+    // Posted, not sent: it is handled after the key in progress, as a key the clerk pressed.
+    if (QWidget* target = QApplication::focusWidget()) {
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier));
+    }
 }
 
 }  // namespace tovra

@@ -26,6 +26,8 @@ public:
                                   const QString& mask = {}) override;
     void setBusy(bool busy) override;
     void focus(const QString& controlName) override;
+    void setClipboardText(const QString& text) override;
+    void injectLeftArrow() override;
 
 private:
     QString title() const;

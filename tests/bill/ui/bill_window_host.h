@@ -57,8 +57,9 @@ struct BillWindowHost : ::testing::Test {
 
     static void addBill(db::Connection& c, const QString& id, const QString& date, const QString& provider)
     {
-        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, BUY_CLASS) "
-                  "values(:id, :date, :provider, '1', 'S')",
+        // A bill has its stock location, which each new line of it checks.
+        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, BUY_CLASS, STOCK_ID) "
+                  "values(:id, :date, :provider, '1', 'S', 'A01')",
                   {{"id", id}, {"date", date}, {"provider", provider}});
     }
 

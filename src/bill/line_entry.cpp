@@ -1,0 +1,462 @@
+#include "bill/line_entry.h"
+
+#include <cmath>
+
+#include "bill/command_table.h"
+#include "bill/line_arithmetic.h"
+#include "bill/unit_menu.h"
+#include "forms/base/command.h"
+#include "platform/files/big5.h"
+#include "platform/os/sibling_module.h"
+#include "platform/recordset/errors.h"
+
+namespace tovra::bill {
+
+namespace {
+
+const QString kRepeated = QStringLiteral("商品不可重複輸入..!");
+const QString kNotMainProvider = QStringLiteral("非單品主供應商");
+const QString kNotMainProviderRefused = QStringLiteral("非單品主供應商,不可新增");
+const QString kDiscontinued = QStringLiteral("商品已淘汰..!");
+const QString kBarred = QStringLiteral("商品禁止進貨..!");
+const QString kAskCreate = QStringLiteral("品代號不存在,確定新增商品資料.  now?");
+const QString kBadStock = QStringLiteral("分倉代號輸入錯誤..!");
+const QString kCreatedIdUnknown = QStringLiteral("商品模組傳回的代號 %1 查無商品資料...!");
+
+// A depth counter that goes back down however the scope ends.
+class Depth {
+public:
+    explicit Depth(int& depth) : m_depth(depth) { ++m_depth; }
+    ~Depth() { --m_depth; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace
+
+QString keyInTimeText(const QDateTime& at)
+{
+    return at.toString(QStringLiteral("yyMMdd-HHmmss zzz"));
+}
+
+std::optional<int> firstLineWithoutProduct(RecordSet& lines)
+{
+    if (!lines.isActive())
+        return std::nullopt;
+    lines.recordCount();
+    const int prodId = lines.fieldIndex(QStringLiteral("PROD_ID"));
+    const int code = lines.fieldIndex(QStringLiteral("TEMPPRODID"));
+    const int amt = lines.fieldIndex(QStringLiteral("AMT"));
+    const int vQty = lines.fieldIndex(QStringLiteral("V_QTY"));
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        if (!lines.valueAt(row, prodId).toString().isEmpty())
+            continue;
+        const double quantity = NumberOrZero(lines.valueAt(row, vQty));
+        // Every new line starts with a quantity of 1, so only another quantity was typed.
+        if (!lines.valueAt(row, code).toString().isEmpty() || NumberOrZero(lines.valueAt(row, amt)) != 0 ||
+            (quantity != 0 && quantity != 1))
+            return row + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> costSlipText(double lineCost, double latestCost, double factor)
+{
+    if (factor <= 0 || lineCost <= 0 || latestCost <= 0)
+        return std::nullopt;
+    const double ratio = lineCost > latestCost ? lineCost / latestCost : latestCost / lineCost;
+    if (!(ratio > factor))
+        return std::nullopt;
+    return QStringLiteral("單位成本 %1 與商品最近進價 %2 相差超過 %3 倍，請確認單位是否正確")
+        .arg(QString::number(lineCost, 'f', 2), QString::number(latestCost, 'f', 2), QString::number(factor));
+}
+
+LineEntry::LineEntry(Parts parts, QString hostFolder, std::function<int()> codeKind,
+                     std::function<QString()> billKind, QObject* parent)
+    : QObject(parent),
+      m_records(parts.records),
+      m_lines(parts.records.CDS_InstorageSub),
+      m_header(parts.records.CDS_Instorage),
+      m_settings(parts.settings),
+      m_state(parts.state),
+      m_index(parts.index),
+      m_unitMenu(parts.unitMenu),
+      m_ui(parts.ui),
+      m_hostFolder(std::move(hostFolder)),
+      m_codeKind(std::move(codeKind)),
+      m_billKind(std::move(billKind)),
+      m_lookups(parts.connections),
+      m_pricing(parts.records, parts.state, parts.connections)
+{
+    m_lines.field(QStringLiteral("TEMPPRODID")).setOnValidate([this](Field& f) { CDS_InstorageSubTEMPPRODIDValidate(f); });
+    m_lines.field(QStringLiteral("PROD_ID")).setOnValidate([this](Field& f) { CDS_InstorageSubPROD_IDValidate(f); });
+    m_lines.field(QStringLiteral("STOCK_ID")).setOnValidate([this](Field& f) { CDS_InstorageSubSTOCK_IDValidate(f); });
+    m_keyField = m_lines.fieldIndex(QStringLiteral("KEYINTIME"));
+}
+
+LineEntry::~LineEntry() = default;
+
+void LineEntry::set(const char* field, const QVariant& value)
+{
+    m_lines.setValue(QString::fromLatin1(field), value);
+}
+
+QVariant LineEntry::header(const char* field) const
+{
+    return m_header.value(QString::fromLatin1(field));
+}
+
+QDateTime LineEntry::nextStamp()
+{
+    QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    // Two lines made in one millisecond (an import, a fast scanner) would share a stamp, and a
+    // clock set back would sort a new line before older ones: step past the last stamp instead.
+    if (m_lastStamp.isValid() && now <= m_lastStamp)
+        now = m_lastStamp.addMSecs(1);
+    m_lastStamp = now;
+    return now;
+}
+
+// ---- line defaults -------------------------------------------------------------------------
+
+void LineEntry::CDS_InstorageSubNewRecord()
+{
+    m_state.NewProductPending = false;
+    set("MASTERBILLID", header("MASTERBILLID"));
+    set("STORE_ID", header("STORE_ID"));
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    set("CHG_DATE", now.date().toString(QStringLiteral("yyyy/MM/dd")));
+    set("CHG_USER", m_settings.userid);
+    set("STOCK_ID", header("STOCK_ID"));  // the stock-location rule: a header without one refuses the line
+    set("KEYINTIME", keyInTimeText(nextStamp()));
+    set("SOURCEID", header("SOURCEID"));
+    set("V_QTY", 1.0);
+    set("PACK_QTY", 1.0);
+    set("BILL_KIND", m_billKind ? m_billKind() : QString());
+    set("give", QStringLiteral("False"));
+    set("give_qty", 0.0);
+    set("net_cost", 0.0);
+    set("U_DIS", 0.0);
+    set("B_PRICE", 0.0);
+    set("V_GIVE_QTY", 0.0);
+    m_state.PromotionApplied = false;
+}
+
+// ---- code rule -----------------------------------------------------------------------------
+
+void LineEntry::CDS_InstorageSubTEMPPRODIDValidate(Field& field)
+{
+    const QString typed = field.asString();
+    if (m_settings.INPDLINE == 1 && m_index.isRepeatedProduct(typed)) {
+        m_ui.warning(kRepeated);
+        throw Abort();
+    }
+    if (m_state.ImportingOrder)
+        return;
+    // A cleared cell names no product: nothing to look up, and nothing to offer to create.
+    if (typed.isEmpty())
+        return;
+    switch (LookupModeFromProdCode(m_settings.PROD_CODE)) {
+    case LookupMode::PackUnit:
+        packUnitLookup(typed);
+        break;
+    case LookupMode::SalesPackage:
+        salesPackageLookup(typed);
+        break;
+    case LookupMode::Other:
+        m_pricing.commonPart(typed);
+        break;
+    }
+}
+
+void LineEntry::packUnitLookup(const QString& code)
+{
+    QString priceCode = code;
+    m_state.MatchedUnit.clear();
+    if (const std::optional<ProductRow> row = m_lookups.byCode(codeKindFromIndex(m_codeKind ? m_codeKind() : 0), code)) {
+        m_state.MatchedUnit = row->text("UNITNAME");
+        set("PROD_ID", row->value("PROD_ID"));
+    } else {
+        if (const std::optional<ProductRow> p1 = m_lookups.byPack1Barcode(code)) {
+            m_state.MatchedUnit = p1->text("PACK1");
+            set("PROD_ID", p1->value("PROD_ID"));
+        }
+        // Asked in every case: when both barcodes match, the pack-2 match is the one that stays.
+        if (const std::optional<ProductRow> p2 = m_lookups.byPack2Barcode(code)) {
+            m_state.MatchedUnit = p2->text("PACK2");
+            set("PROD_ID", p2->value("PROD_ID"));
+        }
+        if (m_state.MatchedUnit.isEmpty()) {
+            priceCode = createProduct(code);
+            m_ui.injectLeftArrow();
+        }
+    }
+    // The header's price source ran inside the product rule.
+    m_pricing.commonPart(priceCode);
+}
+
+void LineEntry::salesPackageLookup(const QString& code)
+{
+    QString priceCode = code;
+    const std::optional<ProductRow> row = m_lookups.byCode(codeKindFromIndex(m_codeKind ? m_codeKind() : 0), code);
+    std::optional<ProductRow> package;
+    std::optional<ProductRow> packaged;
+    if (!row) {
+        package = m_lookups.salesPackage(code);
+        // A package whose product is gone names nothing that could be received.
+        if (package)
+            packaged = m_lookups.packageProduct(package->text("PROD_ID"));
+    }
+    if (row) {
+        set("PROD_BARCODE", row->value("PROD_BARCODE"));
+        set("PROD_ID", row->value("PROD_ID"));
+        set("B_PRICE", row->value("STD_COST"));
+        set("PROD_NAME", row->value("PROD_NAME"));
+        set("V_UNIT", row->value("UNITNAME"));
+        set("UNITNAME", row->value("UNITNAME"));
+        set("SALE_PRICE", row->value("SALE_PRICE"));
+        set("V_QTY", 1.0);
+        set("PACK_QTY", 1.0);
+    } else if (package && packaged) {
+        set("SALE_PRICE", package->value("SAL_PRICE"));
+        // A package without a cost costs 0, and one without a quantity holds one base unit,
+        // rather than stopping the scan with a conversion error.
+        set("B_PRICE", NumberOrZero(package->value("STD_COST")));
+        set("PROD_ID", packaged->value("PROD_ID"));
+        set("PROD_BARCODE", package->value("SAL_BARCODE"));
+        const std::optional<double> packQty = OptionalNumber(package->value("PACK_QTY"));
+        set("PACK_QTY", packQty.value_or(1.0));
+        set("PROD_NAME", packaged->value("PROD_NAME"));
+        set("V_UNIT", package->value("SAL_UNITNAME"));
+        set("U_DIS", OptionalNumber(packaged->value("U_DIS")).value_or(100.0));
+    } else {
+        priceCode = createProduct(code);
+    }
+    m_pricing.headerSourceSalesPackage(priceCode);
+    m_pricing.commonPart(priceCode);
+}
+
+// ---- creating a missing product --------------------------------------------------------------
+
+void LineEntry::callProductModule(const QString& baseName)
+{
+    // Cleared first: a module that creates nothing (no window, or the clerk closed it) must not
+    // hand the line the product created the time before.
+    m_state.NewProductId.clear();
+    SiblingCall call;
+    call.exports = QStringList{QStringLiteral("ShowForm2")};
+    call.textExport = QStringLiteral("GetNewID");
+    const SiblingResult result = callSiblingModule(siblingModulePath(m_hostFolder, baseName), call);
+    if (result.text)
+        m_state.NewProductId = files::fromBig5(*result.text);
+}
+
+QString LineEntry::createProduct(const QString& typed)
+{
+    if (m_creating > 0) {
+        // The id the module just returned matches no product either: asking again would loop.
+        m_ui.warning(kCreatedIdUnknown.arg(typed));
+        throw Abort();
+    }
+    if (!m_ui.confirm(kAskCreate))
+        throw Abort();
+    m_ui.setClipboardText(typed + QLatin1Char('*'));
+    m_state.NewProductPending = true;
+    try {
+        Depth depth(m_creating);
+        callProductModule(QStringLiteral("Mirelo"));
+        // Nothing created: the typed code names nothing, so it is refused as a No would be.
+        if (m_state.NewProductId.trimmed().isEmpty())
+            throw Abort();
+        // Resolves the line to the new product now; the typed text is stored over it when this
+        // rule returns, and the deferred assignment puts the new id back for good.
+        set("TEMPPRODID", m_state.NewProductId);
+    } catch (...) {
+        m_state.NewProductPending = false;
+        throw;
+    }
+    m_timer2Armed = true;
+    emit timer2Requested();
+    return m_state.NewProductId;
+}
+
+void LineEntry::Timer2Timer()
+{
+    m_timer2Armed = false;
+    if (!m_state.NewProductPending)
+        return;
+    runCommand(m_ui, [this] {
+        // Cleared before the assignment, whose code rule may ask for another product.
+        m_state.NewProductPending = false;
+        if (!m_lines.isActive())
+            return;
+        if (!m_lines.isEditing())
+            m_lines.edit();
+        set("TEMPPRODID", m_state.NewProductId);
+    });
+}
+
+void LineEntry::newProductFromGrid()
+{
+    callProductModule(QStringLiteral("Mirelo"));
+}
+
+void LineEntry::newProviderFromHeader()
+{
+    callProductModule(QStringLiteral("Quenda"));
+}
+
+void LineEntry::registerCommands(CommandTable& commands)
+{
+    commands.add(QStringLiteral("Action5Grid"), [this] { newProductFromGrid(); });
+    commands.add(QStringLiteral("Action5Header"), [this] { newProviderFromHeader(); });
+    commands.add(QStringLiteral("bsSkinStdLabel3DblClick"), [this] { newProviderFromHeader(); });
+}
+
+// ---- product rule --------------------------------------------------------------------------
+
+void LineEntry::checkProduct(const ProductRow& p)
+{
+    if (p.text("PROVIDER_ID") != m_header.field(QStringLiteral("PROVIDER_ID")).asString()) {
+        if (m_settings.PD_FAC_CHK == 1) {
+            m_ui.warning(kNotMainProvider);
+        } else if (m_settings.PD_FAC_CHK == 2) {
+            m_ui.warning(kNotMainProviderRefused);
+            throw Abort();
+        }
+    }
+    if (p.text("DEL_FLAG").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        m_ui.warning(kDiscontinued);
+        throw Abort();
+    }
+    if (p.text("IN_TAG") == QLatin1String("1")) {
+        m_ui.warning(kBarred);
+        throw Abort();
+    }
+}
+
+void LineEntry::CDS_InstorageSubPROD_IDValidate(Field& field)
+{
+    if (m_state.ImportingOrder)
+        return;
+    const LookupMode mode = LookupModeFromProdCode(m_settings.PROD_CODE);
+    if (mode == LookupMode::Other)
+        return;
+    // Only the code rule assigns a product id, after a match; an id with no product row (a
+    // product deleted meanwhile) leaves the line as it is.
+    const std::optional<ProductRow> p = m_lookups.product(field.asString());
+    if (!p)
+        return;
+    checkProduct(*p);
+    if (mode == LookupMode::PackUnit)
+        productRulePackUnit(*p);
+    else
+        productRuleSalesPackage(*p);
+    const double latest = NumberOrZero(p->value("P_LTCOST"));
+    m_latestCost.insert(m_lines.field(QStringLiteral("KEYINTIME")).asString(),
+                        latest > 0 ? latest : NumberOrZero(p->value("STD_COST")));
+}
+
+void LineEntry::productRulePackUnit(const ProductRow& p)
+{
+    set("PROD_NAME", p.value("PROD_NAME"));
+    set("PROD_SCALE", p.value("PROD_SCALE"));
+    set("PROD_BARCODE", p.value("PROD_BARCODE"));
+    if (!m_state.PromotionApplied)
+        set("SALE_PRICE", p.value("SALE_PRICE"));
+    set("QTY", 1.0);
+    set("V_QTY", 1.0);
+    set("STD_COST", p.value("STD_COST"));
+    set("AMT", p.value("STD_COST"));
+    set("PACK1_NAME", p.value("PACK1"));
+    set("PACK2_NAME", p.value("PACK2"));
+    set("PACK1_QTY", p.value("PACK1_QTY"));
+    set("PACK2_QTY", p.value("PACK2_QTY"));
+    set("PD_ITEMID", p.value("PD_ITEMID"));
+    set("STOCK_QTY", p.value("STOCK_QTY"));
+    set("UNITNAME", p.value("UNITNAME"));
+    set("U_DIS", OptionalNumber(p.value("U_DIS")).value_or(100.0));
+    set("V_UNIT", m_state.MatchedUnit);
+    set("OLD_QTY", p.value("NOW_QTY"));
+    set("FREE_TAX", OptionalNumber(p.value("FREE_TAX")).value_or(0.0));
+    set("TAX_KIND", p.value("TAX_KIND"));
+    m_unitMenu.setPopupUnitCaptions(p.text("UNITNAME"), p.text("PACK1"), p.text("PACK2"));
+    m_pricing.headerSourcePackUnit(p);
+    // The base code or base barcode was typed: the product's usual purchase unit. A pack
+    // barcode keeps its pack.
+    if (m_state.MatchedUnit == p.text("UNITNAME"))
+        set("V_UNIT", p.value("IN_PACK"));
+    const QVariant vPrice = m_lines.value(QStringLiteral("V_PRICE"));
+    const QVariant vQty = m_lines.value(QStringLiteral("V_QTY"));
+    set("AMT", vPrice.isNull() || vQty.isNull() ? QVariant() : QVariant(NumberOrZero(vPrice) * NumberOrZero(vQty)));
+    set("O_STD", p.value("STD_COST"));
+    set("N_STD", p.value("STD_COST"));
+    set("O_AVG", p.value("AVG_COST"));
+    set("N_AVG", p.value("AVG_COST"));
+}
+
+void LineEntry::productRuleSalesPackage(const ProductRow& p)
+{
+    set("PROD_NAME", p.value("PROD_NAME"));
+    set("PROD_SCALE", p.value("PROD_SCALE"));
+    set("PROD_BARCODE", p.value("PROD_BARCODE"));
+    set("PACK1_NAME", p.value("PACK1"));
+    set("PACK2_NAME", p.value("PACK2"));
+    set("PACK1_QTY", p.value("PACK1_QTY"));
+    set("PACK2_QTY", p.value("PACK2_QTY"));
+    set("PD_ITEMID", p.value("PD_ITEMID"));
+    set("STOCK_QTY", p.value("STOCK_QTY"));
+    set("UNITNAME", p.value("UNITNAME"));
+    set("U_DIS", OptionalNumber(p.value("U_DIS")).value_or(100.0));
+    const QVariant vPrice = m_lines.value(QStringLiteral("V_PRICE"));
+    const QVariant vQty = m_lines.value(QStringLiteral("V_QTY"));
+    set("AMT", vPrice.isNull() || vQty.isNull() ? QVariant() : QVariant(NumberOrZero(vPrice) * NumberOrZero(vQty)));
+    set("O_STD", p.value("STD_COST"));
+    set("N_STD", p.value("STD_COST"));
+    set("O_AVG", p.value("AVG_COST"));
+    set("N_AVG", p.value("AVG_COST"));
+    set("TAX_KIND", p.value("TAX_KIND"));
+    set("FREE_TAX", OptionalNumber(p.value("FREE_TAX")).value_or(0.0));
+}
+
+// ---- stock-location rule -------------------------------------------------------------------
+
+void LineEntry::CDS_InstorageSubSTOCK_IDValidate(Field& field)
+{
+    if (!m_lookups.stockItemExists(field.asString())) {
+        m_ui.warning(kBadStock);
+        throw Abort();
+    }
+}
+
+// ---- the cost-slip mark --------------------------------------------------------------------
+
+std::optional<QString> LineEntry::costSlipHint(int row) const
+{
+    if (!m_lines.isActive() || row < 0 || row >= m_lines.rowCount() || m_settings.COST_SLIP_FACTOR <= 0)
+        return std::nullopt;
+    auto value = [&](const char* name) { return m_lines.valueAt(row, m_lines.fieldIndex(QString::fromLatin1(name))); };
+    auto text = [&](const char* name) { return value(name).toString(); };
+    const LookupMode mode = LookupModeFromProdCode(m_settings.PROD_CODE);
+    std::optional<double> perUnit;
+    if (mode == LookupMode::PackUnit) {
+        perUnit = BaseUnitsPerUnit(text("V_UNIT"), {text("UNITNAME"), text("PACK1_NAME"), NumberOrZero(value("PACK1_QTY")),
+                                                    text("PACK2_NAME"), NumberOrZero(value("PACK2_QTY"))});
+    } else if (mode == LookupMode::SalesPackage) {
+        const double packQty = NumberOrZero(value("PACK_QTY"));
+        perUnit = packQty != 0 ? packQty : 1.0;
+    }
+    if (!perUnit || *perUnit == 0)
+        return std::nullopt;
+    const double cost = NumberOrZero(value("V_PRICE")) / *perUnit;
+    // The latest cost kept when the product rule ran on this line; for a line loaded with the
+    // bill, the product's cost at the time it was entered.
+    const auto kept = m_latestCost.constFind(m_lines.valueAt(row, m_keyField).toString());
+    const double latest = kept != m_latestCost.constEnd() ? *kept : NumberOrZero(value("O_STD"));
+    return costSlipText(cost, latest, m_settings.COST_SLIP_FACTOR);
+}
+
+}  // namespace tovra::bill
