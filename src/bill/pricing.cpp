@@ -97,6 +97,13 @@ void Pricing::headerSourcePackUnit(const ProductRow& product)
             set("B_PRICE", m_lines.value(QStringLiteral("STD_COST")));
         }
     }
+    // The costs above are per base unit. A base code goes on to the purchase unit, whose unit
+    // rule prices it; a pack barcode keeps its pack and gets no such step, so without this the
+    // six-pack scanned by its own barcode would be priced as one bottle. Assigning the unit
+    // again lets the unit rule price the pack from the cost just set.
+    if ((source == 0 || source == 1)
+        && m_lines.field(QStringLiteral("V_UNIT")).asString() != product.value("UNITNAME").toString())
+        set("V_UNIT", m_lines.value(QStringLiteral("V_UNIT")));
 }
 
 void Pricing::headerSourceSalesPackage(const QString& code)

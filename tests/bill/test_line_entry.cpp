@@ -107,9 +107,10 @@ TEST(LineEntry, PackUnitLookupGivesTheUnitOfTheCodeTyped)
         // A pack barcode keeps its pack, priced by its unit.
         {"pack-1 barcode", "2", "1471000000100", "手", 60, 60, 1, 60},
         {"pack-2 barcode: 4 six-packs", "2", "2471000000100", "箱", 240, 240, 1, 240},
-        // The standard-cost source comes after the unit's price and, with no purchase unit step
-        // for a pack barcode after it, leaves the cost of one bottle on the six-pack.
-        {"pack-1 barcode, standard cost", "0", "1471000000100", "手", 10, 10, 1, 10},
+        // The standard-cost and history sources price the pack that was scanned, not one bottle.
+        {"pack-1 barcode, standard cost", "0", "1471000000100", "手", 60, 60, 1, 60},
+        {"pack-2 barcode, standard cost", "0", "2471000000100", "箱", 240, 240, 1, 240},
+        {"pack-1 barcode, history without a row", "1", "1471000000100", "手", 60, 60, 1, 60},
     };
     for (const Priced& c : cases) {
         SCOPED_TRACE(c.why);
@@ -354,6 +355,18 @@ TEST(LineEntry, PriceSourcesInTheirPrecedence)
         EXPECT_DOUBLE_EQ(e.number("AMT"), c.amt);
         EXPECT_EQ(e.state().PromotionApplied, c.promotionApplied);
     }
+}
+
+TEST(LineEntry, APackBarcodeCarriesTheHistoryCostIntoItsPack)
+{
+    Settings s;
+    s.priceFlag = "1";
+    Entry e(s, {kHistory.arg(8).arg("2024/01/01")});
+    ASSERT_TRUE(e.type("1471000000100")) << e.messages().toStdString();
+    EXPECT_EQ(e.text("V_UNIT"), QStringLiteral("手"));
+    EXPECT_DOUBLE_EQ(e.number("STD_COST"), 8);
+    EXPECT_DOUBLE_EQ(e.number("B_PRICE"), 48);  // six bottles at the history's 8
+    EXPECT_DOUBLE_EQ(e.number("AMT"), 48);
 }
 
 TEST(LineEntry, WhileAPromotionPricedTheLineRetypingKeepsItsMarketPrice)
