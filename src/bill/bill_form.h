@@ -24,6 +24,7 @@
 #include "bill/grid_keys.h"
 #include "bill/header_totals.h"
 #include "bill/line_rules.h"
+#include "bill/period_guards.h"
 #include "bill/product_index.h"
 #include "bill/unit_menu.h"
 #include "forms/base/base_data_form.h"
@@ -98,6 +99,7 @@ public:
     ProductIndex& productIndex() { return m_productIndex; }
     UnitMenu& unitMenu() { return m_unitMenu; }
     GridKeys& gridKeys() { return m_gridKeys; }
+    PeriodGuards& periodGuards() { return m_periodGuards; }
     BillState& state() { return m_state; }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
@@ -121,6 +123,10 @@ public:
 signals:
     void modelChanged();
 
+protected:
+    // The edit button, once its right check passed, enables the data-terminal read.
+    void buttonClicked(ToolButton button) override;
+
 private:
     void wireEvents();
     void registerCommands();
@@ -136,6 +142,9 @@ private:
     void CDS_InstorageBeforeEdit();
     void CDS_InstorageBeforePost();
     void CDS_InstorageBeforeDelete();
+    // ---- closed periods and deletion ----
+    void wirePeriodGuards();
+    void CDS_InstorageAfterDelete();
     void saveToDatabase();
     QString accountsDate() const;
     void changed() { emit modelChanged(); }
@@ -152,6 +161,7 @@ private:
     LineRules m_lineRules;
     UnitMenu m_unitMenu;
     GridKeys m_gridKeys;
+    PeriodGuards m_periodGuards;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

@@ -18,6 +18,10 @@ struct BillState {
     QString MatchedUnit;
     // The id the product module returned for the product it created last.
     QString NewProductId;
+
+    // The number of the bill whose deletion passed the closing checks last; the cost
+    // recomputation started after the deletion is for it. Empty before the first.
+    QString DeletedBillId;
 };
 
 }  // namespace tovra::bill
