@@ -40,12 +40,14 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_gridKeys(m_records.CDS_InstorageSub, m_records.CDS_Instorage)
     , m_lineEntry({m_records, m_settings, m_state, m_productIndex, m_unitMenu, connections, ui}, this->hostFolder(),
                   [this] { return m_model.bsSkinRadioGroup1; }, [this] { return m_billKind; })
+    , m_periodGuards(this->hostFolder(), m_records, m_settings, m_state, connections, ui)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
     wireLineEvents(m_records, m_lineRules, m_productIndex, m_headerTotals);
     m_records.CDS_InstorageSub.events().newRecord = [this](RecordSet&) { m_lineEntry.CDS_InstorageSubNewRecord(); };
     wireEvents();
+    wirePeriodGuards();
     registerCommands();
     setDataSource(&m_records.CDS_Instorage);
 }
@@ -328,6 +330,7 @@ void BillForm::CDS_InstorageBeforeInsert()
 void BillForm::CDS_InstorageBeforeEdit()
 {
     requireRight(QStringLiteral("S_EDIT"));
+    m_periodGuards.editGuard();
 }
 
 void BillForm::CDS_InstorageBeforePost()
@@ -384,7 +387,31 @@ void BillForm::saveToDatabase()
 
 void BillForm::CDS_InstorageBeforeDelete()
 {
+    // The closing checks, the questions and the database deletion only for a clerk who may
+    // delete, however the deletion was set off.
     requireRight(QStringLiteral("S_DELETE"));
+    m_periodGuards.deleteGuard();
+}
+
+// ---- closed periods and deletion ----
+
+void BillForm::wirePeriodGuards()
+{
+    m_records.CDS_Instorage.events().afterDelete = [this](RecordSet&) { CDS_InstorageAfterDelete(); };
+}
+
+void BillForm::CDS_InstorageAfterDelete()
+{
+    m_periodGuards.afterDelete();
+}
+
+void BillForm::buttonClicked(ToolButton button)
+{
+    BaseDataForm::buttonClicked(button);
+    if (button == ToolButton::Edit) {
+        m_model.bsSkinButton1Enabled = true;
+        changed();
+    }
 }
 
 }  // namespace tovra::bill

@@ -26,6 +26,7 @@
 #include "bill/header_totals.h"
 #include "bill/line_entry.h"
 #include "bill/line_rules.h"
+#include "bill/period_guards.h"
 #include "bill/product_index.h"
 #include "bill/unit_menu.h"
 #include "forms/base/base_data_form.h"
@@ -102,6 +103,7 @@ public:
     GridKeys& gridKeys() { return m_gridKeys; }
     // From a typed code to a priced line; the window connects its Timer2 to it.
     LineEntry& lineEntry() { return m_lineEntry; }
+    PeriodGuards& periodGuards() { return m_periodGuards; }
     BillState& state() { return m_state; }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
@@ -125,6 +127,10 @@ public:
 signals:
     void modelChanged();
 
+protected:
+    // The edit button, once its right check passed, enables the data-terminal read.
+    void buttonClicked(ToolButton button) override;
+
 private:
     void wireEvents();
     void registerCommands();
@@ -140,6 +146,9 @@ private:
     void CDS_InstorageBeforeEdit();
     void CDS_InstorageBeforePost();
     void CDS_InstorageBeforeDelete();
+    // ---- closed periods and deletion ----
+    void wirePeriodGuards();
+    void CDS_InstorageAfterDelete();
     void saveToDatabase();
     QString accountsDate() const;
     void changed() { emit modelChanged(); }
@@ -157,6 +166,7 @@ private:
     UnitMenu m_unitMenu;
     GridKeys m_gridKeys;
     LineEntry m_lineEntry;
+    PeriodGuards m_periodGuards;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

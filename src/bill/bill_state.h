@@ -25,6 +25,10 @@ struct BillState {
     // A product was just created from a typed code and the deferred code assignment (Timer2)
     // is due. Cleared by each new line and by that assignment.
     bool NewProductPending = false;
+
+    // The number of the bill whose deletion passed the closing checks last; the cost
+    // recomputation started after the deletion is for it. Empty before the first.
+    QString DeletedBillId;
 };
 
 }  // namespace tovra::bill

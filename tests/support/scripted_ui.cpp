@@ -32,6 +32,17 @@ std::optional<QString> ScriptedUi::prompt(const QString& caption, const QString&
     throw UnexpectedQuestion("a prompt was answered with Yes/No: " + label.toStdString());
 }
 
+std::optional<QString> ScriptedUi::passwordPrompt(const QString& caption, const QString& label)
+{
+    m_log.append({Kind::PasswordPrompt, caption + QLatin1Char('|') + label});
+    Answer a = next(caption + ": " + label);
+    if (std::holds_alternative<Cancel>(a))
+        return std::nullopt;
+    if (auto* text = std::get_if<QString>(&a))
+        return *text;
+    throw UnexpectedQuestion("a password prompt was answered with Yes/No: " + label.toStdString());
+}
+
 QStringList ScriptedUi::texts() const
 {
     QStringList out;

@@ -19,7 +19,7 @@ public:
 
 class ScriptedUi : public Ui {
 public:
-    enum class Kind { Warning, Information, Message, Confirm, Prompt };
+    enum class Kind { Warning, Information, Message, Confirm, Prompt, PasswordPrompt };
     struct Entry {
         Kind kind;
         QString text;
@@ -35,6 +35,8 @@ public:
     bool confirm(const QString& text) override;
     std::optional<QString> prompt(const QString& caption, const QString& label, const QString& initial,
                                   const QString& mask = {}) override;
+    // Logged as "caption|label"; answered from the queue as a prompt is.
+    std::optional<QString> passwordPrompt(const QString& caption, const QString& label) override;
     void setBusy(bool busy) override { m_busyDepth += busy ? 1 : -1; }
     void focus(const QString& controlName) override { m_focus = controlName; m_focusLog.append(controlName); }
     void setClipboardText(const QString& text) override { m_clipboard = text; }

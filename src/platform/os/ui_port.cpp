@@ -6,4 +6,9 @@ namespace tovra {
 Ui::~Ui() = default;
 UiPortFailure::~UiPortFailure() = default;
 
+std::optional<QString> Ui::passwordPrompt(const QString&, const QString&)
+{
+    return std::nullopt;
+}
+
 }  // namespace tovra

@@ -29,6 +29,10 @@ public:
     // "!0000/99/99;1;_" restricts what can be typed.
     virtual std::optional<QString> prompt(const QString& caption, const QString& label,
                                           const QString& initial, const QString& mask = {}) = 0;
+    // A prompt whose typing is hidden, for a password: nothing typed is shown, and the initial
+    // text is always empty. nullopt when cancelled. A port that cannot hide the typing asks
+    // nothing and answers as cancelled, which no password check lets through.
+    virtual std::optional<QString> passwordPrompt(const QString& caption, const QString& label);
     virtual void setBusy(bool busy) = 0;
     // Moves the keyboard focus to the control of that component name.
     virtual void focus(const QString& controlName) = 0;

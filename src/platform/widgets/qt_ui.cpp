@@ -155,6 +155,31 @@ std::optional<QString> QtUi::prompt(const QString& caption, const QString& label
     return edit->text();
 }
 
+std::optional<QString> QtUi::passwordPrompt(const QString& caption, const QString& label)
+{
+    FocusReturn back(m_owner);
+    QDialog dialog(m_owner);
+    dialog.setWindowTitle(caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(label, &dialog));
+    auto* edit = new QLineEdit(&dialog);
+    edit->setObjectName(QStringLiteral("promptEdit"));
+    // Shown as dots, never copied out or dragged away, and kept out of input-method history.
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    layout->addWidget(edit);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QString text = edit->text();
+    edit->clear();
+    if (!accepted)
+        return std::nullopt;
+    return text;
+}
+
 void QtUi::setBusy(bool busy)
 {
     if (busy) {

@@ -24,6 +24,7 @@ public:
     bool confirm(const QString& text) override;
     std::optional<QString> prompt(const QString& caption, const QString& label, const QString& initial,
                                   const QString& mask = {}) override;
+    std::optional<QString> passwordPrompt(const QString& caption, const QString& label) override;
     void setBusy(bool busy) override;
     void focus(const QString& controlName) override;
     void setClipboardText(const QString& text) override;

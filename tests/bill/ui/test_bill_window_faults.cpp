@@ -40,13 +40,15 @@ TEST_F(BillWindowToolbar, DeletingFromTheEndEmptiesTheListWithoutAFault)
         SCOPED_TRACE(left);
         if (enabled("dbSBtnLast"))
             click("dbSBtnLast");
+        ui.answer(true);  // the deletion's confirmation
         click("dbSBtnDelete1");
         EXPECT_EQ(billIds(*w).size(), left - 1);
     }
     EXPECT_TRUE(text(*w, "bsSkinDBEdit1").isEmpty());
     EXPECT_FALSE(enabled("dbSBtnDelete1"));
     EXPECT_TRUE(enabled("dbSBtnNew1"));
-    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join('|').toStdString();
+    EXPECT_EQ(ui.texts(), QStringList(bills, QStringLiteral("確定刪除該筆資料.  Exit now?")))
+        << ui.texts().join('|').toStdString();
 }
 
 TEST_F(BillWindowToolbar, ANewBillCancelledOnTheFirstLeavesFirstAndPriorOff)
