@@ -232,6 +232,9 @@ bool DbGrid::eventFilter(QObject* watched, QEvent* event)
     if (!focus || (focus != this && !isAncestorOf(focus)) || focus == w)
         return true;
     QCoreApplication::sendEvent(focus, event);
+    // Handled here, whatever the receiver made of it: the editor's own parents (a closed one
+    // too) would take it again otherwise.
+    event->accept();
     return true;
 }
 
