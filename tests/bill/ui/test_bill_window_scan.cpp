@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -151,7 +152,6 @@ TEST_F(BillWindowScan, DownOnTheLastLineAppendsAndInsertInsertsBeforeTheCurrentL
     EXPECT_EQ(codes, (QStringList{kCodes[0].barcode, kCodes[2].barcode, kCodes[1].barcode}));
 
     // Above the last line Down is the grid's own move, and adds nothing.
-    QTest::keyClick(w.get(), Qt::Key_Escape);
     grid->setCurrentIndex(grid->model()->index(0, grid->recordSetModel()->columnOfField("V_QTY")));
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);
@@ -200,6 +200,7 @@ TEST_P(BillWindowScanBurst, FiveCodesLandWholeInFiveLines)
         QTest::keyClick(grid, Qt::Key_Return);
         ASSERT_TRUE(codeCellOpen(0));
     }
+    QSignalSpy edits(grid->recordSetModel(), &RecordSetModel::userEdited);
 
     if (c.route == Route::GridDirect) {
         // No event loop in between: each click is handled before the next is sent.
@@ -220,13 +221,15 @@ TEST_P(BillWindowScanBurst, FiveCodesLandWholeInFiveLines)
         QTest::qWait(50);
     }
 
+    // What the clerk typed (and nothing the line's rules fill in): the five codes, each once.
+    QStringList typed;
+    for (const QList<QVariant>& edit : edits)
+        typed << QStringLiteral("%1:%2").arg(edit[0].toInt()).arg(edit[1].toString());
+    EXPECT_EQ(typed, (QStringList{"0:TEMPPRODID", "1:TEMPPRODID", "2:TEMPPRODID", "3:TEMPPRODID", "4:TEMPPRODID"}));
     ASSERT_EQ(lines().rowCount(), 6) << "five lines and the next one waiting for its code";
     for (int r = 0; r < 5; ++r) {
         SCOPED_TRACE(r);
         EXPECT_EQ(lineValue(r, "TEMPPRODID").toString(), kCodes[r].barcode);
-        // The columns after the code take typing; none got any of the burst.
-        for (const char* field : {"V_QTY", "B_PRICE", "U_DIS", "V_GIVE_QTY", "REMARK"})
-            EXPECT_EQ(lineValue(r, field), lineValue(5, field)) << field;
     }
     EXPECT_TRUE(codeCellOpen(5));
     EXPECT_EQ(cellText(), "");
