@@ -549,7 +549,9 @@ TEST(LineRulesGridKeys, PastTheLastInputColumnOfTheLastLineANewLineIsAppended)
     bill.L.edit();
     bill.L.setValue("V_QTY", 5.0);
     const GridMove move = bill.gridKeys->bsSkinDBGrid1KeyPress(GridKey::Enter, "REMARK", 15);
-    EXPECT_EQ(move, kNextLine);
+    GridMove opened = kNextLine;
+    opened.openCell = true;  // the new line's code opens for typing
+    EXPECT_EQ(move, opened);
     EXPECT_EQ(bill.L.state(), DataSetState::Insert);
     EXPECT_EQ(bill.L.recNo(), 2);
     EXPECT_EQ(bill.header("TOTAL_AMT"), 50);  // the line left was stored

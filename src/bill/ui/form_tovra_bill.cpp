@@ -307,9 +307,21 @@ bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     // The line grid's keys, where they start: the grid itself or the editor of its cell.
-    if (auto* w = qobject_cast<QWidget*>(watched); w && w == QApplication::focusWidget() && m_grid &&
-                                                    (w == m_grid || m_grid->isAncestorOf(w)))
-        return bsSkinDBGrid1KeyPress(key);
+    if (auto* w = qobject_cast<QWidget*>(watched); w && m_grid && (w == m_grid || m_grid->isAncestorOf(w))) {
+        QWidget* focus = QApplication::focusWidget();
+        if (w == focus)
+            return bsSkinDBGrid1KeyPress(key);
+        // Enter and Tab never travel up from where the keyboard is in the grid (the line above
+        // uses them up), so one reaching the grid, its viewport or a cell closed meanwhile was
+        // aimed there before the entry moved on: a scanner's burst. It acts where the entry is
+        // now; the grid hands on the characters of such a burst itself.
+        const bool enterOrTab = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                                 key->key() == Qt::Key_Tab) &&
+                                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enterOrTab && focus && (focus == m_grid || m_grid->isAncestorOf(focus)))
+            return bsSkinDBGrid1KeyPress(key);
+        return false;
+    }
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
         return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
@@ -350,6 +362,10 @@ bool TFormTovraBill::bsSkinDBGrid1KeyPress(QKeyEvent* event)
         key = bill::GridKey::Enter;
     else if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier)
         key = bill::GridKey::Tab;
+    else if (event->key() == Qt::Key_Down && mods == Qt::NoModifier)
+        key = bill::GridKey::Down;
+    else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier)
+        key = bill::GridKey::Insert;
     else if (event->text().isEmpty() || !event->text().at(0).isPrint() || (mods & (Qt::ControlModifier | Qt::AltModifier)))
         return false;  // movement and command keys keep their own meaning
 
@@ -357,24 +373,35 @@ bool TFormTovraBill::bsSkinDBGrid1KeyPress(QKeyEvent* event)
     // A key typed into an open cell is typing, whatever the column.
     if (typed && m_grid->isEditingCell())
         return false;
-    // What was typed into the cell is handed over first; a refused value keeps the entry there.
-    if (!typed && !m_grid->commitEditor())
-        return true;
     const QModelIndex current = m_grid->currentIndex();
     const QString column = current.isValid() ? current.data(RecordSetModel::FieldNameRole).toString() : QString();
     bill::GridKeys& keys = m_form->gridKeys();
     const int lastInput = m_form->model().bsSkinComboBox1;
-    bill::GridMove move;
-    const bool ran = run([&] { move = keys.bsSkinDBGrid1KeyPress(key, column, lastInput); });
-    // A key typed before the last input column opens the cell as usual; beyond it, the entry
-    // goes on to the next line and the key is not typed into a column the clerk skips.
-    if (typed && (!ran || move == bill::GridMove{}))
+    // A key typed before the last input column opens the cell as usual, and Down short of the
+    // last line is the grid's own move.
+    if ((typed || key == bill::GridKey::Down) && keys.plannedMove(key, column, lastInput) == bill::GridMove{})
         return false;
-    if (ran && !move.column.isEmpty()) {
-        const int row = m_form->records().CDS_InstorageSub.currentRow();
-        const int col = m_grid->recordSetModel()->columnOfField(move.column);
-        if (row >= 0 && col >= 0)
-            m_grid->setCurrentIndex(m_grid->model()->index(row, col));
+    // What was typed into the cell is handed over first; a refused value keeps the entry there.
+    if (!m_grid->commitEditor())
+        return true;
+    bill::GridMove move;
+    // A refusal (the edit guard while the bill is only viewed) has spoken: the key is used up.
+    if (!run([&] { move = keys.bsSkinDBGrid1KeyPress(key, column, lastInput); }))
+        return true;
+    const int row = m_form->records().CDS_InstorageSub.currentRow();
+    const int col = move.column.isEmpty() ? m_grid->currentIndex().column()
+                                          : m_grid->recordSetModel()->columnOfField(move.column);
+    if (row < 0 || col < 0)
+        return true;
+    const QModelIndex target = m_grid->model()->index(row, col);
+    m_grid->setCurrentIndex(target);
+    // A new line's code opens at once, in this same key press: the keys a scanner sends on find
+    // it open, with nothing in between that could take them elsewhere.
+    if (move.openCell && !m_grid->isEditingCell())
+        m_grid->edit(target);
+    if (move.typeKey) {
+        if (QWidget* editor = m_grid->cellEditor())
+            QCoreApplication::sendEvent(editor, event);
     }
     return true;
 }

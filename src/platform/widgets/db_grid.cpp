@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -40,9 +41,13 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 {
     if (m_grid.isReadOnlyColumn(index.column()) && !m_grid.hasEllipsis(index.column()))
         return nullptr;
-    if (!m_grid.hasEllipsis(index.column()))
-        return QStyledItemDelegate::createEditor(parent, option, index);
+    if (!m_grid.hasEllipsis(index.column())) {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_grid.editorCreated(editor);
+        return editor;
+    }
     auto* editor = new EllipsisEditor(parent);
+    m_grid.editorCreated(editor);
     editor->edit->setReadOnly(m_grid.isReadOnlyColumn(index.column()));
     const int row = index.row();
     const QString field = index.data(RecordSetModel::FieldNameRole).toString();
@@ -142,7 +147,7 @@ bool DbGrid::commitEditor()
 {
     if (state() != QAbstractItemView::EditingState)
         return true;
-    QWidget* editor = indexWidget(currentIndex());
+    QWidget* editor = m_editor && !m_editor->isHidden() ? m_editor.data() : indexWidget(currentIndex());
     if (!editor) {
         // Delegate editors are not index widgets: find the one holding the focus.
         for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
@@ -155,6 +160,82 @@ bool DbGrid::commitEditor()
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return m_lastCommitOk;
+}
+
+namespace {
+
+// Where a widget's keyboard focus really goes.
+QWidget* focusTarget(QWidget* w)
+{
+    while (w && w->focusProxy())
+        w = w->focusProxy();
+    return w;
+}
+
+bool isTyping(const QKeyEvent* event)
+{
+    return !event->text().isEmpty() && event->text().at(0).isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+}  // namespace
+
+void DbGrid::editorCreated(QWidget* editor)
+{
+    if (!editor)
+        return;
+    m_editor = editor;
+    if (QWidget* target = focusTarget(editor)) {
+        target->installEventFilter(this);
+        // A spin box types through its line edit; keys sent to the box itself count as well.
+        if (target != editor)
+            editor->installEventFilter(this);
+    }
+}
+
+QWidget* DbGrid::cellEditor() const
+{
+    if (!isEditingCell() || !m_editor || m_editor->isHidden())
+        return nullptr;
+    return focusTarget(m_editor);
+}
+
+void DbGrid::keyPressEvent(QKeyEvent* event)
+{
+    // A character aimed at the grid while a cell is open belongs in that cell (the view would
+    // take it for a keyboard search). It cannot have come up from the cell: a line edit that
+    // takes typing keeps every character; a read-only one passes them up, and keeps nothing.
+    QWidget* target = cellEditor();
+    auto* line = qobject_cast<QLineEdit*>(target);
+    if (target && !m_forwarding && isTyping(event) && target->isEnabled() && !(line && line->isReadOnly())) {
+        m_forwarding = true;
+        QCoreApplication::sendEvent(target, event);
+        m_forwarding = false;
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool DbGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QTableView::eventFilter(watched, event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    QWidget* open = m_editor && !m_editor->isHidden() && isEditingCell() ? m_editor.data() : nullptr;
+    if (!w || (open && (w == open || open->isAncestorOf(w))))
+        return QTableView::eventFilter(watched, event);
+    // The cell of this editor has closed (a key before had the entry move on) and the editor
+    // waits to be deleted: the key goes where the typing is now, the open cell or the grid. When
+    // the keyboard has left the grid meanwhile, it was meant for a cell that is gone.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)) || focus == w)
+        return true;
+    QCoreApplication::sendEvent(focus, event);
+    // Handled here, whatever the receiver made of it: the editor's own parents (a closed one
+    // too) would take it again otherwise.
+    event->accept();
+    return true;
 }
 
 void DbGrid::followCursor(int row)

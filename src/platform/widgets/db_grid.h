@@ -2,6 +2,11 @@
 // A grid over a record set: the rows of a RecordSetModel, its cursor following the record
 // set's current row and the clerk's row changes moving the record set's cursor. Columns can be
 // read-only for the clerk, and some carry an ellipsis button in their editor.
+//
+// Keys typed in a burst (a barcode scanner's digits and Enter) may have been aimed at the grid,
+// its viewport or a cell editor before the cell they belong to opened: the grid hands such keys
+// on to the cell being typed into now, so that none is lost and none lands in another column.
+#include <QPointer>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -48,6 +53,9 @@ public:
 
     using QTableView::edit;
     bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
+    // The widget that takes the typing of the open cell (the line edit inside an editor with a
+    // button); null while no cell is open.
+    QWidget* cellEditor() const;
 
     // Hands an open editor's text to the record set; false when the assignment was refused.
     bool commitEditor();
@@ -59,9 +67,13 @@ signals:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // Keys reaching an editor after its cell closed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void followCursor(int row);
+    void editorCreated(QWidget* editor);
     friend class DbGridDelegate;
 
     RecordSet& m_rs;
@@ -72,6 +84,8 @@ private:
     std::function<bool()> m_canEdit;
     bool m_following = false;
     bool m_lastCommitOk = true;
+    bool m_forwarding = false;
+    QPointer<QWidget> m_editor;  // the editor last created, while it lives
 };
 
 }  // namespace tovra

@@ -37,6 +37,12 @@ struct BillWindowHost : ::testing::Test {
         QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
         db::Connection c({db, {}, {}});
         c.open();
+        fill(c);
+    }
+
+    // The database's rows; the demo's own seed where a test needs its products.
+    virtual void fill(db::Connection& c)
+    {
         for (const char* sql : {
                  "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values('P001', '大同供應商')",
                  "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values('P002', '永豐商行')",

@@ -1,0 +1,274 @@
+// The bill window's line grid by keyboard and scanner: a new bill's first line started by a key
+// in the empty grid, Down and Insert adding lines, and a scanner's burst of digits and Enter,
+// line after line, landing whole in each new line's code cell, however its key events were
+// addressed. The database holds the demo data, so the codes scanned are products of it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include "bill_window_host.h"
+#include "platform/widgets/db_grid.h"
+#include "support/scripted_ui.h"
+
+using namespace tovra;
+
+namespace {
+
+const QString kGuard = QStringLiteral("請先進入修改模式...!");
+
+// Barcodes of five different products of the demo data, all of one provider (the bill's), each
+// with its product's own code; read from the database so the test follows the demo data.
+struct ScanCode {
+    QString barcode;
+    QString prodId;  // the product the code resolves to
+};
+
+struct BillWindowScan : test::BillWindowHost {
+    ScriptedUi ui;
+    std::unique_ptr<TFormTovraBill> w;
+    DbGrid* grid = nullptr;
+
+    QString provider;
+    std::vector<ScanCode> kCodes;
+
+    void fill(db::Connection& c) override
+    {
+        c.runScript(qEnvironmentVariable("TOVRA_SOURCE_DIR") + "/db/seed_demo.sql");
+        // A provider with five products that can be bought, scanned by their barcodes.
+        const QString buyable = QStringLiteral(
+            "PROD_BARCODE is not null and coalesce(IN_TAG, '') <> '1' and lower(coalesce(DEL_FLAG, '')) <> 'true'");
+        provider = c.selectValue("select first 1 PROVIDER_ID from PRODUCT where " + buyable +
+                                 " group by PROVIDER_ID having count(*) >= 5 order by PROVIDER_ID")
+                       .toString();
+        db::Statement s = c.prepare("select first 5 PROD_ID, PROD_BARCODE from PRODUCT where PROVIDER_ID = ? and " +
+                                    buyable + " order by PROD_ID");
+        s.bind(0, provider);
+        s.execute();
+        while (s.next())
+            kCodes.push_back({s.value(1).toString(), s.value(0).toString()});
+        ASSERT_EQ(kCodes.size(), 5u);
+    }
+
+    void openShown()
+    {
+        w = open(&ui);
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        grid = child<DbGrid>(*w, "bsSkinDBGrid1");
+        ASSERT_NE(grid, nullptr);
+        // "不分碼": a code is matched against the product code, the second code and the barcode.
+        w->form().setPidClass(3);
+    }
+    // F5, and the clerk goes to the line grid.
+    void newBill()
+    {
+        QTest::keyClick(w.get(), Qt::Key_F5);
+        ASSERT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Insert) << ui.texts().join("|").toStdString();
+        // The clerk's header choices: the provider the goods come from and the stock location.
+        RecordSet& header = w->form().records().CDS_Instorage;
+        header.setValue(QStringLiteral("PROVIDER_ID"), provider);
+        header.setValue(QStringLiteral("STOCK_ID"), QStringLiteral("A01"));
+        ASSERT_TRUE(lines().isActive());
+        ASSERT_EQ(lines().rowCount(), 0);
+        grid->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+    }
+
+    RecordSet& lines() { return w->form().records().CDS_InstorageSub; }
+    QString currentField() { return grid->currentIndex().data(RecordSetModel::FieldNameRole).toString(); }
+    QVariant lineValue(int row, const char* field) { return lines().valueAt(row, lines().fieldIndex(QString::fromLatin1(field))); }
+    QString cellText() { auto* e = qobject_cast<QLineEdit*>(grid->cellEditor()); return e ? e->text() : QStringLiteral("<no cell open>"); }
+    // The cell open for typing, with the keyboard in it.
+    bool codeCellOpen(int row)
+    {
+        return grid->isEditingCell() && grid->currentIndex().row() == row && currentField() == "TEMPPRODID" &&
+               grid->cellEditor() && QApplication::focusWidget() == grid->cellEditor();
+    }
+};
+
+// ------------------------------------------------------------------------------------------------
+// A new bill's first line by keyboard alone
+
+TEST_F(BillWindowScan, AKeyInTheEmptyGridOfANewBillOpensTheFirstLinesCode)
+{
+    openShown();
+    // A product code of the bill's provider, typed by hand: its first character may start the line.
+    const QString code = kCodes[0].prodId;
+    const char first = code.at(0).toLatin1();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        char typed;  // instead of key
+    };
+    for (const Case& c : {Case{"Enter", Qt::Key_Return, 0}, Case{"Tab", Qt::Key_Tab, 0},
+                          Case{"Down", Qt::Key_Down, 0}, Case{"Insert", Qt::Key_Insert, 0},
+                          Case{"a character", Qt::Key_unknown, first}}) {
+        SCOPED_TRACE(c.name);
+        newBill();
+        if (c.typed)
+            QTest::keyClick(grid, c.typed);
+        else
+            QTest::keyClick(grid, c.key);
+        EXPECT_EQ(lines().rowCount(), 1);
+        EXPECT_EQ(lines().state(), DataSetState::Insert);
+        EXPECT_TRUE(codeCellOpen(0));
+        EXPECT_EQ(cellText(), c.typed ? QString(QLatin1Char(c.typed)) : QString());
+        // The code is typed on into the cell, and Enter hands it to the line.
+        QTest::keyClicks(QApplication::focusWidget(), c.typed ? code.mid(1) : code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(lineValue(0, "TEMPPRODID").toString(), code);
+        EXPECT_EQ(lineValue(0, "PROD_ID").toString(), code);
+        EXPECT_EQ(currentField(), "V_QTY") << "the code is not the last input column here";
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+        QTest::keyClick(w.get(), Qt::Key_F9);
+        ASSERT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Browse);
+    }
+}
+
+TEST_F(BillWindowScan, AViewedBillsEmptyGridGetsNoLineAndTheGuardSaysWhy)
+{
+    openShown();
+    ASSERT_EQ(w->form().records().CDS_Instorage.recordCount(), 0) << "the month opened has no bills";
+    ASSERT_TRUE(lines().isActive());
+    grid->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Down, Qt::Key_Insert, Qt::Key_4}) {
+        SCOPED_TRACE(key);
+        ui.clear();
+        QTest::keyClick(grid, key, Qt::NoModifier);
+        EXPECT_EQ(ui.texts(), QStringList{kGuard});
+        EXPECT_EQ(lines().rowCount(), 0);
+        EXPECT_FALSE(grid->isEditingCell());
+    }
+}
+
+TEST_F(BillWindowScan, DownOnTheLastLineAppendsAndInsertInsertsBeforeTheCurrentLine)
+{
+    openShown();
+    newBill();
+    QTest::keyClicks(grid, kCodes[0].barcode);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(lines().rowCount(), 2);
+    EXPECT_TRUE(codeCellOpen(1));
+    EXPECT_EQ(lineValue(0, "TEMPPRODID").toString(), kCodes[0].barcode);
+
+    // Down again on the new line without a code adds no blank line.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(lines().rowCount(), 2);
+    EXPECT_TRUE(codeCellOpen(1));
+
+    QTest::keyClicks(QApplication::focusWidget(), kCodes[1].barcode);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert);
+    EXPECT_EQ(lines().rowCount(), 3);
+    EXPECT_TRUE(codeCellOpen(1));
+    QTest::keyClicks(QApplication::focusWidget(), kCodes[2].barcode);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QStringList codes;
+    for (int r = 0; r < lines().rowCount(); ++r)
+        codes << lineValue(r, "TEMPPRODID").toString();
+    EXPECT_EQ(codes, (QStringList{kCodes[0].barcode, kCodes[2].barcode, kCodes[1].barcode}));
+
+    // Above the last line Down is the grid's own move, and adds nothing.
+    grid->setCurrentIndex(grid->model()->index(0, grid->recordSetModel()->columnOfField("V_QTY")));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(lines().rowCount(), 3);
+    EXPECT_EQ(lines().currentRow(), 1);
+    EXPECT_FALSE(grid->isEditingCell());
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+}
+
+// ------------------------------------------------------------------------------------------------
+// A scanner's burst
+
+// How the burst's key events reach the window.
+enum class Route {
+    Window,        // posted to the window: each goes where the keyboard is when it is handled
+    Viewport,      // posted to the grid's viewport
+    FocusAtStart,  // posted to the widget that had the keyboard before the burst (line 1's cell)
+    GridDirect,    // QTest's clicks sent straight to the grid, one after the other
+};
+struct BurstCase {
+    const char* name;
+    Route route;
+    bool enterFirst;  // Enter opens line 1 before the burst; else its first digit starts it
+};
+void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+
+struct BillWindowScanBurst : BillWindowScan, ::testing::WithParamInterface<BurstCase> {};
+
+QKeyEvent* keyEvent(QChar c)
+{
+    return new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (c.unicode() - '0'), Qt::NoModifier, QString(c));
+}
+QKeyEvent* enterEvent()
+{
+    return new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+}
+
+TEST_P(BillWindowScanBurst, FiveCodesLandWholeInFiveLines)
+{
+    const BurstCase& c = GetParam();
+    openShown();
+    newBill();
+    // A scanning clerk ends a line's entry at its code.
+    w->form().setSubgridIndex(grid->recordSetModel()->columnOfField("TEMPPRODID"));
+    if (c.enterFirst) {
+        QTest::keyClick(grid, Qt::Key_Return);
+        ASSERT_TRUE(codeCellOpen(0));
+    }
+    QSignalSpy edits(grid->recordSetModel(), &RecordSetModel::userEdited);
+
+    if (c.route == Route::GridDirect) {
+        // No event loop in between: each click is handled before the next is sent.
+        for (const ScanCode& code : kCodes) {
+            QTest::keyClicks(grid, code.barcode);
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+    } else {
+        QObject* receiver = c.route == Route::Window     ? static_cast<QObject*>(w->windowHandle())
+                            : c.route == Route::Viewport ? grid->viewport()
+                                                         : QApplication::focusWidget();
+        ASSERT_NE(receiver, nullptr);
+        for (const ScanCode& code : kCodes) {
+            for (QChar ch : code.barcode)
+                QCoreApplication::postEvent(receiver, keyEvent(ch));
+            QCoreApplication::postEvent(receiver, enterEvent());
+        }
+        QTest::qWait(50);
+    }
+
+    // What the clerk typed (and nothing the line's rules fill in): the five codes, each once.
+    QStringList typed;
+    for (const QList<QVariant>& edit : edits)
+        typed << QStringLiteral("%1:%2").arg(edit[0].toInt()).arg(edit[1].toString());
+    EXPECT_EQ(typed, (QStringList{"0:TEMPPRODID", "1:TEMPPRODID", "2:TEMPPRODID", "3:TEMPPRODID", "4:TEMPPRODID"}));
+    ASSERT_EQ(lines().rowCount(), 6) << "five lines and the next one waiting for its code";
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(lineValue(r, "TEMPPRODID").toString(), kCodes[r].barcode);
+        // Each scan became a priced line of its product before the next arrived.
+        EXPECT_EQ(lineValue(r, "PROD_ID").toString(), kCodes[r].prodId);
+        EXPECT_GT(lineValue(r, "B_PRICE").toDouble(), 0);
+    }
+    EXPECT_TRUE(codeCellOpen(5));
+    EXPECT_EQ(cellText(), "");
+    EXPECT_EQ(lines().state(), DataSetState::Insert);
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(BillWindowScan, BillWindowScanBurst,
+                         ::testing::Values(BurstCase{"PostedToTheWindow", Route::Window, false},
+                                           BurstCase{"PostedToTheWindowAfterEnter", Route::Window, true},
+                                           BurstCase{"PostedToTheViewport", Route::Viewport, false},
+                                           BurstCase{"PostedToTheFirstCell", Route::FocusAtStart, true},
+                                           BurstCase{"ClickedOnTheGrid", Route::GridDirect, false},
+                                           BurstCase{"ClickedOnTheGridAfterEnter", Route::GridDirect, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
