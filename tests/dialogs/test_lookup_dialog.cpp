@@ -4,6 +4,7 @@
 
 #include "dialogs/lookup_columns.h"
 #include "dialogs/lookup_dialog.h"
+#include "bill/qt_print.h"
 #include "dialogs/lookup_fixture.h"
 #include <QDir>
 #include "platform/files/big5.h"

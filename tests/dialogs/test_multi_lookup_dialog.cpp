@@ -2,6 +2,7 @@
 // by code kind, remove and clear, confirm and cancel, the type-ahead.
 #include <gtest/gtest.h>
 
+#include "bill/qt_print.h"
 #include "dialogs/lookup_fixture.h"
 #include "dialogs/multi_lookup_dialog.h"
 

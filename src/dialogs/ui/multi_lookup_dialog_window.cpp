@@ -117,6 +117,16 @@ TFrmgetdataMuti::TFrmgetdataMuti(MultiLookupDialog& logic, QWidget* parent) : QD
     connect(model, &RecordSetModel::dataSetStateChanged, this, follow);
     connect(model, &QAbstractItemModel::rowsInserted, this, follow);
     connect(model, &QAbstractItemModel::modelReset, this, [this, follow] {
+        // The picker's columns in the picker's order, once the first read has made the fields.
+        if (!m_columnsSet && m_logic.CDS_Query.fieldCount() > 0) {
+            m_columnsSet = true;
+            QStringList fields;
+            for (const PickerColumn& c : productPickerColumns())
+                if (m_logic.CDS_Query.findField(c.field))
+                    fields << c.field;
+            m_grid->recordSetModel()->setColumns(fields);  // resets the model again, sized there
+            return;
+        }
         sizeColumns();
         follow();
     });

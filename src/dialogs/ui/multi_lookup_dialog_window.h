@@ -60,6 +60,7 @@ private:
     QLabel* m_count;
     bool m_prepared = false;
     bool m_confirmed = false;
+    bool m_columnsSet = false;
 };
 
 }  // namespace tovra::dialogs

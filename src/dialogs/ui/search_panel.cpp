@@ -57,6 +57,7 @@ SearchPanel::SearchPanel(QWidget* parent) : QWidget(parent)
         auto* b = new QRadioButton(captions[i], m_group);
         b->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
         m_modes->addButton(b, i);
+        b->installEventFilter(this);
         groupRow->addWidget(b);
     }
     top->addWidget(m_group);
@@ -145,6 +146,18 @@ void SearchPanel::showNavigation(const Navigation& nav)
 
 bool SearchPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    // Tab into the match-mode group lands on the mode that is set, as one stop; the arrows
+    // move between the modes.
+    if (event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* b = qobject_cast<QAbstractButton*>(watched);
+        QAbstractButton* checked = m_modes->checkedButton();
+        if (b && checked && b != checked && m_modes->buttons().contains(b) &&
+            (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)) {
+            checked->setFocus(reason);
+            return false;
+        }
+    }
     if (watched == m_combo && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
