@@ -5,9 +5,9 @@
 #
 #   check_layers.sh SRC_DIR QTWIDGETS_INCLUDE_DIR
 #
-# A "widget header" is a Qt Widgets header, a header of platform/widgets or bill/ui, or any
-# header of ours that includes a widget header, however deep: a window header of dialogs/ or
-# of the base form is one because of what it includes.
+# A "widget header" is a Qt Widgets header, a header of platform/widgets, bill/ui or dialogs/ui,
+# or any header of ours that includes a widget header, however deep: a window header of the
+# base form is one because of what it includes.
 set -uo pipefail
 
 if [[ $# -ne 2 || ! -d $1 || ! -d $2 ]]; then
@@ -69,7 +69,7 @@ declare -A widget_why=()
 for i in "${!files[@]}"; do
     f=${files[i]}
     case $f in
-    platform/widgets/*.h | bill/ui/*.h) widget_why[$f]="$f (a header of ${f%/*})" ;;
+    platform/widgets/*.h | bill/ui/*.h | dialogs/ui/*.h) widget_why[$f]="$f (a header of ${f%/*})" ;;
     esac
 done
 for i in "${!files[@]}"; do
@@ -120,7 +120,17 @@ for i in "${!files[@]}"; do
         [[ $ours == bill/* && $ours != bill/ui/* ]] && widget=""
         if [[ -n $widget ]]; then
             fail "$i" "$rule: $widget"
-        elif [[ $ours == platform/widgets/* || $ours == bill/ui/* ]]; then
+        elif [[ $ours == platform/widgets/* || $ours == bill/ui/* || $ours == dialogs/ui/* ]]; then
+            fail "$i" "$rule"
+        fi
+        ;;
+    dialogs/ui/*) ;;
+    dialogs/*)
+        rule="the dialogs' logic includes no widget or window header"
+        [[ $ours == dialogs/* && $ours != dialogs/ui/* ]] && widget=""
+        if [[ -n $widget ]]; then
+            fail "$i" "$rule: $widget"
+        elif [[ $ours == platform/widgets/* || $ours == bill/ui/* || $ours == dialogs/ui/* ]]; then
             fail "$i" "$rule"
         fi
         ;;

@@ -9,16 +9,16 @@ qtw=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A tree that keeps the layers, with a window header two includes deep behind dialogs/.
+# A tree that keeps the layers, with a window header two includes deep behind dialogs/ui/.
 base=$work/base/src
-mkdir -p "$base"/{bill,platform/widgets,platform/recordset,platform/db,forms/base,dialogs}
+mkdir -p "$base"/{bill,platform/widgets,platform/recordset,platform/db,forms/base,dialogs/ui}
 echo '#include <QString>' >"$base/bill/logic.h"
 echo '#include <QTableView>' >"$base/platform/widgets/grid.h"
 echo '#include <QDialog>' >"$base/forms/base/window.h"
 echo '#include "platform/recordset/record_set.h"' >"$base/forms/base/form.h"
 echo '#include <QString>' >"$base/platform/recordset/record_set.h"
 echo '#include "forms/base/form.h"' >"$base/dialogs/lookup.h"
-echo '#include "forms/base/window.h"' >"$base/dialogs/lookup_dialog.h"
+echo '#include "forms/base/window.h"' >"$base/dialogs/ui/lookup_window.h"
 
 # file below src | include line (the file's third line) | refused?
 cases=(
@@ -28,7 +28,8 @@ cases=(
     'bill/a.cpp|#include <qdialog.h>|yes'
     'bill/a.h|#include "platform/widgets/grid.h"|yes'
     'bill/a.cpp|#include "../platform/widgets/grid.h"|yes'
-    'bill/a.cpp|#include "dialogs/lookup_dialog.h"|yes'
+    'bill/a.cpp|#include "dialogs/ui/lookup_window.h"|yes'
+    'bill/a.cpp|#include "dialogs/ui/not_written_yet.h"|yes'
     'bill/a.cpp|#include "bill/ui/not_written_yet.h"|yes'
     'bill/part/a.cpp|#include <QDialog>|yes'
     'bill/a.cpp|#include "dialogs/lookup.h"|no'
@@ -47,6 +48,17 @@ cases=(
     'forms/base/a.cpp|#include "bill/logic.h"|yes'
     'forms/base/a.cpp|#include <QDialog>|no'
     'plugin/a.cpp|#include "bill/ui/window.h"|no'
+    'dialogs/a.cpp|#include <QDialog>|yes'
+    'dialogs/a.h|#include <QtWidgets/QTableView>|yes'
+    'dialogs/a.cpp|#include "dialogs/ui/lookup_window.h"|yes'
+    'dialogs/a.cpp|#include "ui/lookup_window.h"|yes'
+    'dialogs/a.cpp|#include "forms/base/window.h"|yes'
+    'dialogs/a.cpp|#include "platform/widgets/grid.h"|yes'
+    'dialogs/a.cpp|#include "dialogs/ui/not_written_yet.h"|yes'
+    'dialogs/a.cpp|#include "dialogs/lookup.h"|no'
+    'dialogs/a.cpp|#include "platform/recordset/record_set.h"|no'
+    'dialogs/ui/a.cpp|#include <QDialog>|no'
+    'dialogs/ui/a.h|#include "platform/widgets/grid.h"|no'
 )
 
 failed=0

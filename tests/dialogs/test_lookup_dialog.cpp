@@ -1,0 +1,373 @@
+// The single-select lookup without a window: search by field and match mode, the checked
+// search column, the remembered search and what a confirm hands back.
+#include <gtest/gtest.h>
+
+#include "dialogs/lookup_columns.h"
+#include "dialogs/lookup_dialog.h"
+#include "bill/qt_print.h"
+#include "dialogs/lookup_fixture.h"
+#include <QDir>
+#include "platform/files/big5.h"
+
+using namespace tovra;
+using namespace tovra::dialogs;
+using tovra::test::LookupFixture;
+
+namespace {
+
+const QString kNoField = QString::fromUtf8("請選擇查詢條件!");
+const QString kNotFound = QString::fromUtf8("找不到該條件資料!");
+
+TEST(SearchPattern, EachModeWrapsTheTextAsTyped)
+{
+    struct Case {
+        const char* text;
+        MatchMode mode;
+        const char* pattern;
+    };
+    for (const Case& c : {Case{"A1", MatchMode::Exact, "A1"}, {"A1", MatchMode::Prefix, "A1%"},
+                          {"A1", MatchMode::Contains, "%A1%"}, {"5%", MatchMode::Exact, "5%"},
+                          {"", MatchMode::Prefix, "%"}})
+        EXPECT_EQ(searchPattern(c.text, c.mode), QString::fromLatin1(c.pattern)) << c.text << " " << int(c.mode);
+    EXPECT_EQ(matchModeFromInt(2), MatchMode::Contains);
+    EXPECT_EQ(matchModeFromInt(7), MatchMode::Exact) << "a damaged remembered mode";
+    EXPECT_EQ(matchModeFromInt(-1), MatchMode::Exact);
+}
+
+struct LookupDialogTest : LookupFixture {
+    ListSource DS_Search;
+    std::unique_ptr<RecordSet> list;
+
+    std::unique_ptr<LookupDialog> openOn(RecordSet& starting, const QString& table)
+    {
+        auto d = std::make_unique<LookupDialog>(conn, ui, searchIni());
+        d->setListSource(DS_Search);
+        d->setStartingList(starting);
+        d->setTableName(table);
+        d->open();
+        return d;
+    }
+
+    std::unique_ptr<LookupDialog> openOnProviders()
+    {
+        list = providerList();
+        return openOn(*list, "PROVIDER");
+    }
+
+    static int choiceOf(LookupDialog& d, const QString& field) { return int(d.fieldNames().indexOf(field)); }
+};
+
+TEST_F(LookupDialogTest, SearchesTheChosenColumnInEachMatchMode)
+{
+    struct Case {
+        const char* text;
+        MatchMode mode;
+        QStringList found;
+    };
+    const QList<Case> cases = {
+        {"A1", MatchMode::Exact, {"A1"}},
+        {"A1", MatchMode::Prefix, {"A1", "A10"}},
+        {"A1", MatchMode::Contains, {"A1", "A10", "BA1", "XA1Y"}},
+        {"A%", MatchMode::Exact, {"A1", "A10"}},    // "%" typed stays a wildcard
+        {"_1", MatchMode::Exact, {"A1"}},           // so does "_"
+        {"a1", MatchMode::Exact, {}},               // the database's LIKE decides case
+    };
+    auto d = openOnProviders();
+    for (const Case& c : cases) {
+        d->setFieldChoice(choiceOf(*d, "PROVIDER_ID"));
+        d->setMatchMode(c.mode);
+        d->setSearchText(c.text);
+        ui.clear();
+        const bool found = d->search();
+        EXPECT_EQ(found, !c.found.isEmpty()) << c.text;
+        QStringList ids = column(d->CDS_Query, "PROVIDER_ID");
+        ids.sort();
+        EXPECT_EQ(ids, c.found) << c.text << " " << int(c.mode);
+        EXPECT_EQ(d->lastSearch().params.value("PATTERN").toString(), searchPattern(c.text, c.mode));
+        EXPECT_EQ(ui.texts(), c.found.isEmpty() ? QStringList{kNotFound} : QStringList{}) << c.text;
+    }
+}
+
+TEST_F(LookupDialogTest, OffersStoredFieldsThatAreColumnsOfTheTableInFieldOrder)
+{
+    // A starting list with what must not reach a statement: a calculated field, a field of
+    // another table, a name that is no column at all and one written to break out of quotes.
+    RecordSet starting("CDS_Instorage");
+    starting.addCalculatedField("RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; },
+                                QString::fromUtf8("序"));
+    starting.addTextField("PROVIDER_NAME", 50, QString::fromUtf8("廠商名稱"));
+    starting.addTextField("MASTERBILLID", 20, QString::fromUtf8("單號"));
+    starting.addTextField("PROVIDER_ID\" or 1=1 --", 20, "x");
+    starting.addTextField("NO_SUCH", 20, "y");
+    starting.addTextField("provider_id", 10, QString::fromUtf8("廠商編號"));
+    starting.open({{"大同供應商", "X", "x", "y", "A1"}});
+    auto d = openOn(starting, "PROVIDER");
+    EXPECT_EQ(d->fieldChoices(), (QStringList{QString::fromUtf8("廠商名稱"), QString::fromUtf8("廠商編號")}));
+    EXPECT_EQ(d->fieldNames(), (QStringList{"PROVIDER_NAME", "provider_id"}));
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("\n").toStdString();
+
+    // A field named in another case is searched as the column it names.
+    d->setFieldChoice(1);
+    d->setSearchText("A1");
+    ASSERT_TRUE(d->search());
+    EXPECT_EQ(column(d->CDS_Query, "PROVIDER_ID"), QStringList{"A1"});
+    EXPECT_EQ(d->lastSearch().sql, "select * from \"PROVIDER\" where \"PROVIDER_ID\" like :PATTERN");
+}
+
+TEST_F(LookupDialogTest, TheColumnCheckRefusesWhatIsNoRealColumnOfAListedTable)
+{
+    LookupColumns columns(conn);
+    EXPECT_EQ(columns.table("provider"), "PROVIDER");
+    EXPECT_EQ(columns.require("PROVIDER", "provider_id").name, "PROVIDER_ID");
+    EXPECT_TRUE(columns.require("PROVIDER", "PROVIDER_ID").isText);
+    EXPECT_FALSE(columns.require("PROVIDER", "IDISCOUNT").isText);
+    EXPECT_EQ(columns.require("TOVRA_SUB", "GIVE").name, "GIVE") << "written unquoted in the schema";
+    for (const char* column : {"PROVIDER_ID\" or 1=1 --", "PROVIDER_ID ", "MASTERBILLID", "RECID", ""})
+        EXPECT_THROW(columns.require("PROVIDER", column), LookupRefused) << column;
+    for (const char* table : {"RDB$RELATIONS", "EMPLOYEE", "PROVIDER where 1=1", "\"PROVIDER\""})
+        EXPECT_THROW(columns.table(table), LookupRefused) << table;
+    EXPECT_EQ(quoteIdentifier("A\"B"), "\"A\"\"B\"");
+}
+
+TEST_F(LookupDialogTest, ATableNotListedOffersNothingAndSearchesNothing)
+{
+    list = providerList();
+    auto d = openOn(*list, "PROVIDER; delete from PROVIDER");
+    EXPECT_TRUE(d->fieldChoices().isEmpty());
+    ASSERT_EQ(ui.log().size(), 1);
+    EXPECT_EQ(ui.log()[0].kind, ScriptedUi::Kind::Warning);
+    EXPECT_EQ(d->shown(), list.get()) << "the starting list is shown all the same";
+    ui.clear();
+    d->setSearchText("A1");
+    EXPECT_FALSE(d->search());
+    EXPECT_EQ(ui.texts(), QStringList{kNoField});
+    EXPECT_EQ(conn.selectValue("select count(*) from PROVIDER").toInt(), 5);
+}
+
+TEST_F(LookupDialogTest, ANumberColumnIsSearchedAsItsText)
+{
+    auto d = openOnProviders();
+    d->setFieldChoice(choiceOf(*d, "IDISCOUNT"));
+    ASSERT_GE(d->fieldChoice(), 0);
+    d->setMatchMode(MatchMode::Prefix);
+    d->setSearchText("5");
+    ASSERT_TRUE(d->search()) << ui.texts().join("\n").toStdString();
+    QStringList ids = column(d->CDS_Query, "PROVIDER_ID");
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"A1", "B2", "BA1"}));
+}
+
+TEST_F(LookupDialogTest, TheExtraConditionIsPartOfEverySearch)
+{
+    RecordSet bills("CDS_Instorage");
+    bills.open(std::make_unique<db::StatementRowSource>(conn, "select * from TOVRA_MASTER"));
+    auto d = std::make_unique<LookupDialog>(conn, ui, searchIni());
+    d->setListSource(DS_Search);
+    d->setStartingList(bills);
+    d->setTableName("TOVRA_MASTER");
+    d->setExtraCondition("bill_kind", QString::fromUtf8("寄賣"));
+    d->open();
+    d->setFieldChoice(choiceOf(*d, "MASTERBILLID"));
+    d->setMatchMode(MatchMode::Prefix);
+    d->setSearchText("200611");
+    ASSERT_TRUE(d->search());
+    QStringList ids = column(d->CDS_Query, "MASTERBILLID");
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"20061101001", "20061102001"}));
+    EXPECT_EQ(d->lastSearch().sql,
+              "select * from \"TOVRA_MASTER\" where \"MASTERBILLID\" like :PATTERN and \"BILL_KIND\" = :CONDITION");
+    EXPECT_EQ(d->lastSearch().params,
+              (QVariantMap{{"PATTERN", "200611%"}, {"CONDITION", QString::fromUtf8("寄賣")}}));
+}
+
+TEST_F(LookupDialogTest, NoRowsRightAfterOpeningKeepTheStartingListAndItsRowIsChosen)
+{
+    auto d = openOnProviders();
+    list->locate("PROVIDER_ID", "BA1");
+    d->setFieldChoice(choiceOf(*d, "PROVIDER_ID"));
+    d->setSearchText("ZZ");
+    EXPECT_FALSE(d->search());
+    EXPECT_EQ(ui.texts(), QStringList{kNotFound});
+    EXPECT_EQ(DS_Search.dataSet(), list.get());
+    EXPECT_TRUE(d->confirm());
+    EXPECT_EQ(d->fieldValue("provider_id"), QVariant("BA1"));
+    EXPECT_EQ(DS_Search.dataSet()->value("PROVIDER_ID").toString(), "BA1");
+}
+
+TEST_F(LookupDialogTest, AnEmptyResultAfterAnEarlierOneIsNotChosen)
+{
+    auto d = openOnProviders();
+    d->setFieldChoice(choiceOf(*d, "PROVIDER_ID"));
+    d->setMatchMode(MatchMode::Prefix);
+    d->setSearchText("A1");
+    ASSERT_TRUE(d->search());
+    d->CDS_Query.last();
+    d->setSearchText("ZZ");
+    EXPECT_FALSE(d->search());
+    EXPECT_EQ(DS_Search.dataSet(), &d->CDS_Query) << "the grid shows the new, empty result";
+    EXPECT_TRUE(d->CDS_Query.isEmpty());
+    EXPECT_EQ(d->navigation(), Navigation{});
+    EXPECT_FALSE(d->confirm()) << "no row is shown, so none can be chosen";
+    EXPECT_FALSE(d->fieldValue("PROVIDER_ID").has_value());
+}
+
+TEST_F(LookupDialogTest, ResetShowsTheStartingListAgainAndKeepsTheLastSearch)
+{
+    auto d = openOnProviders();
+    d->setFieldChoice(choiceOf(*d, "PROVIDER_NAME"));
+    d->setMatchMode(MatchMode::Contains);
+    d->setSearchText(QString::fromUtf8("商"));
+    int switches = 0;
+    d->setOnShownChanged([&] { ++switches; });
+    ASSERT_TRUE(d->search());
+    EXPECT_TRUE(d->showsResult());
+    d->reset();
+    EXPECT_EQ(DS_Search.dataSet(), list.get());
+    EXPECT_EQ(d->searchText(), "");
+    EXPECT_EQ(switches, 2);
+    EXPECT_FALSE(d->lastSearch().isEmpty());
+    EXPECT_EQ(d->lastSearch().params.value("PATTERN").toString(), QString::fromUtf8("%商%"));
+    EXPECT_EQ(column(d->CDS_Query, "PROVIDER_ID"), (QStringList{"A1", "A10"})) << "the result stays as it was";
+}
+
+TEST_F(LookupDialogTest, ResultColumnsAreTitledByNameWhateverTheOrderOfTheStartingList)
+{
+    RecordSet starting("CDS_FAC2");
+    starting.addTextField("PROVIDER_NAME", 50, QString::fromUtf8("名稱"));
+    starting.addTextField("PROVIDER_ID", 10, QString::fromUtf8("代號"));
+    starting.open({{"x", "y"}});
+    auto d = openOn(starting, "PROVIDER");
+    d->setFieldChoice(1);
+    d->setSearchText("B2");
+    ASSERT_TRUE(d->search());
+    EXPECT_EQ(d->CDS_Query.field("PROVIDER_ID").displayLabel(), QString::fromUtf8("代號"));
+    EXPECT_EQ(d->CDS_Query.field("PROVIDER_NAME").displayLabel(), QString::fromUtf8("名稱"));
+    EXPECT_EQ(d->CDS_Query.field("TEL").displayLabel(), "TEL");
+}
+
+TEST_F(LookupDialogTest, NoChosenFieldAsksForOneAndSearchesNothing)
+{
+    auto d = openOnProviders();
+    d->setFieldChoice(-1);
+    d->setSearchText("A1");
+    EXPECT_FALSE(d->search());
+    EXPECT_EQ(ui.texts(), QStringList{kNoField});
+    EXPECT_TRUE(d->lastSearch().isEmpty());
+    EXPECT_EQ(DS_Search.dataSet(), list.get());
+}
+
+TEST_F(LookupDialogTest, EnterAndLeavingTheModeGroupSearchOnlyWithTextAndAField)
+{
+    auto d = openOnProviders();
+    d->setFieldChoice(choiceOf(*d, "PROVIDER_ID"));
+    d->setSearchText("");
+    d->searchTextEntered();
+    d->matchModeLeft();
+    EXPECT_TRUE(d->lastSearch().isEmpty());
+    d->setFieldChoice(-1);
+    d->setSearchText("A1");
+    d->matchModeLeft();
+    EXPECT_TRUE(d->lastSearch().isEmpty());
+    EXPECT_TRUE(ui.texts().isEmpty());
+    d->setFieldChoice(choiceOf(*d, "PROVIDER_ID"));
+    d->matchModeLeft();
+    EXPECT_EQ(column(d->CDS_Query, "PROVIDER_ID"), QStringList{"A1"});
+    d->setSearchText("B2");
+    d->searchTextEntered();
+    EXPECT_EQ(column(d->CDS_Query, "PROVIDER_ID"), QStringList{"B2"});
+}
+
+TEST_F(LookupDialogTest, ADatabaseErrorIsShownAndTheListStays)
+{
+    auto d = openOnProviders();
+    d->setFieldChoice(choiceOf(*d, "PROVIDER_ID"));
+    d->setSearchText("A1");
+    ASSERT_TRUE(d->search());
+    conn.close();
+    d->setSearchText("B2");
+    EXPECT_FALSE(d->search());
+    ASSERT_EQ(ui.log().size(), 1);
+    EXPECT_EQ(ui.log()[0].kind, ScriptedUi::Kind::Warning);
+    EXPECT_EQ(DS_Search.dataSet(), &d->CDS_Query);
+    EXPECT_EQ(column(d->CDS_Query, "PROVIDER_ID"), QStringList{"A1"});
+    EXPECT_EQ(d->lastSearch().params.value("PATTERN").toString(), "A1");
+}
+
+TEST_F(LookupDialogTest, NavigationFollowsTheRowOfTheShownList)
+{
+    auto d = openOnProviders();
+    list->first();
+    EXPECT_EQ(d->navigation(), (Navigation{false, false, true, true}));
+    d->moveNext();
+    EXPECT_EQ(d->navigation(), (Navigation{true, true, true, true}));
+    d->moveLast();
+    EXPECT_EQ(list->value("PROVIDER_ID").toString(), "XA1Y");
+    EXPECT_EQ(d->navigation(), (Navigation{true, true, false, false}));
+    list->edit();
+    EXPECT_EQ(d->navigation(), Navigation{}) << "nothing moves while the list is edited";
+    list->cancel();
+}
+
+// ---- the remembered search
+
+TEST_F(LookupDialogTest, TheRememberedSearchIsWrittenAtClosingAndOtherKeysAreKept)
+{
+    const QByteArray other = files::toBig5(QString::fromUtf8("; 查詢設定\r\n[other]\r\nCombo=7\r\n[instorage_master]\r\nKeep=是\r\nRadio=0\r\n"));
+    writeFile(searchIni(), other);
+    {
+        auto d = openOnProviders();
+        d->setFieldChoice(choiceOf(*d, "PROVIDER_NAME"));
+        d->setMatchMode(MatchMode::Contains);
+        d->setSearchText(QString::fromUtf8("永豐"));
+        d->search();
+        d->cancel();
+    }
+    const QString written = files::fromBig5(readFile(searchIni()));
+    EXPECT_TRUE(written.startsWith(QString::fromUtf8("; 查詢設定\r\n[other]\r\nCombo=7\r\n[instorage_master]\r\nKeep=是\r\n"))) << written.toStdString();
+    const RememberedSearch r = readRememberedSearch(searchIni());
+    EXPECT_EQ(r.combo, 1);
+    EXPECT_EQ(r.radio, 2);
+    EXPECT_EQ(r.edit, QString::fromUtf8("永豐"));
+
+    // The next use, on the same list, starts where this one ended.
+    auto next = openOnProviders();
+    EXPECT_EQ(next->fieldChoice(), 1);
+    EXPECT_EQ(next->matchMode(), MatchMode::Contains);
+    EXPECT_EQ(next->searchText(), QString::fromUtf8("永豐"));
+    EXPECT_EQ(next->shown(), list.get()) << "the remembered text is not searched at opening";
+}
+
+TEST_F(LookupDialogTest, WithoutSearchIniTheDefaultsApply)
+{
+    auto d = openOnProviders();
+    EXPECT_EQ(d->fieldChoice(), 0);
+    EXPECT_EQ(d->matchMode(), MatchMode::Exact);
+    EXPECT_EQ(d->searchText(), "");
+    d->confirm();
+    EXPECT_EQ(readRememberedSearch(searchIni()).combo, 0);
+    EXPECT_TRUE(QFile::exists(searchIni()));
+}
+
+TEST_F(LookupDialogTest, ARememberedPositionBeyondTheListChoosesNoField)
+{
+    writeFile(searchIni(), "[instorage_master]\nCombo=40\nRadio=1\nEdit=A1\n");
+    auto d = openOnProviders();
+    EXPECT_EQ(d->fieldChoice(), -1);
+    EXPECT_EQ(d->matchMode(), MatchMode::Prefix);
+    EXPECT_EQ(d->searchText(), "A1");
+    EXPECT_FALSE(d->search());
+    EXPECT_EQ(ui.texts(), QStringList{kNoField});
+    d->cancel();
+    EXPECT_EQ(readRememberedSearch(searchIni()).combo, -1);
+}
+
+TEST_F(LookupDialogTest, AnUnwritableSearchIniDoesNotStopTheClosing)
+{
+    ASSERT_TRUE(QDir().mkpath(searchIni()));  // a folder where the file should be
+    auto d = openOnProviders();
+    list->first();
+    EXPECT_TRUE(d->confirm());
+    EXPECT_TRUE(d->isClosed());
+}
+
+}  // namespace
