@@ -138,6 +138,16 @@ for i in "${!files[@]}"; do
             fail "$i" "the database and files layers include nothing of the bill or the forms"
         fi
         ;;
+    dialogs/*_dialog.*) ;;
+    dialogs/*)
+        rule="a dialog's logic includes no widget or window header"
+        [[ $ours == dialogs/* && $ours != dialogs/*_dialog.* ]] && widget=""
+        if [[ -n $widget ]]; then
+            fail "$i" "$rule: $widget"
+        elif [[ $ours == platform/widgets/* || $ours == bill/ui/* || $ours == dialogs/*_dialog.* ]]; then
+            fail "$i" "$rule"
+        fi
+        ;;
     forms/base/*)
         if [[ $ours == bill/* ]]; then
             fail "$i" "the base form includes nothing of the bill"
