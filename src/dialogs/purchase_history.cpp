@@ -23,13 +23,13 @@ QString selection(const char* table, bool restrict)
     return sql;
 }
 
-QString statement(bool restrict)
-{
-    return selection("INSTORAGE_SUB", restrict) + QStringLiteral(" union all ") +
-           selection("INSTORAGEBK_SUB", restrict) + QStringLiteral(" order by 1, 2, 3");
-}
-
 }  // namespace
+
+QString PurchaseHistory::statementText(bool restrictToProvider)
+{
+    return selection("INSTORAGE_SUB", restrictToProvider) + QStringLiteral(" union all ") +
+           selection("INSTORAGEBK_SUB", restrictToProvider) + QStringLiteral(" order by 1, 2, 3");
+}
 
 const QList<PurchaseHistoryColumn>& PurchaseHistory::columns()
 {
@@ -93,7 +93,7 @@ void PurchaseHistory::search()
         params.insert(QStringLiteral("PROVIDER_ID"), m_request.providerId);
     std::unique_ptr<RowSource> rows;
     try {
-        rows = std::make_unique<db::StatementRowSource>(m_conn, statement(m_restrict), params);
+        rows = std::make_unique<db::StatementRowSource>(m_conn, statementText(m_restrict), params);
         m_result.open(std::move(rows));
     } catch (const db::DbError& e) {
         m_result.close();

@@ -32,6 +32,8 @@ struct PurchaseHistoryColumn {
 class PurchaseHistory {
 public:
     static const QList<PurchaseHistoryColumn>& columns();
+    // The search's statement, with the parameters CODE and, restricted, PROVIDER_ID.
+    static QString statementText(bool restrictToProvider);
 
     PurchaseHistory(db::Connection& conn, Ui& ui, PurchaseHistoryRequest request);
 

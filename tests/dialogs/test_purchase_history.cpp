@@ -144,6 +144,20 @@ TEST_F(PurchaseHistoryLogic, ACodeOrProviderLongerThanTheColumnsFindsNothingWith
     EXPECT_TRUE(ui.log().isEmpty()) << ui.texts().join(" | ").toStdString();
 }
 
+TEST_F(PurchaseHistoryLogic, BothTablesAreSearchedThroughTheirThreeCodeIndexes)
+{
+    for (bool restrict : {false, true}) {
+        db::Statement s = conn.prepare(PurchaseHistory::statementText(restrict));
+        const QString plan = s.plan();
+        for (const char* index : {"IX_INSTORAGE_SUB_CODE", "IX_INSTORAGE_SUB_PROD_ID", "IX_INSTORAGE_SUB_BARCODE",
+                                  "IX_INSTORAGEBK_SUB_CODE", "IX_INSTORAGEBK_SUB_PROD_ID", "IX_INSTORAGEBK_SUB_BARCODE"})
+            EXPECT_TRUE(plan.contains(QString::fromLatin1(index) + QLatin1Char(',')) ||
+                        plan.contains(QString::fromLatin1(index) + QLatin1Char(')')))
+                << index << (restrict ? " restricted: " : ": ") << plan.toStdString();
+        EXPECT_FALSE(plan.contains("NATURAL")) << plan.toStdString();
+    }
+}
+
 TEST_F(PurchaseHistoryLogic, ADatabaseErrorIsShownAndTheGridIsLeftEmpty)
 {
     history.search();
