@@ -58,6 +58,7 @@ cases=(
     'dialogs/a.cpp|#include "dialogs/lookup.h"|no'
     'dialogs/a.cpp|#include "platform/recordset/record_set.h"|no'
     'dialogs/ui/a.cpp|#include <QDialog>|no'
+    'dialogs/a_dialog.cpp|#include <QLineEdit>|yes'
     'dialogs/ui/a.h|#include "platform/widgets/grid.h"|no'
 )
 

@@ -29,6 +29,8 @@ public:
     // Creation: loads Power.dat of the host folder; a missing or unreadable file is an error.
     void loadRights();
     void setRights(RightsTable rights) { m_rights = std::move(rights); }
+    // For the dialogs the window opens, whose writes need the window's own rights.
+    const RightsTable& rightsTable() const { return m_rights; }
     int rights(const QString& right) const { return m_rights.check(m_formName, right); }
     bool granted(const QString& right) const { return rights(right) == 1; }
     // Shows "權限不足...!" and aborts silently unless the right is granted.
