@@ -38,6 +38,8 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_lineRules(m_records, m_settings, ui)
     , m_unitMenu(m_records.CDS_InstorageSub)
     , m_gridKeys(m_records.CDS_InstorageSub, m_records.CDS_Instorage)
+    , m_numbering(m_connections, m_settings)
+    , m_headerRules(*this, m_numbering)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
@@ -63,6 +65,7 @@ void BillForm::wireEvents()
     h.beforeEdit = [this](RecordSet&) { CDS_InstorageBeforeEdit(); };
     h.beforePost = [this](RecordSet&) { CDS_InstorageBeforePost(); };
     h.beforeDelete = [this](RecordSet&) { CDS_InstorageBeforeDelete(); };
+    h.newRecord = [this](RecordSet&) { m_headerRules.CDS_InstorageNewRecord(); };
 }
 
 void BillForm::registerCommands()
@@ -262,6 +265,19 @@ void BillForm::setMaskEdit2(const QString& text)
     changed();
 }
 
+void BillForm::updateModel(const std::function<void(Model&)>& change)
+{
+    change(m_model);
+    changed();
+}
+
+void BillForm::buttonClicked(ToolButton button)
+{
+    BaseDataForm::buttonClicked(button);
+    if (button == ToolButton::Edit)
+        m_headerRules.dbSBtnEditClick();
+}
+
 // ---- the bill list's events ----
 
 void BillForm::loadLines()
@@ -328,6 +344,7 @@ void BillForm::CDS_InstorageBeforeEdit()
 void BillForm::CDS_InstorageBeforePost()
 {
     requireRight(QStringLiteral("S_POST"));
+    m_headerRules.CDS_InstorageBeforePost();
     saveToDatabase();
 }
 
@@ -354,11 +371,16 @@ void BillForm::saveToDatabase()
     options.billKind = m_billKind;
     options.AUTO_DEL_BUY = m_settings.AUTO_DEL_BUY;
     options.accountsDate = accountsDate();
+    options.newBill = m_records.CDS_Instorage.state() == DataSetState::Insert;
     {
         BusyCursor busy(ui());
         try {
             saveBill(m_connections.conn2(), m_records.CDS_Instorage, lines, options);
+        } catch (const BillNumberTaken& e) {
+            ui().warning(e.message());
+            throw Abort();
         } catch (const db::DbError& e) {
+            m_connections.recoverFrom(e);
             ui().warning(QStringLiteral("單據未存檔...!\n%1").arg(e.message()));
             throw Abort();
         }

@@ -18,6 +18,10 @@ struct BillState {
     QString MatchedUnit;
     // The id the product module returned for the product it created last.
     QString NewProductId;
+
+    // The day of the month on which the header's provider closes its account (Label2); 31 when
+    // the provider gives no usable day.
+    int ProviderCloseDay = 31;
 };
 
 }  // namespace tovra::bill

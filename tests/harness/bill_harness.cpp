@@ -143,8 +143,8 @@ void BillHarness::seedDemo()
 
 void BillHarness::addBill(const QString& billId, const QString& billDate, int lines)
 {
-    exec(QStringLiteral("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, TOTAL_AMT) "
-                        "values(:ID, :D, 'P001', '0', 'A01', :T)"),
+    exec(QStringLiteral("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, TOTAL_AMT) "
+                        "values(:ID, :D, :D, 'P001', '0', 'A01', :T)"),
          {{"ID", billId}, {"D", billDate}, {"T", 100.0 * lines}});
     for (int i = 0; i < lines; ++i)
         exec(QStringLiteral("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, V_QTY, QTY, V_PRICE, STD_COST, AMT) "

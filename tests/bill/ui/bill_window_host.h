@@ -57,8 +57,8 @@ struct BillWindowHost : ::testing::Test {
 
     static void addBill(db::Connection& c, const QString& id, const QString& date, const QString& provider)
     {
-        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, BUY_CLASS) "
-                  "values(:id, :date, :provider, '1', 'S')",
+        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, BUY_CLASS) "
+                  "values(:id, :date, :date, :provider, '1', 'A01', 'S')",
                   {{"id", id}, {"date", date}, {"provider", provider}});
     }
 
