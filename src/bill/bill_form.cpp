@@ -375,7 +375,18 @@ void BillForm::saveToDatabase()
     {
         BusyCursor busy(ui());
         try {
-            saveBill(m_connections.conn2(), m_records.CDS_Instorage, lines, options);
+            // Another clerk receiving the same product at this moment holds its row until that
+            // bill is committed: the whole save, rolled back, is tried again.
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    saveBill(m_connections.conn2(), m_records.CDS_Instorage, lines, options);
+                    break;
+                } catch (const db::DbError& e) {
+                    if (!e.isLockConflict() || attempt + 1 >= BillNumbering::kAttempts)
+                        throw;
+                    lockConflictBackOff(attempt + 1);
+                }
+            }
         } catch (const BillNumberTaken& e) {
             ui().warning(e.message());
             throw Abort();

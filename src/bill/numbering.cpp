@@ -26,15 +26,14 @@ bool isDuplicateKey(const db::DbError& e)
     return e.sqlCode() == -803 || e.gdsCode() == 335544665L || e.gdsCode() == 335544349L;
 }
 
-void randomBackOff(int attempt)
+}  // namespace
+
+void lockConflictBackOff(int attempt)
 {
-    // Up to 0.2 ms for the first retry, doubling up to about 25 ms: clerks that met on the row
-    // spread out instead of meeting again.
-    const int ceilingUs = 200 << std::min(attempt - 1, 7);
+    // Up to 0.2 ms for the first retry, doubling up to about 25 ms.
+    const int ceilingUs = 200 << std::min(std::max(attempt, 1) - 1, 7);
     QThread::usleep(QRandomGenerator::global()->bounded(ceilingUs) + 1);
 }
-
-}  // namespace
 
 QString formatBillNumber(int instorageId, const QString& billDate, const QString& storeId, qint64 n)
 {
@@ -45,7 +44,7 @@ QString formatBillNumber(int instorageId, const QString& billDate, const QString
 }
 
 BillNumbering::BillNumbering(BillConnections& connections, const BillSettings& settings)
-    : m_connections(connections), m_settings(settings), m_backOff(randomBackOff)
+    : m_connections(connections), m_settings(settings), m_backOff(lockConflictBackOff)
 {
 }
 

@@ -17,6 +17,10 @@ namespace tovra::bill {
 // so that no bill is ever left without a number. n has at least four digits.
 QString formatBillNumber(int instorageId, const QString& billDate, const QString& storeId, qint64 n);
 
+// The wait before retry `attempt` (1 is the first) after a lock conflict with another clerk: a
+// random time whose ceiling doubles with each attempt, so that clerks who met spread out.
+void lockConflictBackOff(int attempt);
+
 class BillNumbering {
 public:
     static constexpr const char* kPlaceholder = "WAIT";

@@ -33,6 +33,12 @@ BillHarness::BillHarness()
     files::IniFile::writeString(m_folder + QStringLiteral("Corvane.ini"), QStringLiteral("privite"), QStringLiteral("userid"), QStringLiteral("A001"));
     files::IniFile::writeString(m_folder + QStringLiteral("Corvane.ini"), QStringLiteral("privite"), QStringLiteral("storeid"), QStringLiteral("01"));
     m_database = std::make_unique<TestDatabase>(projectSchemaPath());
+    m_params = m_database->params();
+}
+
+BillHarness::BillHarness(const db::ConnectionParams& database) : BillHarness()
+{
+    m_params = database;
 }
 
 BillHarness::~BillHarness()
@@ -113,7 +119,7 @@ void BillHarness::removeFile(const QString& file)
 db::Connection& BillHarness::db()
 {
     if (!m_db) {
-        m_db = std::make_unique<db::Connection>(m_database->params());
+        m_db = std::make_unique<db::Connection>(m_params);
         m_db->open();
     }
     return *m_db;
@@ -155,7 +161,7 @@ void BillHarness::addBill(const QString& billId, const QString& billDate, int li
 
 bill::BillForm& BillHarness::create()
 {
-    m_connections = std::make_unique<bill::BillConnections>(m_database->params());
+    m_connections = std::make_unique<bill::BillConnections>(m_params);
     m_form = std::make_unique<bill::BillForm>(m_folder, m_ui, *m_connections);
     if (m_today.isValid()) {
         const QDate day = m_today;
