@@ -86,6 +86,8 @@ void BillForm::registerCommands()
             m_commands.addBounded(QStringLiteral("F%1").arg(b.functionKey), [this, id] { return press(id); });
     }
     m_unitMenu.registerCommands(m_commands);
+    // Focus leaving the bill-date entry: refused, the focus stays there.
+    m_commands.add(QStringLiteral("MaskEdit1Exit"), [this] { m_headerRules.MaskEdit1Exit(); });
 }
 
 // ---- life of the window ----
