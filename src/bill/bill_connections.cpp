@@ -50,6 +50,20 @@ db::Connection& BillConnections::conn1()
     return *m_conn1;
 }
 
+bool BillConnections::recoverFrom(const db::DbError& error)
+{
+    if (!error.isConnectionLost())
+        return false;
+    if (m_opening.valid())
+        m_opening.wait();
+    // What they held is gone with the server's side of them; closing only frees our side.
+    if (m_conn1)
+        m_conn1->close();
+    if (m_conn2)
+        m_conn2->close();
+    return true;
+}
+
 db::Connection& BillConnections::conn2()
 {
     if (!m_conn2)

@@ -29,6 +29,10 @@ public:
     db::Connection& conn1();  // opens it when it is not open yet
     db::Connection& conn2();
     bool conn2Open() const { return m_conn2 && m_conn2->isOpen(); }
+    // After an error that says the server dropped the attachments (a restart, a broken
+    // network), both are let go, so that the next conn1() or conn2() attaches again. True when
+    // that was the case.
+    bool recoverFrom(const db::DbError& error);
     const db::ConnectionParams& params() const { return m_params; }
 
 private:

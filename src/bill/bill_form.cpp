@@ -41,6 +41,8 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_lineEntry({m_records, m_settings, m_state, m_productIndex, m_unitMenu, connections, ui}, this->hostFolder(),
                   [this] { return m_model.bsSkinRadioGroup1; }, [this] { return m_billKind; })
     , m_periodGuards(this->hostFolder(), m_records, m_settings, m_state, connections, ui)
+    , m_numbering(m_connections, m_settings)
+    , m_headerRules(*this, m_numbering)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
@@ -68,6 +70,7 @@ void BillForm::wireEvents()
     h.beforeEdit = [this](RecordSet&) { CDS_InstorageBeforeEdit(); };
     h.beforePost = [this](RecordSet&) { CDS_InstorageBeforePost(); };
     h.beforeDelete = [this](RecordSet&) { CDS_InstorageBeforeDelete(); };
+    h.newRecord = [this](RecordSet&) { m_headerRules.CDS_InstorageNewRecord(); };
 }
 
 void BillForm::registerCommands()
@@ -89,6 +92,8 @@ void BillForm::registerCommands()
     }
     m_unitMenu.registerCommands(m_commands);
     m_lineEntry.registerCommands(m_commands);
+    // Focus leaving the bill-date entry: refused, the focus stays there.
+    m_commands.add(QStringLiteral("MaskEdit1Exit"), [this] { m_headerRules.MaskEdit1Exit(); });
 }
 
 // ---- life of the window ----
@@ -269,6 +274,19 @@ void BillForm::setMaskEdit2(const QString& text)
     changed();
 }
 
+void BillForm::updateModel(const std::function<void(Model&)>& change)
+{
+    change(m_model);
+    changed();
+}
+
+void BillForm::buttonClicked(ToolButton button)
+{
+    BaseDataForm::buttonClicked(button);
+    if (button == ToolButton::Edit)
+        m_headerRules.dbSBtnEditClick();
+}
+
 // ---- the bill list's events ----
 
 void BillForm::loadLines()
@@ -336,6 +354,7 @@ void BillForm::CDS_InstorageBeforeEdit()
 void BillForm::CDS_InstorageBeforePost()
 {
     requireRight(QStringLiteral("S_POST"));
+    m_headerRules.CDS_InstorageBeforePost();
     saveToDatabase();
 }
 
@@ -354,15 +373,8 @@ void BillForm::saveToDatabase()
     RecordSet& lines = m_records.CDS_InstorageSub;
     if (lines.isActive() && lines.isEditing())
         lines.post();
-    // A line with a code, a quantity or an amount but no product would be left out of the save
-    // while its amount stays in the header's totals: the bill would store a total its lines do
-    // not add up to. The clerk is taken to the line instead.
-    if (const std::optional<int> row = firstLineWithoutProduct(lines)) {
-        lines.setRecNo(*row);
-        ui().focus(QStringLiteral("bsSkinDBGrid1"));
-        ui().warning(QStringLiteral("第 %1 筆明細沒有商品，無法存檔...!").arg(*row));
-        throw Abort();
-    }
+    // The header's post preparation refused lines without a product and a bill without lines
+    // before it numbered the bill; this is the last guard before the database.
     if (storableLines(lines) == 0) {
         ui().warning(QStringLiteral("單據沒有商品明細，無法存檔...!"));
         throw Abort();
@@ -371,11 +383,27 @@ void BillForm::saveToDatabase()
     options.billKind = m_billKind;
     options.AUTO_DEL_BUY = m_settings.AUTO_DEL_BUY;
     options.accountsDate = accountsDate();
+    options.newBill = m_records.CDS_Instorage.state() == DataSetState::Insert;
     {
         BusyCursor busy(ui());
         try {
-            saveBill(m_connections.conn2(), m_records.CDS_Instorage, lines, options);
+            // Another clerk receiving the same product at this moment holds its row until that
+            // bill is committed: the whole save, rolled back, is tried again.
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    saveBill(m_connections.conn2(), m_records.CDS_Instorage, lines, options);
+                    break;
+                } catch (const db::DbError& e) {
+                    if (!e.isLockConflict() || attempt + 1 >= BillNumbering::kAttempts)
+                        throw;
+                    lockConflictBackOff(attempt + 1);
+                }
+            }
+        } catch (const BillNumberTaken& e) {
+            ui().warning(e.message());
+            throw Abort();
         } catch (const db::DbError& e) {
+            m_connections.recoverFrom(e);
             ui().warning(QStringLiteral("單據未存檔...!\n%1").arg(e.message()));
             throw Abort();
         }
@@ -403,15 +431,6 @@ void BillForm::wirePeriodGuards()
 void BillForm::CDS_InstorageAfterDelete()
 {
     m_periodGuards.afterDelete();
-}
-
-void BillForm::buttonClicked(ToolButton button)
-{
-    BaseDataForm::buttonClicked(button);
-    if (button == ToolButton::Edit) {
-        m_model.bsSkinButton1Enabled = true;
-        changed();
-    }
 }
 
 }  // namespace tovra::bill

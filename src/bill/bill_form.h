@@ -23,10 +23,12 @@
 #include "bill/bill_state.h"
 #include "bill/command_table.h"
 #include "bill/grid_keys.h"
+#include "bill/header_rules.h"
 #include "bill/header_totals.h"
 #include "bill/line_entry.h"
 #include "bill/line_rules.h"
 #include "bill/period_guards.h"
+#include "bill/numbering.h"
 #include "bill/product_index.h"
 #include "bill/unit_menu.h"
 #include "forms/base/base_data_form.h"
@@ -55,6 +57,10 @@ public:
         QString MaskEdit1;              // bill-date entry
         QString MaskEdit2;              // accounts-date entry
         QString Label2;                 // provider's closing day
+        // The header rules' controls.
+        bool bsSkinButton2Enabled = true;     // "單據覆製": only while browsing
+        bool bsSkinGroupBox1Checked = false;  // "指定寄貨": the consignee boxes, for "指寄" only
+        QString bsSkinEdit1;                  // the project's name
     };
 
     BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QObject* parent = nullptr);
@@ -93,6 +99,8 @@ public:
     void setCheckBox1(bool checked);
     void setMaskEdit1(const QString& text);
     void setMaskEdit2(const QString& text);
+    // A part's change to the form model, announced once.
+    void updateModel(const std::function<void(Model&)>& change);
 
     // ---- what other rules read ----
     BillRecords& records() { return m_records; }
@@ -105,6 +113,8 @@ public:
     LineEntry& lineEntry() { return m_lineEntry; }
     PeriodGuards& periodGuards() { return m_periodGuards; }
     BillState& state() { return m_state; }
+    BillNumbering& numbering() { return m_numbering; }
+    HeaderRules& headerRules() { return m_headerRules; }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
     const QString& billKind() const { return m_billKind; }
@@ -167,6 +177,8 @@ private:
     GridKeys m_gridKeys;
     LineEntry m_lineEntry;
     PeriodGuards m_periodGuards;
+    BillNumbering m_numbering;
+    HeaderRules m_headerRules;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

@@ -159,6 +159,11 @@ private:
 
 }  // namespace
 
+BillNumberTaken::BillNumberTaken(const QString& billId)
+    : db::DbError(QStringLiteral("單據號碼 %1 已存在，單據未存檔...!").arg(billId), -803)
+{
+}
+
 QVariant textParam(const QVariant& v)
 {
     return v.isValid() ? QVariant(v.toString()) : QVariant(QString());
@@ -208,10 +213,14 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     db::Statement updProduct = conn2.prepare(
         QStringLiteral("update PRODUCT set NEAR_INDATE = :NEAR_INDATE, P_LTCOST = :P_LTCOST where PROD_ID = :PROD_ID"));
 
-    delMaster.bind(QStringLiteral("MASTERBILLID"), billId);
-    delMaster.execute();
-    delSub.bind(QStringLiteral("MASTERBILLID"), billId);
-    delSub.execute();
+    // An edited bill replaces what is stored under its number. A new one must not: should its
+    // number be taken, the stored bill is another clerk's, and the key refuses the insert below.
+    if (!o.newBill) {
+        delMaster.bind(QStringLiteral("MASTERBILLID"), billId);
+        delMaster.execute();
+        delSub.bind(QStringLiteral("MASTERBILLID"), billId);
+        delSub.execute();
+    }
 
     Binder head(insMaster, header);
     head.add(kHeaderAsIs, Binder::AsIs);
@@ -226,7 +235,13 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     insMaster.bind(QStringLiteral("BILL_KIND"), o.billKind);
     insMaster.bind(QStringLiteral("T_FLAG"), QStringLiteral("S"));
     insMaster.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
-    insMaster.execute();
+    try {
+        insMaster.execute();
+    } catch (const db::DbError& e) {
+        if (o.newBill && (e.sqlCode() == -803 || e.gdsCode() == 335544665L || e.gdsCode() == 335544349L))
+            throw BillNumberTaken(billId);
+        throw;
+    }
 
     Binder line(insSub, lines);
     addLineParams(line);

@@ -15,6 +15,14 @@ struct SaveOptions {
     int AUTO_DEL_BUY = 1;
     // The date the accounts-date picker shows, "YYYY/MM/DD".
     QString accountsDate;
+    // A new bill is inserted, never written over a stored bill of the same number.
+    bool newBill = false;
+};
+
+// A new bill whose number a stored bill already has: nothing was written.
+class BillNumberTaken : public db::DbError {
+public:
+    explicit BillNumberTaken(const QString& billId);
 };
 
 struct SaveResult {

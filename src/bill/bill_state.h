@@ -29,6 +29,10 @@ struct BillState {
     // The number of the bill whose deletion passed the closing checks last; the cost
     // recomputation started after the deletion is for it. Empty before the first.
     QString DeletedBillId;
+
+    // The day of the month on which the header's provider closes its account (Label2); 31 when
+    // the provider gives no usable day.
+    int ProviderCloseDay = 31;
 };
 
 }  // namespace tovra::bill

@@ -50,6 +50,11 @@ public:
     {
         for (const char* sql : kProducts)
             h.exec(QString::fromUtf8(sql));
+        // The clerk who opens a new bill is its purchaser, and must be one of the staff.
+        h.exec(QStringLiteral("update or insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明') matching (EMPLOYEE_ID)"));
+        // The bill's providers, as the header's provider rule looks them up.
+        h.exec(QStringLiteral("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, state, Tax_Kind) values('P1', '測試甲', 'False', '0')"));
+        h.exec(QStringLiteral("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, state, Tax_Kind) values('P2', '測試乙', 'False', '0')"));
         for (const QString& sql : rows)
             h.exec(sql);
         h.setCorvane("PROD_CODE", s.prodCode);
@@ -59,7 +64,7 @@ public:
         h.create();
         h.form().lineEntry().setClock([] { return QDateTime(QDate(2024, 5, 10), QTime(9, 30, 0)); });
         if (!h.show() || !h.press("F5"))
-            throw std::runtime_error("no new bill");
+            throw std::runtime_error(("no new bill: " + h.messages().join("|")).toStdString());
         h.form().setPidClass(s.codeKind);
         RecordSet& head = h.header();
         head.setValue("MASTERBILLID", "202405100001");
@@ -256,7 +261,7 @@ TEST(LineEntry, EntryStampsIncreaseWithinAWindowWhenTheClockStandsStillOrGoesBac
 TEST(LineEntry, NewLineDefaultsAndAStockLocationThatIsNotThere)
 {
     Entry e;
-    EXPECT_EQ(e.text("MASTERBILLID"), "202405100001");
+    EXPECT_EQ(e.text("MASTERBILLID"), "WAIT");  // the new bill's, numbered when it is posted
     EXPECT_EQ(e.text("STOCK_ID"), "A01");
     EXPECT_EQ(e.text("CHG_DATE"), "2024/05/10");
     EXPECT_EQ(e.text("CHG_USER"), "A001");

@@ -66,6 +66,8 @@ struct Desk {
     {
         h.setCorvane("Auto_Avg", QStringLiteral("0"));
         h.setCorvane("RI_AVG", QStringLiteral("0"));
+        // The clerk who opens a new bill is its purchaser, and must be one of the staff.
+        h.exec(QStringLiteral("insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明')"));
     }
     // The accounts closed on a day: the backup table named after it.
     void periodClosing(const QString& digits) { h.exec(QStringLiteral("create table BKDEP%1 (X integer)").arg(digits)); }

@@ -33,6 +33,12 @@ BillHarness::BillHarness()
     files::IniFile::writeString(m_folder + QStringLiteral("Corvane.ini"), QStringLiteral("privite"), QStringLiteral("userid"), QStringLiteral("A001"));
     files::IniFile::writeString(m_folder + QStringLiteral("Corvane.ini"), QStringLiteral("privite"), QStringLiteral("storeid"), QStringLiteral("01"));
     m_database = std::make_unique<TestDatabase>(projectSchemaPath());
+    m_params = m_database->params();
+}
+
+BillHarness::BillHarness(const db::ConnectionParams& database) : BillHarness()
+{
+    m_params = database;
 }
 
 BillHarness::~BillHarness()
@@ -113,7 +119,7 @@ void BillHarness::removeFile(const QString& file)
 db::Connection& BillHarness::db()
 {
     if (!m_db) {
-        m_db = std::make_unique<db::Connection>(m_database->params());
+        m_db = std::make_unique<db::Connection>(m_params);
         m_db->open();
     }
     return *m_db;
@@ -145,8 +151,8 @@ void BillHarness::addBill(const QString& billId, const QString& billDate, int li
 {
     // The bill's stock location exists, as a new line of the bill checks.
     exec(QStringLiteral("update or insert into STOCK_ITEM(STOCK_ID, STOCK_NAME) values('A01', '總倉') matching (STOCK_ID)"));
-    exec(QStringLiteral("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, TOTAL_AMT) "
-                        "values(:ID, :D, 'P001', '0', 'A01', :T)"),
+    exec(QStringLiteral("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, TOTAL_AMT) "
+                        "values(:ID, :D, :D, 'P001', '0', 'A01', :T)"),
          {{"ID", billId}, {"D", billDate}, {"T", 100.0 * lines}});
     for (int i = 0; i < lines; ++i)
         exec(QStringLiteral("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, V_QTY, QTY, V_PRICE, STD_COST, AMT) "
@@ -157,7 +163,7 @@ void BillHarness::addBill(const QString& billId, const QString& billDate, int li
 
 bill::BillForm& BillHarness::create()
 {
-    m_connections = std::make_unique<bill::BillConnections>(m_database->params());
+    m_connections = std::make_unique<bill::BillConnections>(m_params);
     m_form = std::make_unique<bill::BillForm>(m_folder, m_ui, *m_connections);
     if (m_today.isValid()) {
         const QDate day = m_today;

@@ -17,6 +17,8 @@ namespace tovra::test {
 class BillHarness {
 public:
     BillHarness();
+    // On a database of the caller's (a server's, shared by several clerks) instead of a fresh one.
+    explicit BillHarness(const db::ConnectionParams& database);
     ~BillHarness();
 
     // ---- the host folder, before create() ----
@@ -69,6 +71,7 @@ private:
     QTemporaryDir m_dir;
     QString m_folder;
     std::unique_ptr<TestDatabase> m_database;
+    db::ConnectionParams m_params;
     std::unique_ptr<db::Connection> m_db;
     QVariantMap m_rights;
     QString m_rightsFormName = QStringLiteral("FormTovraBill");

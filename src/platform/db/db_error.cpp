@@ -23,6 +23,22 @@ bool DbError::isLockConflict() const
     }
 }
 
+bool DbError::isConnectionLost() const
+{
+    switch (m_gdsCode) {
+    case 335544648L:  // connection lost to pipe server
+    case 335544721L:  // unable to complete network request to host
+    case 335544726L:  // error reading data from the connection
+    case 335544727L:  // error writing data to the connection
+    case 335544741L:  // connection lost to database
+    case 335544856L:  // connection shutdown
+    case 335544528L:  // database shutdown
+        return true;
+    default:
+        return false;
+    }
+}
+
 DbError attachError(const QString& database, const DbError& engine, const QList<long>& codes)
 {
     if (!codes.contains(kEngineAlreadyOpened))

@@ -19,6 +19,9 @@ public:
     // True for the codes a caller retries after a rollback: update conflict, deadlock,
     // concurrent transaction, lock conflict.
     bool isLockConflict() const;
+    // True for the codes of an attachment the server no longer serves: the network request
+    // failed, the connection was lost or shut down. Such an attachment is of no further use.
+    bool isConnectionLost() const;
 
 private:
     int m_sqlCode;

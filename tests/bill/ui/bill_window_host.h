@@ -63,9 +63,9 @@ struct BillWindowHost : ::testing::Test {
 
     static void addBill(db::Connection& c, const QString& id, const QString& date, const QString& provider)
     {
-        // A bill has its stock location, which each new line of it checks.
-        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TAX_KIND, BUY_CLASS, STOCK_ID) "
-                  "values(:id, :date, :provider, '1', 'S', 'A01')",
+        // A bill has its stock location, which each new line of it checks, and its accounts date.
+        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, BUY_CLASS) "
+                  "values(:id, :date, :date, :provider, '1', 'A01', 'S')",
                   {{"id", id}, {"date", date}, {"provider", provider}});
     }
 

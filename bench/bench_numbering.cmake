@@ -1,0 +1,1 @@
+tovra_bench(bench_numbering SOURCES bench_numbering.cpp LIBS tovra_bill tovra_testsupport)
