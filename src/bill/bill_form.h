@@ -22,6 +22,7 @@
 #include "bill/bill_settings.h"
 #include "bill/bill_state.h"
 #include "bill/command_table.h"
+#include "bill/dialog_port.h"
 #include "bill/grid_keys.h"
 #include "bill/header_rules.h"
 #include "bill/header_totals.h"
@@ -91,6 +92,10 @@ public:
     bool command(const QString& name) { return m_commands.run(name); }
     bool hasCommand(const QString& name) const { return m_commands.contains(name); }
     const CommandTable& commands() const { return m_commands; }
+
+    // The dialogs this bill opens: the window hands its own in; until then none is chosen.
+    void setDialogs(DialogPort* dialogs) { m_dialogs = dialogs ? dialogs : &m_noDialogs; }
+    DialogPort& dialogs() const { return *m_dialogs; }
 
     // ---- form model ----
     const Model& model() const { return m_model; }
@@ -169,6 +174,8 @@ private:
     Model m_model;
     BillState m_state;
     CommandTable m_commands;
+    NoDialogs m_noDialogs;
+    DialogPort* m_dialogs = &m_noDialogs;
     // The parts, after the records, settings and state they work on (and gone before those).
     HeaderTotals m_headerTotals;
     ProductIndex m_productIndex;

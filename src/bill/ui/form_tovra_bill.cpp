@@ -50,6 +50,7 @@ TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* paren
 {
     setObjectName(QString::fromLatin1(bill::BillForm::kFormName));
     setWindowTitle(QStringLiteral("進貨作業"));
+    m_form->setDialogs(&m_dialogs);
     m_form->FormCreate();
 
     buildLayout();

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "bill/bill_connections.h"
+#include "bill/ui/window_dialogs.h"
 #include "forms/base/toolbar.h"
 #include "platform/widgets/qt_ui.h"
 
@@ -121,6 +122,8 @@ private:
     QtUi m_qtUi;
     Ui& m_ui;
     bill::BillConnections m_connections;
+    // Before the logic, which holds on to it until it goes.
+    WindowDialogs m_dialogs{this};
     std::unique_ptr<bill::BillForm> m_form;
     int m_modalResult = ModalNone;
     bool m_fitted = false;
