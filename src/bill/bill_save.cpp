@@ -155,6 +155,31 @@ private:
     int m_recNo;
 };
 
+// The header's parameter values by position, as the save sends them.
+QVariantList headerValues(db::Statement& st, RecordSet& header, const SaveOptions& o)
+{
+    Binder head(st, header);
+    head.add(kHeaderAsIs, Binder::AsIs);
+    head.add(kHeaderText, Binder::Text);
+    head.add(kHeaderReal0, Binder::Real0);
+    QVariantList out(st.parameterNames().size());
+    const QVariantList v = head.values();
+    for (int i = 0; i < v.size(); ++i)
+        out[head.position(size_t(i))] = v[i];
+    auto set = [&](const char* name, const QVariant& value) {
+        for (int pos : st.parameterPositions(QString::fromLatin1(name)))
+            out[pos] = value;
+    };
+    const QVariant idiscount = header.value(QStringLiteral("IDISCOUNT"));
+    set("IDISCOUNT", idiscount.isValid() ? idiscount : QVariant(100.0));
+    const QString idac = header.field(QStringLiteral("PROVIDER_IDAC")).asString();
+    set("PROVIDER_IDAC", idac.isEmpty() ? header.field(QStringLiteral("PROVIDER_ID")).asString() : idac);
+    set("BILL_KIND", o.billKind);
+    set("T_FLAG", QStringLiteral("S"));
+    set("ACC_DATE", o.accountsDate);
+    return out;
+}
+
 }  // namespace
 
 QVariant textParam(const QVariant& v)
@@ -217,19 +242,9 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     delSub.bind(QStringLiteral("MASTERBILLID"), billId);
     delSub.execute();
 
-    Binder head(insMaster, header);
-    head.add(kHeaderAsIs, Binder::AsIs);
-    head.add(kHeaderText, Binder::Text);
-    head.add(kHeaderReal0, Binder::Real0);
-    head.bind();
-    const QVariant idiscount = header.value(QStringLiteral("IDISCOUNT"));
-    insMaster.bind(QStringLiteral("IDISCOUNT"), idiscount.isValid() ? idiscount : QVariant(100.0));
-    const QString idac = header.field(QStringLiteral("PROVIDER_IDAC")).asString();
-    insMaster.bind(QStringLiteral("PROVIDER_IDAC"),
-                   idac.isEmpty() ? header.field(QStringLiteral("PROVIDER_ID")).asString() : idac);
-    insMaster.bind(QStringLiteral("BILL_KIND"), o.billKind);
-    insMaster.bind(QStringLiteral("T_FLAG"), QStringLiteral("S"));
-    insMaster.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
+    const QVariantList head = headerValues(insMaster, header, o);
+    for (int i = 0; i < head.size(); ++i)
+        insMaster.bind(i, head[i]);
     insMaster.execute();
 
     Binder line(insSub, lines);
@@ -268,6 +283,17 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     }
     tx.commit();
     return result;
+}
+
+QString headerInsertStatement()
+{
+    return QString::fromLatin1(kHeaderInsert);
+}
+
+QVariantList headerParameterRow(db::Connection& conn, RecordSet& header, const SaveOptions& o)
+{
+    db::Statement st = conn.prepare(headerInsertStatement());
+    return headerValues(st, header, o);
 }
 
 QString lineInsertStatement()

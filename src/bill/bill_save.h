@@ -30,8 +30,11 @@ int storableLines(RecordSet& lines);
 // half-written and no transaction stays open. The caller makes sure there is a line to store.
 SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, const SaveOptions& options);
 
-// The line insert and, for each line, its parameter values by position as the save sends them
+// The header insert and its parameter values by position as the save sends them, and the line
+// insert and, for each line, its parameter values by position as the save sends them
 // (used to measure the save against the same rows inserted bare).
+QString headerInsertStatement();
+QVariantList headerParameterRow(db::Connection& conn, RecordSet& header, const SaveOptions& options);
 QString lineInsertStatement();
 QList<QVariantList> lineParameterRows(db::Connection& conn, RecordSet& lines, const SaveOptions& options);
 
