@@ -101,7 +101,12 @@ struct Statement::Impl {
         int scale = 0;
         bool operator==(const Slot&) const = default;
     };
+    // The server's description read once at prepare: asking the metadata object per parameter
+    // per execution costs a call through the client library each time.
+    std::vector<Slot> serverSlots;
     std::vector<Slot> inSlots;
+    std::vector<Slot> wantSlots;            // scratch of buildInput, kept to spare an allocation
+    std::vector<unsigned> inOffsets, inNullOffsets;  // of `in`, read when it is built
     std::vector<unsigned char> inBuf;
     std::vector<QVariant> values;
     std::vector<bool> bound;
