@@ -1,6 +1,7 @@
 #include "bill/bill_save.h"
 
 #include <QDate>
+#include <charconv>
 #include <cmath>
 
 #include "platform/files/errors.h"
@@ -9,6 +10,11 @@
 namespace tovra::bill {
 
 namespace {
+
+const char* const kMasterDelete = "delete from TOVRA_MASTER where MASTERBILLID = :MASTERBILLID";
+const char* const kLinesDelete = "delete from TOVRA_SUB where MASTERBILLID = :MASTERBILLID";
+const char* const kProductUpdate =
+    "update PRODUCT set NEAR_INDATE = :NEAR_INDATE, P_LTCOST = :P_LTCOST where PROD_ID = :PROD_ID";
 
 const char* const kHeaderInsert =
     "INSERT INTO TOVRA_MASTER(MASTERBILLID,BILL_DATE,"
@@ -105,6 +111,9 @@ private:
         case AsIs:
             return v;
         case Text:
+            // A text field holds its text as such: sent as it is, shared, not copied.
+            if (v.typeId() == QMetaType::QString && !v.isNull())
+                return v;
             return textParam(f.isNull() ? QVariant() : QVariant(f.asString()));
         case Real0:
             return realParam(f, v, 0);
@@ -182,6 +191,32 @@ QVariantList headerValues(db::Statement& st, RecordSet& header, const SaveOption
 
 }  // namespace
 
+double fifteenDigits(double d, double whenNotANumber)
+{
+    if (!std::isfinite(d))
+        return whenNotANumber;  // its text ("NAN", "INF") is no number
+    if (d == 0)
+        return 0;  // the text is "0", so -0 goes as 0
+    // A whole number below 10^15 has at most 15 digits: its text gives it back unchanged.
+    if (std::fabs(d) < 1e15 && std::trunc(d) == d)
+        return d;
+    char buf[40];
+    // The shortest text that reads back as d: when it has at most 15 digits, rounding to 15
+    // changes nothing. Only values such as 0.1 + 0.2 or 1/3 need the rounding done.
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    int digits = 0;
+    for (const char* c = buf; c != r.ptr && *c != 'e'; ++c)
+        digits += (*c >= '0' && *c <= '9');
+    if (digits <= 15)
+        return d;
+    r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
+    double out = 0;
+    // Near the largest double the rounded text is beyond it, and such a text is no number.
+    if (std::from_chars(buf, r.ptr, out, std::chars_format::scientific).ec != std::errc())
+        return whenNotANumber;
+    return out;
+}
+
 QVariant textParam(const QVariant& v)
 {
     return v.isValid() ? QVariant(v.toString()) : QVariant(QString());
@@ -191,6 +226,8 @@ double realParam(const Field& f, const QVariant& v, double whenNotANumber)
 {
     if (!v.isValid())
         return whenNotANumber;
+    if (v.typeId() == QMetaType::Double)
+        return fifteenDigits(v.toDouble(), whenNotANumber);
     const QString text = v.typeId() == QMetaType::Double ? files::floatToStr(v.toDouble()) : f.toString(v);
     try {
         return files::strToFloat(text);
@@ -203,6 +240,12 @@ double roundHalfEven(double v)
 {
     const double r = std::nearbyint(v);  // the default rounding mode ties to even
     return r == 0 ? 0 : r;
+}
+
+QStringList saveStatements()
+{
+    return {QString::fromLatin1(kMasterDelete), QString::fromLatin1(kLinesDelete), QString::fromLatin1(kHeaderInsert),
+            QString::fromLatin1(kLineInsert), QString::fromLatin1(kProductUpdate)};
 }
 
 int storableLines(RecordSet& lines)
@@ -230,12 +273,11 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
         conn2.rollback();
     db::TransactionGuard tx(conn2);
 
-    db::Statement delMaster = conn2.prepare(QStringLiteral("delete from TOVRA_MASTER where MASTERBILLID = :MASTERBILLID"));
-    db::Statement delSub = conn2.prepare(QStringLiteral("delete from TOVRA_SUB where MASTERBILLID = :MASTERBILLID"));
+    db::Statement delMaster = conn2.prepare(QString::fromLatin1(kMasterDelete));
+    db::Statement delSub = conn2.prepare(QString::fromLatin1(kLinesDelete));
     db::Statement insMaster = conn2.prepare(QString::fromLatin1(kHeaderInsert));
     db::Statement insSub = conn2.prepare(QString::fromLatin1(kLineInsert));
-    db::Statement updProduct = conn2.prepare(
-        QStringLiteral("update PRODUCT set NEAR_INDATE = :NEAR_INDATE, P_LTCOST = :P_LTCOST where PROD_ID = :PROD_ID"));
+    db::Statement updProduct = conn2.prepare(QString::fromLatin1(kProductUpdate));
 
     delMaster.bind(QStringLiteral("MASTERBILLID"), billId);
     delMaster.execute();
@@ -252,6 +294,9 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     insSub.bind(QStringLiteral("BILL_KIND"), o.billKind);
     insSub.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
     updProduct.bind(QStringLiteral("NEAR_INDATE"), billDate);
+    // Bound by position on every line: a name is looked up in the statement's whole list.
+    const int costAt = updProduct.parameterPositions(QStringLiteral("P_LTCOST")).value(0);
+    const int codeAt = updProduct.parameterPositions(QStringLiteral("PROD_ID")).value(0);
     Field& prodId = lines.field(QStringLiteral("PROD_ID"));
     Field& stdCost = lines.field(QStringLiteral("STD_COST"));
     {
@@ -260,14 +305,15 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
         if (!lines.isEmpty()) {
             lines.first();
             while (!lines.eof()) {
-                if (!prodId.asString().isEmpty()) {
+                const QString code = prodId.asString();
+                if (!code.isEmpty()) {
                     line.bind();
                     insSub.execute();
                     ++result.linesStored;
                     const double cost = realParam(stdCost, stdCost.value(), 0);
                     if (roundHalfEven(cost) != 0) {
-                        updProduct.bind(QStringLiteral("P_LTCOST"), cost);
-                        updProduct.bind(QStringLiteral("PROD_ID"), prodId.asString());
+                        updProduct.bind(costAt, cost);
+                        updProduct.bind(codeAt, code);
                         updProduct.execute();
                         ++result.productsUpdated;
                     }

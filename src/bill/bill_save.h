@@ -4,6 +4,7 @@
 // purchase order the bill came from loses its header. All of it is one transaction on
 // connection 2, so other clerks see either the whole old bill or the whole new one.
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/connection.h"
 #include "platform/recordset/record_set.h"
@@ -21,6 +22,9 @@ struct SaveResult {
     int linesStored = 0;
     int productsUpdated = 0;
 };
+
+// The statements a save prepares on connection 2, to have them prepared before the first save.
+QStringList saveStatements();
 
 // The number of lines the save would store (those with a product).
 int storableLines(RecordSet& lines);
@@ -41,6 +45,8 @@ QList<QVariantList> lineParameterRows(db::Connection& conn, RecordSet& lines, co
 // Parameter values as the save sends them.
 QVariant textParam(const QVariant& v);                     // null gives ""
 double realParam(const Field& f, const QVariant& v, double whenNotANumber);  // through its 15-digit text
+// A number as its 15-significant-digit text reads back (what realParam does to a double).
+double fifteenDigits(double d, double whenNotANumber);
 // The cost's whole number, halves to the even neighbour (0.5 gives 0, 1.5 gives 2).
 double roundHalfEven(double v);
 
