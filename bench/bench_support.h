@@ -11,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
 
+#include "bill/bill_records.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_params.h"
 #include "support/test_database.h"
@@ -71,6 +73,110 @@ inline bool prepareBulkHost(const test::TestDatabase& database, const QString& h
     }
     db::saveConnectionParams(host + "dbconnections.ini", database.params());
     return true;
+}
+
+// ---- bills as a clerk leaves them before F8 ----
+
+inline const QString kDate = QStringLiteral("2026/12/22");
+
+// The code of the large data set's product n.
+inline QString productCode(int n) { return QStringLiteral("L%1").arg(n, 7, 10, QLatin1Char('0')); }
+
+// A bill as the clerk leaves it before F8: every stored column of every line has a value.
+inline void fillBill(bill::BillRecords& r, const QString& id, const std::vector<int>& products)
+{
+    static const char* const names[] = {"清泉綠茶家庭號", "福源烏龍茶", "大和洋芋片經濟包", "安康洗衣精",
+                                        "潔美衛生紙特級", "美佳原子筆", "山嵐白米", "明山巧克力"};
+    static const char* const units[] = {"箱", "個", "包", "瓶"};
+    r.CDS_Instorage.close();
+    r.CDS_InstorageSub.close();
+    r.CDS_Instorage.open();
+    r.CDS_InstorageSub.open();
+    RecordSet& l = r.CDS_InstorageSub;
+    l.disableControls();
+    double total = 0, free = 0;
+    for (size_t i = 0; i < products.size(); ++i) {
+        const int p = products[i];
+        const double cost = 8 + (p * 37) % 300 + (p % 4) * 0.25;
+        const double pack = (p % 3 == 0) ? 6 : (p % 3 == 1) ? 12 : 24;
+        const double qty = 1 + double((p + int(i)) % 5);
+        const double price = cost * pack;
+        const double amt = std::round(qty * price);
+        const QString code = productCode(p);
+        l.append();
+        l.setValue("MASTERBILLID", id);
+        l.setValue("KEYINTIME", QStringLiteral("261222-120000 %1").arg(int(i), 5, 10, QLatin1Char('0')));
+        l.setValue("PROD_ID", code);
+        l.setValue("PROD_NAME", QString::fromUtf8(names[p % 8]));
+        l.setValue("PROD_SCALE", p % 2 ? QStringLiteral("600ml*24入") : QStringLiteral("標準"));
+        l.setValue("QTY", qty * pack);
+        l.setValue("UNITNAME", QStringLiteral("個"));
+        l.setValue("STD_COST", cost);
+        l.setValue("AMT", amt);
+        l.setValue("BILL_DATE", kDate);
+        l.setValue("STORE_ID", QStringLiteral("01"));
+        l.setValue("STOCK_ID", QStringLiteral("A01"));
+        l.setValue("PROD_BARCODE", QStringLiteral("21%1").arg(p, 11, 10, QLatin1Char('0')));
+        l.setValue("SOURCEID", QStringLiteral("B202612220007"));
+        l.setValue("TEMPPRODID", code);
+        l.setValue("V_QTY", qty);
+        l.setValue("V_UNIT", QString::fromUtf8(units[p % 4]));
+        l.setValue("V_PRICE", price);
+        l.setValue("PACK1_QTY", pack);
+        l.setValue("PACK1_NAME", QStringLiteral("箱"));
+        l.setValue("PACK2_QTY", 4.0);
+        l.setValue("PACK2_NAME", QStringLiteral("板"));
+        l.setValue("STOCK_QTY", QStringLiteral("True"));
+        l.setValue("PD_ITEMID", QStringLiteral("%1").arg(p % 6 + 1, 2, 10, QLatin1Char('0')));
+        l.setValue("ORDER_QTY", qty + 1);
+        l.setValue("ORDER_UNIT", QString::fromUtf8(units[p % 4]));
+        l.setValue("DISCOUNT", QStringLiteral("28.57"));
+        l.setValue("REMARK", i % 3 ? QStringLiteral("冷藏，到貨即上架") : QStringLiteral("外箱破損一箱"));
+        l.setValue("SALE_PRICE", std::round(cost * 1.4));
+        l.setValue("CHG_DATE", kDate);
+        l.setValue("CHG_USER", QStringLiteral("A001"));
+        l.setValue("FLAG", QStringLiteral("商品"));
+        l.setValue("PROVIDER_ID", QStringLiteral("P001"));
+        l.setValue("PACK_QTY", pack);
+        l.setValue("BILL_KIND", QStringLiteral("寄賣"));
+        l.setValue("give", QStringLiteral("N"));
+        l.setValue("give_qty", 0.0);
+        l.setValue("net_cost", cost / 1.05);
+        l.setValue("B_PRICE", price);
+        l.setValue("U_DIS", 100.0);
+        l.setValue("ACC_DATE", kDate);
+        l.setValue("OLD_QTY", double(p % 500));
+        l.setValue("NEW_QTY", double(p % 500) + qty * pack);
+        l.setValue("V_GIVE_QTY", 0.0);
+        l.setValue("O_STD", cost);
+        l.setValue("N_STD", cost);
+        l.setValue("O_AVG", cost * 0.98);
+        l.setValue("N_AVG", cost * 0.99);
+        l.setValue("FREE_TAX", 0.0);
+        l.setValue("FREE_AMT", i % 10 == 0 ? amt : 0.0);
+        l.setValue("TAX_KIND", QStringLiteral("應稅"));
+        l.post();
+        total += amt;
+        free += i % 10 == 0 ? amt : 0.0;
+    }
+    l.enableControls();
+    RecordSet& h = r.CDS_Instorage;
+    h.append();
+    for (auto [name, value] : std::initializer_list<std::pair<const char*, QVariant>>{
+             {"MASTERBILLID", id}, {"BILL_DATE", kDate}, {"EMPLOYEE_ID", "A001"},
+             {"EMPLOYEE_NAME", QStringLiteral("王小明")}, {"PROVIDER_ID", "P001"},
+             {"PROVIDER_NAME", QStringLiteral("福源食品股份有限公司")}, {"SOURCEID", "B202612220007"},
+             {"SOURCE_DATE", "2026/12/20"}, {"TOTAL_AMT", total}, {"TOTAL_TAX", std::round(total * 0.05)},
+             {"TOTAL_MONEY", total + std::round(total * 0.05)}, {"NOW_PAY", 0.0}, {"TOTAL_DISCOUNT", 0.0},
+             {"SURPLUS", total}, {"PAYED_AMT", 0.0}, {"STORE_ID", "01"}, {"STOCK_ID", "A01"},
+             {"STOCK_NAME", QStringLiteral("總倉")}, {"FLAG", QStringLiteral("進貨")}, {"TAX_KIND", "0"},
+             {"FR_FLAG", QStringLiteral("寄賣")}, {"NOTE", QStringLiteral("年終補貨")}, {"PRICE_FLAG", "1"},
+             {"REC_MEM", QStringLiteral("林店長")}, {"REC_ADD", QStringLiteral("台北市中山區南京東路二段")},
+             {"REC_PHONE", "02-25112233"}, {"CHG_DATE", kDate}, {"CHG_USER", "A001"},
+             {"BUY_CLASS", QStringLiteral("一般")}, {"INVOICE_NUM", "AB12345678"}, {"IDISCOUNT", 100.0},
+             {"ACC_DATE", kDate}, {"PROJ_ID", "PJ01"}, {"TOTAL_DISCOUNT2", 0.0}, {"DEP_NO", "D01"},
+             {"PROVIDER_IDAC", "P001"}, {"TFREE_AMT", free}})
+        h.setValue(QString::fromLatin1(name), value);
 }
 
 // ---- the floor: the engine's object API with nothing between ----
