@@ -318,4 +318,42 @@ TEST(BillSave, ABackgroundAttachOfConnection2ThatFailedReachesItsFirstUseEveryTi
     EXPECT_FALSE(connections.conn2Open());
 }
 
+// Opening a bill moves each value from the statement into the lines as it is; what was loaded
+// is also what a cancel goes back to, so the move must leave the loaded copy whole.
+TEST(BillSave, AStoredBillOpensWithEveryValueAsStoredAndCancelGoesBackToIt)
+{
+    BillHarness h;
+    h.addBill(kBill, kToday, 0);
+    h.exec("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, PROD_NAME, REMARK, QTY, STD_COST, AMT, PACK2_QTY) "
+           "values(:B, '000101-000000 001', 'A1001', '礦泉水 600ml', '', 24, 8.25, 0.1, null)",
+           {{"B", kBill}});
+    h.create();
+    ASSERT_TRUE(h.show());
+    RecordSet& l = h.lines();
+    ASSERT_EQ(l.recordCount(), 1);
+    const struct {
+        const char* field;
+        QVariant value;
+    } loaded[] = {
+        {"PROD_ID", "A1001"}, {"PROD_NAME", QStringLiteral("礦泉水 600ml")}, {"REMARK", ""},
+        {"QTY", 24.0}, {"STD_COST", 8.25}, {"AMT", 0.1}, {"PACK2_QTY", QVariant()}, {"SOURCEID", QVariant()},
+    };
+    auto check = [&](const char* when) {
+        for (const auto& e : loaded) {
+            const QVariant v = l.value(e.field);
+            EXPECT_EQ(v.isValid(), e.value.isValid()) << when << " " << e.field;
+            EXPECT_EQ(v, e.value) << when << " " << e.field;
+        }
+    };
+    check("loaded");
+    ASSERT_TRUE(h.press("F7"));
+    l.edit();
+    l.setValue("PROD_NAME", QStringLiteral("改過"));
+    l.setValue("QTY", 1.0);
+    l.setValue("PACK2_QTY", 6.0);
+    l.post();
+    ASSERT_TRUE(h.press("F9"));
+    check("after cancel");
+}
+
 }  // namespace

@@ -111,7 +111,12 @@ struct Statement::Impl {
     std::vector<QVariant> values;
     std::vector<bool> bound;
 
-    // Output.
+    // Output, its description read once at prepare rather than per column of every row.
+    struct OutSlot {
+        unsigned type = 0, length = 0, charSet = 0, offset = 0, nullOffset = 0;
+        int scale = 0, subType = 0;
+    };
+    std::vector<OutSlot> outSlots;
     Firebird::IMessageMetadata* out = nullptr;
     std::vector<unsigned char> outBuf;
     QList<Column> columns;

@@ -151,6 +151,11 @@ void Statement::Impl::prepare()
 
     const unsigned nOut = out->getCount(&st);
     outBuf.assign(out->getMessageLength(&st), 0);
+    outSlots.assign(nOut, OutSlot{});
+    for (unsigned i = 0; i < nOut; ++i)
+        outSlots[i] = OutSlot{out->getType(&st, i) & ~1u, out->getLength(&st, i), out->getCharSet(&st, i) & 0xFF,
+                              out->getOffset(&st, i), out->getNullOffset(&st, i), out->getScale(&st, i),
+                              out->getSubType(&st, i)};
     for (unsigned i = 0; i < nOut; ++i) {
         Column c;
         c.name = QString::fromUtf8(out->getAlias(&st, i));
@@ -411,17 +416,20 @@ void Statement::Impl::buildInput(ITransaction* tra)
 void Statement::Impl::decodeRow(ITransaction* tra)
 {
     fb::Status st;
-    const unsigned n = out->getCount(&st);
-    rowValues.assign(n, QVariant());
+    const unsigned n = unsigned(outSlots.size());
+    rowValues.resize(n);
     const unsigned char* buf = outBuf.data();
     for (unsigned i = 0; i < n; ++i) {
-        if (*reinterpret_cast<const short*>(buf + out->getNullOffset(&st, i)) == -1)
-            continue;
-        const unsigned char* p = buf + out->getOffset(&st, i);
-        const unsigned t = out->getType(&st, i) & ~1u;
-        const int scale = out->getScale(&st, i);
-        const unsigned cs = out->getCharSet(&st, i) & 0xFF;
+        const OutSlot& slot = outSlots[i];
         QVariant& v = rowValues[i];
+        if (*reinterpret_cast<const short*>(buf + slot.nullOffset) == -1) {
+            v = QVariant();
+            continue;
+        }
+        const unsigned char* p = buf + slot.offset;
+        const unsigned t = slot.type;
+        const int scale = slot.scale;
+        const unsigned cs = slot.charSet;
         auto text = [&](const char* s, unsigned len) -> QVariant {
             if (cs == kCharsetOctets)
                 return QByteArray(s, int(len));
@@ -429,7 +437,7 @@ void Statement::Impl::decodeRow(ITransaction* tra)
         };
         switch (t) {
         case SQL_TEXT: {
-            const unsigned len = out->getLength(&st, i);
+            const unsigned len = slot.length;
             v = text(reinterpret_cast<const char*>(p), len);
             // CHAR(n) comes padded to n characters' worth of bytes; keep n characters.
             if (v.metaType().id() == QMetaType::QString) {
@@ -527,11 +535,12 @@ void Statement::Impl::decodeRow(ITransaction* tra)
             }
             blob->close(&st);
             st.check();
-            v = out->getSubType(&st, i) == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+            v = slot.subType == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
             break;
         }
         default:
-            break;  // SQL_NULL and types this layer does not read stay null
+            v = QVariant();  // SQL_NULL and types this layer does not read stay null
+            break;
         }
     }
     st.check();
@@ -839,6 +848,17 @@ QVariant Statement::value(const QString& name) const
     if (i < 0)
         fail(QStringLiteral("The result has no column %1").arg(name));
     return value(i);
+}
+
+void Statement::takeRow(QVariantList& row)
+{
+    if (!m_impl->hasRow)
+        fail(QStringLiteral("No current row"));
+    std::vector<QVariant>& values = m_impl->rowValues;
+    row.resize(qsizetype(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        row[qsizetype(i)] = std::move(values[i]);
+    m_impl->hasRow = false;
 }
 
 QVariantMap Statement::row() const

@@ -201,4 +201,23 @@ TEST_P(StatementBinding, APreparedTextMeetsTheTableAsItIsAfterItChanged)
     EXPECT_EQ(r.value(1).toDouble(), 0.1 + 0.2);
 }
 
+TEST_P(StatementBinding, ATakenRowIsMovedOutAndTheNextRowComesWhole)
+{
+    Connection c = connect();
+    c.execute("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_NAME, QTY) values('B', 'K1', '茶', 1.5)");
+    c.execute("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_NAME, QTY) values('B', 'K2', null, 2.5)");
+    Statement s = c.prepare("select KEYINTIME, PROD_NAME, QTY from TOVRA_SUB order by KEYINTIME");
+    s.execute();
+    QVariantList row{QStringLiteral("left over"), 1, 2, 3};
+    ASSERT_TRUE(s.next());
+    s.takeRow(row);
+    EXPECT_EQ(row, (QVariantList{"K1", QStringLiteral("茶"), 1.5}));
+    EXPECT_THROW(s.value(0), DbError) << "the row is used up";
+    ASSERT_TRUE(s.next());
+    s.takeRow(row);
+    EXPECT_EQ(row, (QVariantList{"K2", QVariant(), 2.5}));
+    EXPECT_FALSE(row[1].isValid());
+    EXPECT_FALSE(s.next());
+}
+
 }  // namespace
