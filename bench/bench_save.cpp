@@ -134,7 +134,7 @@ int main(int argc, char** argv)
     // data set's 200,000, more when the rounds need them.
     int needed = 2 * 1000;
     for (int lines : sizes)
-        needed += 2 * lines * roundsOf(lines);
+        needed += lines * (2 * roundsOf(lines) + 1);
     const int products = std::max(option(argc, argv, "--products", 200000), needed);
     const QString source = QStringLiteral(TOVRA_SOURCE_DIR);
     try {
@@ -148,12 +148,19 @@ int main(int argc, char** argv)
         options.accountsDate = kDate;
         int serial = 0;
 
+        // Each bill leaves the old versions of the product rows it updated behind, and the
+        // engine removes them while the next bill runs, which so pays for the one before it
+        // (measured: a third more page writes for whichever side runs second). A scan of the
+        // table after each bill, off the clock, removes them then.
+        auto settle = [&] { c.selectValue(QStringLiteral("select count(*) from PRODUCT where P_LTCOST is not null")); };
         auto runBare = [&](int lines) {
             const QString id = QStringLiteral("BARE%1").arg(++serial, 6, 10, QLatin1Char('0'));
             bench::fillBill(records, id, pool.take(lines));
             const BareBill b = bareBill(c, records, id, options);
             records.CDS_Instorage.cancel();
-            return bareMs(floor, b);
+            const double ms = bareMs(floor, b);
+            settle();
+            return ms;
         };
         auto runSave = [&](int lines) {
             const QString id = QStringLiteral("SAVE%1").arg(++serial, 6, 10, QLatin1Char('0'));
@@ -162,10 +169,11 @@ int main(int argc, char** argv)
             bill::saveBill(c, records.CDS_Instorage, records.CDS_InstorageSub, options);
             const double ms = msSince(t0);
             records.CDS_Instorage.cancel();
+            settle();
             return ms;
         };
         // Both sides once before the clock counts: the first statements of a run pay for the
-        // engine's caches.
+        // engine's caches and the first save for preparing its statements.
         runBare(1000);
         runSave(1000);
 
@@ -176,12 +184,15 @@ int main(int argc, char** argv)
         std::vector<Row> rows;
         for (int lines : sizes) {
             const int rounds = roundsOf(lines);
+            // Off the clock, one bill of this size first: the first one of a size writes about
+            // a third fewer pages than those after it (measured), and would flatter whichever
+            // side it fell to.
+            runBare(lines);
             Row best{lines, 1e300, 1e300};
             auto save = [&] { best.save = std::min(best.save, runSave(lines)); };
             auto bare = [&] { best.bare = std::min(best.bare, runBare(lines)); };
             for (int r = 0; r < rounds; ++r) {
-                // Each side runs first in every other round: whichever runs second in a round
-                // writes about a third more pages (measured), so a size needs two rounds at least.
+                // Each side runs first in every other round, so neither always follows the other.
                 if (r % 2 == 0) {
                     bare();
                     save();

@@ -210,14 +210,22 @@ TEST_P(StatementBinding, ATakenRowIsMovedOutAndTheNextRowComesWhole)
     s.execute();
     QVariantList row{QStringLiteral("left over"), 1, 2, 3};
     ASSERT_TRUE(s.next());
-    s.takeRow(row);
-    EXPECT_EQ(row, (QVariantList{"K1", QStringLiteral("茶"), 1.5}));
-    EXPECT_THROW(s.value(0), DbError) << "the row is used up";
+    EXPECT_EQ(s.value(1).toString(), QStringLiteral("茶"));
     ASSERT_TRUE(s.next());
+    EXPECT_FALSE(s.value(1).isValid()) << "a NULL after a value is NULL, not the value before";
     s.takeRow(row);
     EXPECT_EQ(row, (QVariantList{"K2", QVariant(), 2.5}));
     EXPECT_FALSE(row[1].isValid());
+    EXPECT_THROW(s.value(0), DbError) << "the row is used up";
     EXPECT_FALSE(s.next());
+    // Again from the start, every row taken: the values moved out leave nothing behind.
+    s.execute();
+    ASSERT_TRUE(s.next());
+    s.takeRow(row);
+    EXPECT_EQ(row, (QVariantList{"K1", QStringLiteral("茶"), 1.5}));
+    ASSERT_TRUE(s.next());
+    s.takeRow(row);
+    EXPECT_EQ(row, (QVariantList{"K2", QVariant(), 2.5}));
 }
 
 }  // namespace
