@@ -1,17 +1,18 @@
-// What saving a bill costs against its floor: the same statements (header insert, the line
-// inserts and the product updates) issued bare, prepared once, in one transaction, with the
-// values already at hand. The difference is what walking the lines and turning their fields
-// into parameters adds.
+// What saving a bill costs against its floor, as a shop saves: on the large data set, each bill
+// receiving products drawn at random that no bill before it in the run has updated, every
+// stored line column filled as a clerk's lines are. The floor is the same work — the two
+// deletes, the header, the line inserts and the product updates — issued on the engine's object
+// API with prepared statements bound by position, in one transaction, in the same run.
 //
-//   bench_save [--repeat N]
+//   bench_save [--products N] [--repeat N] [--lines N]   (--lines: that one size only)
+//
+// Times are the best of the rounds (the machine may be shared); the ratios are what counts.
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <random>
 
-#include "bill/bill_records.h"
 #include "bill/bill_save.h"
 #include "platform/db/connection.h"
 #include "support/test_database.h"
@@ -20,69 +21,101 @@
 using namespace tovra;
 using tovra::bench::Clock;
 using tovra::bench::msSince;
+using tovra::bench::option;
 
 namespace {
 
-// Each bill takes the products after the previous bill's, as receipts of different goods do,
-// so that no run meets the product rows the run before it has just updated.
-void fillBill(bill::BillRecords& r, const QString& id, int lines)
-{
-    static int firstProduct = 0;
-    const int offset = firstProduct;
-    firstProduct = (firstProduct + lines) % 20000;
-    r.CDS_Instorage.close();
-    r.CDS_InstorageSub.close();
-    r.CDS_Instorage.open();
-    r.CDS_InstorageSub.open();
-    RecordSet& l = r.CDS_InstorageSub;
-    l.disableControls();
-    for (int i = 0; i < lines; ++i) {
-        l.append();
-        l.setValue("MASTERBILLID", id);
-        l.setValue("KEYINTIME", QStringLiteral("261222-120000 %1").arg(i, 5, 10, QLatin1Char('0')));
-        l.setValue("PROD_ID", QStringLiteral("B%1").arg((offset + i) % 20000, 5, 10, QLatin1Char('0')));
-        l.setValue("PROD_NAME", QStringLiteral("礦泉水 600ml"));
-        l.setValue("V_QTY", 2.0);
-        l.setValue("QTY", 24.0);
-        l.setValue("V_UNIT", QStringLiteral("箱"));
-        l.setValue("STD_COST", 8.5);
-        l.setValue("V_PRICE", 204.0);
-        l.setValue("AMT", 408.0);
-        l.setValue("PACK1_QTY", 12.0);
-        l.post();
+using tovra::bench::kDate;
+
+// The products of the large data set in a random order; each bill takes the next ones, so no
+// bill meets a product row that an earlier bill of the run has updated (and its old version).
+class ProductPool {
+public:
+    explicit ProductPool(int products) : m_ids(size_t(products))
+    {
+        for (int i = 0; i < products; ++i)
+            m_ids[size_t(i)] = i + 1;
+        std::shuffle(m_ids.begin(), m_ids.end(), m_rng);
     }
-    l.enableControls();
-    r.CDS_Instorage.append();
-    r.CDS_Instorage.setValue("MASTERBILLID", id);
-    r.CDS_Instorage.setValue("BILL_DATE", "2026/12/22");
-    r.CDS_Instorage.setValue("PROVIDER_ID", "P001");
-    r.CDS_Instorage.setValue("TOTAL_AMT", 408.0 * lines);
+    std::vector<int> take(int n)
+    {
+        if (m_next + size_t(n) > m_ids.size())
+            throw std::runtime_error("every product of the data set is used");
+        std::vector<int> out(m_ids.begin() + qsizetype(m_next), m_ids.begin() + qsizetype(m_next + size_t(n)));
+        m_next += size_t(n);
+        return out;
+    }
+
+private:
+    std::mt19937 m_rng{20261222};
+    std::vector<int> m_ids;
+    size_t m_next = 0;
+};
+
+// The floor's statements, prepared once, on an attachment of their own.
+struct Floor {
+    explicit Floor(const db::ConnectionParams& p)
+        : att(p)
+        , delMaster(att, "delete from TOVRA_MASTER where MASTERBILLID = ?")
+        , delSub(att, "delete from TOVRA_SUB where MASTERBILLID = ?")
+        , header(att, bill::headerInsertStatement().replace(QRegularExpression(":[A-Za-z_0-9]+"), "?").toUtf8().constData())
+        , line(att, bill::lineInsertStatement().replace(QRegularExpression(":[A-Za-z_0-9]+"), "?").toUtf8().constData())
+        , product(att, "update PRODUCT set NEAR_INDATE = ?, P_LTCOST = ? where PROD_ID = ?")
+    {
+    }
+    bench::BareAttachment att;
+    bench::BareStatement delMaster, delSub, header, line, product;
+};
+
+// What the floor sends for one bill, in the client's own form, made before the clock starts.
+struct BareBill {
+    bench::BareValue id, date;
+    std::vector<bench::BareValue> header;
+    std::vector<std::vector<bench::BareValue>> lines;
+    std::vector<std::pair<bench::BareValue, bench::BareValue>> products;  // cost, code
+};
+
+BareBill bareBill(db::Connection& c, bill::BillRecords& r, const QString& id, const bill::SaveOptions& o)
+{
+    BareBill b;
+    b.id = bench::bareValue(id);
+    b.date = bench::bareValue(kDate);
+    b.header = bench::bareValues(bill::headerParameterRow(c, r.CDS_Instorage, o));
+    db::Statement st = c.prepare(bill::lineInsertStatement());
+    const int costAt = st.parameterPositions("STD_COST").value(0);
+    const int codeAt = st.parameterPositions("PROD_ID").value(0);
+    for (const QVariantList& row : bill::lineParameterRows(c, r.CDS_InstorageSub, o)) {
+        b.lines.push_back(bench::bareValues(row));
+        if (bill::roundHalfEven(row[costAt].toDouble()) != 0)
+            b.products.push_back({bench::bareValue(row[costAt]), bench::bareValue(row[codeAt])});
+    }
+    return b;
 }
 
-// The floor: the same rows, their parameter values already at hand, bound by position.
-double bareMs(db::Connection& c, const QString& id, const QList<QVariantList>& lineRows)
+// Not inlined, so that a profiler can tell the floor from the save.
+[[gnu::noinline]] double bareMs(Floor& f, const BareBill& b)
 {
     const auto t0 = Clock::now();
-    db::TransactionGuard tx(c);
-    db::Statement h = c.prepare("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, TOTAL_AMT) values(?, ?, ?, ?)");
-    db::Statement s = c.prepare(bill::lineInsertStatement());
-    db::Statement p = c.prepare("update PRODUCT set NEAR_INDATE = ?, P_LTCOST = ? where PROD_ID = ?");
-    h.bind(0, id);
-    h.bind(1, QStringLiteral("2026/12/22"));
-    h.bind(2, QStringLiteral("P001"));
-    h.bind(3, 408.0 * lineRows.size());
-    h.execute();
-    const QString date = QStringLiteral("2026/12/22");
-    for (const QVariantList& row : lineRows) {
-        for (int i = 0; i < row.size(); ++i)
-            s.bind(i, row[i]);
-        s.execute();
-        p.bind(0, date);
-        p.bind(1, 8.5);
-        p.bind(2, row[2]);
-        p.execute();
+    f.att.begin();
+    f.delMaster.set(0, b.id);
+    f.delMaster.execute();
+    f.delSub.set(0, b.id);
+    f.delSub.execute();
+    f.header.set(b.header);
+    f.header.execute();
+    size_t p = 0;
+    for (const auto& row : b.lines) {
+        f.line.set(row);
+        f.line.execute();
+        if (p < b.products.size()) {
+            f.product.set(0, b.date);
+            f.product.set(1, b.products[p].first);
+            f.product.set(2, b.products[p].second);
+            f.product.execute();
+            ++p;
+        }
     }
-    tx.commit();
+    f.att.commit();
     return msSince(t0);
 }
 
@@ -91,59 +124,103 @@ double bareMs(db::Connection& c, const QString& id, const QList<QVariantList>& l
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int repeat = 4;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QString::fromLatin1(argv[i]) == "--repeat")
-            repeat = std::max(1, atoi(argv[i + 1]));
-    test::TestDatabase database(bench::schemaPath());
-    db::Connection c = database.connect();
-    c.execute("execute block as declare i integer = 0; begin while (i < 20000) do begin "
-              "insert into PRODUCT(PROD_ID) values('B' || lpad(:i, 5, '0')); i = i + 1; end end");
-    bill::BillRecords records;
-    int serial = 0;
-    struct Row {
-        int lines;
-        double save, bare;
-    };
-    std::vector<Row> rows;
-    for (int lines : {1000, 10000}) {
-        double bestSave = 1e300, bestBare = 1e300;
-        // Small bills are cheap to repeat, and their figure is the noisier one (it is mostly the
-        // commit's page writes), so they get more rounds.
-        const int rounds = lines <= 1000 ? repeat * 3 : repeat;
-        for (int r = 0; r < rounds; ++r) {
-            // Each side runs first in every other round, so neither always meets the other's
-            // pages still being written.
-            auto runBare = [&] {
-                const QString bareId = QStringLiteral("BARE%1").arg(++serial);
-                fillBill(records, bareId, lines);
-                const QList<QVariantList> lineRows = bill::lineParameterRows(c, records.CDS_InstorageSub, {});
-                records.CDS_Instorage.cancel();
-                bestBare = std::min(bestBare, bareMs(c, bareId, lineRows));
-            };
-            auto runSave = [&] {
-                const QString id = QStringLiteral("SAVE%1").arg(++serial);
-                fillBill(records, id, lines);
-                const auto t0 = Clock::now();
-                bill::saveBill(c, records.CDS_Instorage, records.CDS_InstorageSub, {});
-                bestSave = std::min(bestSave, msSince(t0));
-                records.CDS_Instorage.cancel();
-            };
-            if (r % 2 == 0) {
-                runBare();
-                runSave();
-            } else {
-                runSave();
-                runBare();
+    const int repeat = option(argc, argv, "--repeat", 2);
+    const int onlyLines = option(argc, argv, "--lines", 0);
+    const std::vector<int> sizes = onlyLines > 0 ? std::vector<int>{onlyLines} : std::vector<int>{1000, 10000, 50000};
+    // Small bills are cheap to repeat and their figure is the noisier one (mostly the commit's
+    // page writes), so they get more rounds.
+    auto roundsOf = [&](int lines) { return std::max(2, lines <= 1000 ? repeat * 2 : repeat); };
+    // Enough products that no bill of the run meets one an earlier bill has updated: the large
+    // data set's 200,000, more when the rounds need them.
+    int needed = 2 * 1000;
+    for (int lines : sizes)
+        needed += lines * (2 * roundsOf(lines) + 1);
+    const int products = std::max(option(argc, argv, "--products", 200000), needed);
+    const QString source = QStringLiteral(TOVRA_SOURCE_DIR);
+    try {
+        test::TestDatabase database(source + "/db/schema.sql");
+        bench::seedBulk(database, {products, 0, 0, 0, kDate.left(7)}, source);
+        db::Connection c = database.connect();
+        Floor floor(database.params());
+        ProductPool pool(products);
+        bill::BillRecords records;
+        bill::SaveOptions options;
+        options.accountsDate = kDate;
+        int serial = 0;
+
+        // Each bill leaves the old versions of the product rows it updated behind, and the
+        // engine removes them while the next bill runs, which so pays for the one before it
+        // (measured: a third more page writes for whichever side runs second). A scan of the
+        // table after each bill, off the clock, removes them then.
+        auto settle = [&] { c.selectValue(QStringLiteral("select count(*) from PRODUCT where P_LTCOST is not null")); };
+        auto runBare = [&](int lines) {
+            const QString id = QStringLiteral("BARE%1").arg(++serial, 6, 10, QLatin1Char('0'));
+            bench::fillBill(records, id, pool.take(lines));
+            const BareBill b = bareBill(c, records, id, options);
+            records.CDS_Instorage.cancel();
+            const double ms = bareMs(floor, b);
+            settle();
+            return ms;
+        };
+        auto runSave = [&](int lines) {
+            const QString id = QStringLiteral("SAVE%1").arg(++serial, 6, 10, QLatin1Char('0'));
+            bench::fillBill(records, id, pool.take(lines));
+            const auto t0 = Clock::now();
+            bill::saveBill(c, records.CDS_Instorage, records.CDS_InstorageSub, options);
+            const double ms = msSince(t0);
+            records.CDS_Instorage.cancel();
+            settle();
+            return ms;
+        };
+        // Both sides once before the clock counts: the first statements of a run pay for the
+        // engine's caches and the first save for preparing its statements.
+        runBare(1000);
+        runSave(1000);
+
+        struct Row {
+            int lines;
+            double save, bare;
+        };
+        std::vector<Row> rows;
+        for (int lines : sizes) {
+            const int rounds = roundsOf(lines);
+            // Off the clock, one bill of this size first: the first one of a size writes about
+            // a third fewer pages than those after it (measured), and would flatter whichever
+            // side it fell to.
+            runBare(lines);
+            Row best{lines, 1e300, 1e300};
+            auto save = [&] { best.save = std::min(best.save, runSave(lines)); };
+            auto bare = [&] { best.bare = std::min(best.bare, runBare(lines)); };
+            for (int r = 0; r < rounds; ++r) {
+                // Each side runs first in every other round, so neither always follows the other.
+                if (r % 2 == 0) {
+                    bare();
+                    save();
+                } else {
+                    save();
+                    bare();
+                }
             }
+            rows.push_back(best);
         }
-        rows.push_back({lines, bestSave, bestBare});
+        for (const Row& r : rows) {
+            std::printf("time save_%d: %.1f ms\n", r.lines, r.save);
+            std::printf("time bare_%d: %.1f ms\n", r.lines, r.bare);
+        }
+        for (const Row& r : rows)
+            std::printf("ratio save_%d_vs_bare: %.3f\n", r.lines, r.save / r.bare);
+        const Row& small = rows.front();
+        const Row& large = rows.back();
+        std::printf("ratio save_per_line_%d_vs_%d: %.3f\n", large.lines, small.lines,
+                    (large.save / large.lines) / (small.save / small.lines));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_save: %s\n", e.what());
+        return 1;
+    } catch (const Firebird::FbException& e) {
+        char text[1024] = {};
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text - 1, e.getStatus());
+        std::fprintf(stderr, "bench_save: %s\n", text);
+        return 1;
     }
-    for (const Row& r : rows) {
-        std::printf("time save_%d: %.1f ms\n", r.lines, r.save);
-        std::printf("time bare_%d: %.1f ms\n", r.lines, r.bare);
-    }
-    for (const Row& r : rows)
-        std::printf("ratio save_%d_vs_bare: %.3f\n", r.lines, r.save / r.bare);
     return 0;
 }

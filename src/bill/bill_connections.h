@@ -21,14 +21,16 @@ public:
     ~BillConnections();
 
     // Attaches connection 1 on a worker thread and prepares `statements` there, so that the
-    // window's controls are built while the server works. The statements wait prepared in the
-    // connection for the first prepare() of their text; one that fails to prepare is left for
-    // that prepare() to report. conn1() waits for the attach and throws its error.
+    // window's controls are built while the server works; then, on the same worker, connection 2
+    // with the save's statements, so that the first F8 does not pay for them. The statements
+    // wait prepared in the connection for the first prepare() of their text; one that fails to
+    // prepare is left for that prepare() to report. conn1() and conn2() wait for their attach
+    // and throw its error; a failed attach is tried again at the next call.
     void openInBackground(const QStringList& statements);
 
     db::Connection& conn1();  // opens it when it is not open yet
     db::Connection& conn2();
-    bool conn2Open() const { return m_conn2 && m_conn2->isOpen(); }
+    bool conn2Open() const { return !m_opening2.valid() && m_conn2 && m_conn2->isOpen(); }
     // After an error that says the server dropped the attachments (a restart, a broken
     // network), both are let go, so that the next conn1() or conn2() attaches again. True when
     // that was the case.
@@ -39,7 +41,10 @@ private:
     db::ConnectionParams m_params;
     std::unique_ptr<db::Connection> m_conn1;
     std::unique_ptr<db::Connection> m_conn2;
-    std::future<void> m_opening;  // last: joined before the connections go
+    // Last: joined before the connections go. The first ends when connection 1 is ready, the
+    // second when the worker is done with connection 2.
+    std::future<void> m_opening;
+    std::future<void> m_opening2;
 };
 
 }  // namespace tovra::bill

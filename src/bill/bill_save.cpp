@@ -3,6 +3,7 @@
 #include "bill/rounding.h"
 
 #include <QDate>
+#include <charconv>
 #include <cmath>
 
 #include "platform/files/errors.h"
@@ -11,6 +12,11 @@
 namespace tovra::bill {
 
 namespace {
+
+const char* const kMasterDelete = "delete from TOVRA_MASTER where MASTERBILLID = :MASTERBILLID";
+const char* const kLinesDelete = "delete from TOVRA_SUB where MASTERBILLID = :MASTERBILLID";
+const char* const kProductUpdate =
+    "update PRODUCT set NEAR_INDATE = :NEAR_INDATE, P_LTCOST = :P_LTCOST where PROD_ID = :PROD_ID";
 
 const char* const kHeaderInsert =
     "INSERT INTO TOVRA_MASTER(MASTERBILLID,BILL_DATE,"
@@ -107,6 +113,9 @@ private:
         case AsIs:
             return v;
         case Text:
+            // A text field holds its text as such: sent as it is, shared, not copied.
+            if (v.typeId() == QMetaType::QString && !v.isNull())
+                return v;
             return textParam(f.isNull() ? QVariant() : QVariant(f.asString()));
         case Real0:
             return realParam(f, v, 0);
@@ -157,11 +166,62 @@ private:
     int m_recNo;
 };
 
+// The header's parameter values by position, as the save sends them.
+QVariantList headerValues(db::Statement& st, RecordSet& header, const SaveOptions& o)
+{
+    Binder head(st, header);
+    head.add(kHeaderAsIs, Binder::AsIs);
+    head.add(kHeaderText, Binder::Text);
+    head.add(kHeaderReal0, Binder::Real0);
+    QVariantList out(st.parameterNames().size());
+    const QVariantList v = head.values();
+    for (int i = 0; i < v.size(); ++i)
+        out[head.position(size_t(i))] = v[i];
+    auto set = [&](const char* name, const QVariant& value) {
+        for (int pos : st.parameterPositions(QString::fromLatin1(name)))
+            out[pos] = value;
+    };
+    const QVariant idiscount = header.value(QStringLiteral("IDISCOUNT"));
+    set("IDISCOUNT", idiscount.isValid() ? idiscount : QVariant(100.0));
+    const QString idac = header.field(QStringLiteral("PROVIDER_IDAC")).asString();
+    set("PROVIDER_IDAC", idac.isEmpty() ? header.field(QStringLiteral("PROVIDER_ID")).asString() : idac);
+    set("BILL_KIND", o.billKind);
+    set("T_FLAG", QStringLiteral("S"));
+    set("ACC_DATE", o.accountsDate);
+    return out;
+}
+
 }  // namespace
 
 BillNumberTaken::BillNumberTaken(const QString& billId)
     : db::DbError(QStringLiteral("單據號碼 %1 已存在，單據未存檔...!").arg(billId), -803)
 {
+}
+
+double fifteenDigits(double d, double whenNotANumber)
+{
+    if (!std::isfinite(d))
+        return whenNotANumber;  // its text ("NAN", "INF") is no number
+    if (d == 0)
+        return 0;  // the text is "0", so -0 goes as 0
+    // A whole number below 10^15 has at most 15 digits: its text gives it back unchanged.
+    if (std::fabs(d) < 1e15 && std::trunc(d) == d)
+        return d;
+    char buf[40];
+    // The shortest text that reads back as d: when it has at most 15 digits, rounding to 15
+    // changes nothing. Only values such as 0.1 + 0.2 or 1/3 need the rounding done.
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific);
+    int digits = 0;
+    for (const char* c = buf; c != r.ptr && *c != 'e'; ++c)
+        digits += (*c >= '0' && *c <= '9');
+    if (digits <= 15)
+        return d;
+    r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::scientific, 14);
+    double out = 0;
+    // Near the largest double the rounded text is beyond it, and such a text is no number.
+    if (std::from_chars(buf, r.ptr, out, std::chars_format::scientific).ec != std::errc())
+        return whenNotANumber;
+    return out;
 }
 
 QVariant textParam(const QVariant& v)
@@ -173,12 +233,20 @@ double realParam(const Field& f, const QVariant& v, double whenNotANumber)
 {
     if (!v.isValid())
         return whenNotANumber;
+    if (v.typeId() == QMetaType::Double)
+        return fifteenDigits(v.toDouble(), whenNotANumber);
     const QString text = v.typeId() == QMetaType::Double ? files::floatToStr(v.toDouble()) : f.toString(v);
     try {
         return files::strToFloat(text);
     } catch (const files::Error&) {
         return whenNotANumber;
     }
+}
+
+QStringList saveStatements()
+{
+    return {QString::fromLatin1(kMasterDelete), QString::fromLatin1(kLinesDelete), QString::fromLatin1(kHeaderInsert),
+            QString::fromLatin1(kLineInsert), QString::fromLatin1(kProductUpdate)};
 }
 
 int storableLines(RecordSet& lines)
@@ -206,12 +274,11 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
         conn2.rollback();
     db::TransactionGuard tx(conn2);
 
-    db::Statement delMaster = conn2.prepare(QStringLiteral("delete from TOVRA_MASTER where MASTERBILLID = :MASTERBILLID"));
-    db::Statement delSub = conn2.prepare(QStringLiteral("delete from TOVRA_SUB where MASTERBILLID = :MASTERBILLID"));
+    db::Statement delMaster = conn2.prepare(QString::fromLatin1(kMasterDelete));
+    db::Statement delSub = conn2.prepare(QString::fromLatin1(kLinesDelete));
     db::Statement insMaster = conn2.prepare(QString::fromLatin1(kHeaderInsert));
     db::Statement insSub = conn2.prepare(QString::fromLatin1(kLineInsert));
-    db::Statement updProduct = conn2.prepare(
-        QStringLiteral("update PRODUCT set NEAR_INDATE = :NEAR_INDATE, P_LTCOST = :P_LTCOST where PROD_ID = :PROD_ID"));
+    db::Statement updProduct = conn2.prepare(QString::fromLatin1(kProductUpdate));
 
     // An edited bill replaces what is stored under its number. A new one must not: should its
     // number be taken, the stored bill is another clerk's, and the key refuses the insert below.
@@ -222,19 +289,9 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
         delSub.execute();
     }
 
-    Binder head(insMaster, header);
-    head.add(kHeaderAsIs, Binder::AsIs);
-    head.add(kHeaderText, Binder::Text);
-    head.add(kHeaderReal0, Binder::Real0);
-    head.bind();
-    const QVariant idiscount = header.value(QStringLiteral("IDISCOUNT"));
-    insMaster.bind(QStringLiteral("IDISCOUNT"), idiscount.isValid() ? idiscount : QVariant(100.0));
-    const QString idac = header.field(QStringLiteral("PROVIDER_IDAC")).asString();
-    insMaster.bind(QStringLiteral("PROVIDER_IDAC"),
-                   idac.isEmpty() ? header.field(QStringLiteral("PROVIDER_ID")).asString() : idac);
-    insMaster.bind(QStringLiteral("BILL_KIND"), o.billKind);
-    insMaster.bind(QStringLiteral("T_FLAG"), QStringLiteral("S"));
-    insMaster.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
+    const QVariantList head = headerValues(insMaster, header, o);
+    for (int i = 0; i < head.size(); ++i)
+        insMaster.bind(i, head[i]);
     try {
         insMaster.execute();
     } catch (const db::DbError& e) {
@@ -248,6 +305,9 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     insSub.bind(QStringLiteral("BILL_KIND"), o.billKind);
     insSub.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
     updProduct.bind(QStringLiteral("NEAR_INDATE"), billDate);
+    // Bound by position on every line: a name is looked up in the statement's whole list.
+    const int costAt = updProduct.parameterPositions(QStringLiteral("P_LTCOST")).value(0);
+    const int codeAt = updProduct.parameterPositions(QStringLiteral("PROD_ID")).value(0);
     Field& prodId = lines.field(QStringLiteral("PROD_ID"));
     Field& stdCost = lines.field(QStringLiteral("STD_COST"));
     {
@@ -256,14 +316,15 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
         if (!lines.isEmpty()) {
             lines.first();
             while (!lines.eof()) {
-                if (!prodId.asString().isEmpty()) {
+                const QString code = prodId.asString();
+                if (!code.isEmpty()) {
                     line.bind();
                     insSub.execute();
                     ++result.linesStored;
                     const double cost = realParam(stdCost, stdCost.value(), 0);
                     if (roundHalfEven(cost) != 0) {
-                        updProduct.bind(QStringLiteral("P_LTCOST"), cost);
-                        updProduct.bind(QStringLiteral("PROD_ID"), prodId.asString());
+                        updProduct.bind(costAt, cost);
+                        updProduct.bind(codeAt, code);
                         updProduct.execute();
                         ++result.productsUpdated;
                     }
@@ -279,6 +340,17 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     }
     tx.commit();
     return result;
+}
+
+QString headerInsertStatement()
+{
+    return QString::fromLatin1(kHeaderInsert);
+}
+
+QVariantList headerParameterRow(db::Connection& conn, RecordSet& header, const SaveOptions& o)
+{
+    db::Statement st = conn.prepare(headerInsertStatement());
+    return headerValues(st, header, o);
 }
 
 QString lineInsertStatement()

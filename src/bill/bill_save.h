@@ -4,6 +4,7 @@
 // purchase order the bill came from loses its header. All of it is one transaction on
 // connection 2, so other clerks see either the whole old bill or the whole new one.
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/connection.h"
 #include "platform/recordset/record_set.h"
@@ -30,6 +31,9 @@ struct SaveResult {
     int productsUpdated = 0;
 };
 
+// The statements a save prepares on connection 2, to have them prepared before the first save.
+QStringList saveStatements();
+
 // The number of lines the save would store (those with a product).
 int storableLines(RecordSet& lines);
 
@@ -38,13 +42,18 @@ int storableLines(RecordSet& lines);
 // half-written and no transaction stays open. The caller makes sure there is a line to store.
 SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, const SaveOptions& options);
 
-// The line insert and, for each line, its parameter values by position as the save sends them
+// The header insert and its parameter values by position as the save sends them, and the line
+// insert and, for each line, its parameter values by position as the save sends them
 // (used to measure the save against the same rows inserted bare).
+QString headerInsertStatement();
+QVariantList headerParameterRow(db::Connection& conn, RecordSet& header, const SaveOptions& options);
 QString lineInsertStatement();
 QList<QVariantList> lineParameterRows(db::Connection& conn, RecordSet& lines, const SaveOptions& options);
 
 // Parameter values as the save sends them.
 QVariant textParam(const QVariant& v);                     // null gives ""
 double realParam(const Field& f, const QVariant& v, double whenNotANumber);  // through its 15-digit text
+// A number as its 15-significant-digit text reads back (what realParam does to a double).
+double fifteenDigits(double d, double whenNotANumber);
 
 }  // namespace tovra::bill

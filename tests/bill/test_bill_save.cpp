@@ -1,9 +1,18 @@
 // Saving a bill: one transaction that replaces the stored bill by what is in memory.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "bill/bill_connections.h"
 #include "bill/bill_save.h"
 #include "bill/rounding.h"
 #include "harness/bill_harness.h"
+#include "platform/db/db_error.h"
+#include "platform/files/errors.h"
+#include "platform/files/texts.h"
 
 using namespace tovra;
 using tovra::test::BillHarness;
@@ -259,6 +268,127 @@ TEST(BillSave, RealsGoThroughTheirFifteenDigitText)
     EXPECT_EQ(bill::realParam(f, 0.1 + 0.2, 0), 0.3);
     EXPECT_EQ(bill::realParam(f, QVariant(), 1), 1);
     EXPECT_EQ(bill::realParam(f, 1.0 / 3.0, 0), 0.333333333333333);
+}
+
+// The save sends a double as its 15-digit text reads back; the shortcut that skips the text
+// for most values must give what the text gives, for every magnitude and sign.
+TEST(BillSave, FifteenDigitsGivesWhatTheFifteenDigitTextGives)
+{
+    auto throughText = [](double d) {
+        try {
+            return files::strToFloat(files::floatToStr(d));
+        } catch (const files::Error&) {
+            return -1.0;  // the "not a number" default passed below
+        }
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double fixed[] = {0.1 + 0.2, 1e15 + 0.5, 1e15 - 0.5, -0.0, 9007199254740993.0, 999999999999999.0,
+                            1.0 / 3.0, -2.0 / 3.0, 8.5, 204.0, 0.125, 1e-310, 5e-324, 1.7976931348623157e308,
+                            123456.789012345678, 0.000123456789012345678, 99.99999999999999, inf, -inf,
+                            std::numeric_limits<double>::quiet_NaN()};
+    for (double d : fixed) {
+        const double want = throughText(d);
+        const double got = bill::fifteenDigits(d, -1.0);
+        EXPECT_EQ(got, want) << std::hexfloat << d;
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << std::hexfloat << d;
+    }
+    std::mt19937_64 rng(15);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::uniform_int_distribution<int> cents(-10000000, 10000000);
+    for (int i = 0; i < 20000; ++i) {
+        const double wide = mantissa(rng) * std::pow(10.0, exponent(rng));
+        const double money = cents(rng) / 100.0;  // a price typed with two decimals
+        for (double d : {wide, money, money * 1.05}) {
+            ASSERT_EQ(bill::fifteenDigits(d, -1.0), throughText(d)) << std::hexfloat << d;
+        }
+    }
+}
+
+TEST(BillSave, TheFirstSaveAfterStartUpFindsConnection2AttachedAndItsStatementsPrepared)
+{
+    EditingBill b(1, [](BillHarness& h) { h.exec("insert into PRODUCT(PROD_ID) values('A1001')"); });
+    db::Connection& c2 = b.h.form().connections().conn2();  // waits for the worker if need be
+    ASSERT_TRUE(c2.isOpen());
+    EXPECT_EQ(c2.idleStatementCount(), int(bill::saveStatements().size()));
+    b.addLine("A1001", 12);
+    ASSERT_TRUE(b.h.press("F8")) << b.h.messages().join("|").toStdString();
+    EXPECT_EQ(b.storedLines(), 2);
+    EXPECT_EQ(c2.idleStatementCount(), int(bill::saveStatements().size())) << "the same statements, given back";
+}
+
+TEST(BillSave, AConnection2ThatCannotAttachIsToldToTheClerkAndTheBillStaysInEditing)
+{
+    EditingBill b(1);
+    b.addLine("A1005", 5);
+    db::Connection& c2 = b.h.form().connections().conn2();
+    const db::ConnectionParams good = c2.params();
+    c2.close();
+    c2.setParams({good.database + ".away", {}, {}});  // the next attach finds no database
+    EXPECT_FALSE(b.h.press("F8"));
+    c2.setParams(good);
+    ASSERT_FALSE(b.h.messages().isEmpty());
+    EXPECT_TRUE(b.h.messages().last().startsWith(QStringLiteral("單據未存檔...!\n"))) << b.h.messages().last().toStdString();
+    EXPECT_TRUE(b.h.messages().last().contains(".away")) << b.h.messages().last().toStdString();
+    EXPECT_TRUE(b.h.header().isEditing());
+    EXPECT_EQ(b.h.lines().recordCount(), 2);
+    // The next F8 attaches again.
+    ASSERT_TRUE(b.h.press("F8")) << b.h.messages().join("|").toStdString();
+    EXPECT_EQ(b.storedLines(), 2);
+}
+
+TEST(BillSave, ABackgroundAttachOfConnection2ThatFailedReachesItsFirstUseEveryTime)
+{
+    QTemporaryDir dir;
+    bill::BillConnections connections(db::ConnectionParams{dir.path() + "/NO_SUCH.GDB", {}, {}});
+    connections.openInBackground({"select 1 from RDB$DATABASE"});
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            connections.conn2();
+            ADD_FAILURE() << "attempt " << attempt << ": a missing database was opened";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.message().contains("NO_SUCH.GDB")) << e.what();
+        }
+    }
+    EXPECT_FALSE(connections.conn2Open());
+}
+
+// Opening a bill moves each value from the statement into the lines as it is; what was loaded
+// is also what a cancel goes back to, so the move must leave the loaded copy whole.
+TEST(BillSave, AStoredBillOpensWithEveryValueAsStoredAndCancelGoesBackToIt)
+{
+    BillHarness h;
+    h.addBill(kBill, kToday, 0);
+    h.exec("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, PROD_NAME, REMARK, QTY, STD_COST, AMT, PACK2_QTY) "
+           "values(:B, '000101-000000 001', 'A1001', '礦泉水 600ml', '', 24, 8.25, 0.1, null)",
+           {{"B", kBill}});
+    h.create();
+    ASSERT_TRUE(h.show());
+    RecordSet& l = h.lines();
+    ASSERT_EQ(l.recordCount(), 1);
+    const struct {
+        const char* field;
+        QVariant value;
+    } loaded[] = {
+        {"PROD_ID", "A1001"}, {"PROD_NAME", QStringLiteral("礦泉水 600ml")}, {"REMARK", ""},
+        {"QTY", 24.0}, {"STD_COST", 8.25}, {"AMT", 0.1}, {"PACK2_QTY", QVariant()}, {"SOURCEID", QVariant()},
+    };
+    auto check = [&](const char* when) {
+        for (const auto& e : loaded) {
+            const QVariant v = l.value(e.field);
+            EXPECT_EQ(v.isValid(), e.value.isValid()) << when << " " << e.field;
+            EXPECT_EQ(v, e.value) << when << " " << e.field;
+        }
+    };
+    check("loaded");
+    ASSERT_TRUE(h.press("F7"));
+    l.edit();
+    l.setValue("PROD_NAME", QStringLiteral("改過"));
+    l.setValue("QTY", 1.0);
+    l.setValue("PACK2_QTY", 6.0);
+    l.post();
+    ASSERT_TRUE(h.press("F9"));
+    check("after cancel");
 }
 
 }  // namespace

@@ -283,10 +283,12 @@ TEST(PeriodGuards, ADeletedBillIsGoneAtTheNextMonthQuery)
 TEST(PeriodGuards, AFailedHeaderDeleteLeavesTheBillWholeInTheDatabaseAndOnScreen)
 {
     Desk d;
-    d.open("2024/02/20");
-    // The header's delete fails after the lines' delete has run in the same transaction.
+    // The header's delete fails after the lines' delete has run in the same transaction. The
+    // trigger is there before the window attaches: an attachment that has prepared its
+    // statements on the table keeps the table's triggers as they were.
     d.h.exec("create exception E_KEEP_BILL 'this bill is kept'");
     d.h.exec("create trigger T_KEEP_BILL for TOVRA_MASTER before delete as begin exception E_KEEP_BILL; end");
+    d.open("2024/02/20");
     d.h.answer(true);
     EXPECT_FALSE(d.h.press("F6"));
     const QList<Entry> log = d.h.ui().log();

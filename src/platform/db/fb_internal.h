@@ -102,12 +102,22 @@ struct Statement::Impl {
         int scale = 0;
         bool operator==(const Slot&) const = default;
     };
+    // The server's description read once at prepare: asking the metadata object per parameter
+    // per execution costs a call through the client library each time.
+    std::vector<Slot> serverSlots;
     std::vector<Slot> inSlots;
+    std::vector<Slot> wantSlots;            // scratch of buildInput, kept to spare an allocation
+    std::vector<unsigned> inOffsets, inNullOffsets;  // of `in`, read when it is built
     std::vector<unsigned char> inBuf;
     std::vector<QVariant> values;
     std::vector<bool> bound;
 
-    // Output.
+    // Output, its description read once at prepare rather than per column of every row.
+    struct OutSlot {
+        unsigned type = 0, length = 0, charSet = 0, offset = 0, nullOffset = 0;
+        int scale = 0, subType = 0;
+    };
+    std::vector<OutSlot> outSlots;
     Firebird::IMessageMetadata* out = nullptr;
     std::vector<unsigned char> outBuf;
     QList<Column> columns;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTime>
 #include <algorithm>
 #include <cmath>
@@ -143,9 +144,18 @@ void Statement::Impl::prepare()
     values.assign(nIn, QVariant());
     bound.assign(nIn, false);
     inSlots.clear();
+    serverSlots.assign(nIn, Slot{});
+    for (unsigned i = 0; i < nIn; ++i)
+        serverSlots[i] = Slot{serverIn->getType(&st, i) & ~1u, unsigned(serverIn->getSubType(&st, i)),
+                              serverIn->getLength(&st, i), serverIn->getCharSet(&st, i), serverIn->getScale(&st, i)};
 
     const unsigned nOut = out->getCount(&st);
     outBuf.assign(out->getMessageLength(&st), 0);
+    outSlots.assign(nOut, OutSlot{});
+    for (unsigned i = 0; i < nOut; ++i)
+        outSlots[i] = OutSlot{out->getType(&st, i) & ~1u, out->getLength(&st, i), out->getCharSet(&st, i) & 0xFF,
+                              out->getOffset(&st, i), out->getNullOffset(&st, i), out->getScale(&st, i),
+                              out->getSubType(&st, i)};
     for (unsigned i = 0; i < nOut; ++i) {
         Column c;
         c.name = QString::fromUtf8(out->getAlias(&st, i));
@@ -194,12 +204,10 @@ void Statement::Impl::buildInput(ITransaction* tra)
     if (n == 0)
         return;
     fb::Status st;
-    std::vector<Slot> want(n);
+    std::vector<Slot>& want = wantSlots;
+    want.resize(n);
     for (size_t i = 0; i < n; ++i) {
-        const unsigned idx = unsigned(i);
-        const Slot srv{serverIn->getType(&st, idx) & ~1u, unsigned(serverIn->getSubType(&st, idx)),
-                       serverIn->getLength(&st, idx), serverIn->getCharSet(&st, idx),
-                       serverIn->getScale(&st, idx)};
+        const Slot& srv = serverSlots[i];
         const QVariant& v = values[i];
         Slot& s = want[i];
         if (v.isNull() || srv.type == SQL_BLOB) {
@@ -239,7 +247,28 @@ void Statement::Impl::buildInput(ITransaction* tra)
             break;
         default: {
             const bool bytes = v.metaType().id() == QMetaType::QByteArray;
-            const qsizetype need = bytes ? v.toByteArray().size() : v.toString().toUtf8().size();
+            qsizetype need;
+            if (bytes) {
+                need = static_cast<const QByteArray*>(v.constData())->size();
+            } else if (v.metaType().id() == QMetaType::QString) {
+                // UTF-8 takes at most three bytes per UTF-16 unit: a text that surely fits the
+                // column's own description goes in it, and the engine then takes it as it is
+                // instead of converting it and counting its characters. Either way the text is
+                // encoded once, straight into the message.
+                const QString& text = *static_cast<const QString*>(v.constData());
+                if (srv.type == SQL_VARYING && (srv.charSet & 0xFF) == kCharsetUtf8
+                    && text.size() * 3 <= qsizetype(srv.length)) {
+                    s = srv;
+                    break;
+                }
+                // The engine counts a UTF-8 slot's room in characters of four bytes: a text
+                // with more characters than that is "malformed", not "too long".
+                need = text.size() * 4;
+                if (need > qsizetype(kMaxVarchar))
+                    need = text.toUtf8().size();  // only such a long one is measured exactly
+            } else {
+                need = v.toString().toUtf8().size();
+            }
             if (need > qsizetype(kMaxVarchar))
                 fail(QStringLiteral("The value of parameter %1 is too long (%2 bytes)")
                          .arg(parsed.names.value(qsizetype(i))).arg(need));
@@ -250,7 +279,10 @@ void Statement::Impl::buildInput(ITransaction* tra)
                 len = std::max(len, inSlots[i].length);
             while (len < unsigned(need))
                 len *= 2;
-            s = {SQL_VARYING, 0, std::min(len, kMaxVarchar), cs, 0};
+            len = std::min(len, kMaxVarchar);
+            if (cs == kCharsetUtf8 && len % 4 != 0 && len + 4 - len % 4 <= kMaxVarchar)
+                len += 4 - len % 4;  // whole characters
+            s = {SQL_VARYING, 0, len, cs, 0};
         }
         }
     }
@@ -273,14 +305,20 @@ void Statement::Impl::buildInput(ITransaction* tra)
         in = built;
         inSlots = want;
         inBuf.assign(in->getMessageLength(&st), 0);
+        inOffsets.resize(n);
+        inNullOffsets.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            inOffsets[i] = in->getOffset(&st, unsigned(i));
+            inNullOffsets[i] = in->getNullOffset(&st, unsigned(i));
+        }
+        st.check();
     } else {
         std::fill(inBuf.begin(), inBuf.end(), 0);
     }
 
     for (size_t i = 0; i < n; ++i) {
-        const unsigned idx = unsigned(i);
-        unsigned char* p = inBuf.data() + in->getOffset(&st, idx);
-        auto* nul = reinterpret_cast<short*>(inBuf.data() + in->getNullOffset(&st, idx));
+        unsigned char* p = inBuf.data() + inOffsets[i];
+        auto* nul = reinterpret_cast<short*>(inBuf.data() + inNullOffsets[i]);
         const QVariant& v = values[i];
         if (v.isNull()) {
             *nul = -1;
@@ -330,10 +368,24 @@ void Statement::Impl::buildInput(ITransaction* tra)
             break;
         }
         case SQL_VARYING: {
-            const QByteArray b = inSlots[i].charSet == kCharsetOctets ? v.toByteArray() : v.toString().toUtf8();
-            const ISC_USHORT len = ISC_USHORT(b.size());
+            char* text = reinterpret_cast<char*>(p + sizeof(ISC_USHORT));
+            ISC_USHORT len;
+            if (inSlots[i].charSet == kCharsetOctets) {
+                const QByteArray b = v.toByteArray();
+                len = ISC_USHORT(b.size());
+                std::memcpy(text, b.constData(), size_t(b.size()));
+            } else if (v.metaType().id() == QMetaType::QString) {
+                // Stateless: a lone surrogate at the end is replaced as toUtf8() does, not held
+                // back for a next call that never comes.
+                static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+                const QString& s = *static_cast<const QString*>(v.constData());
+                len = ISC_USHORT(utf8.appendToBuffer(text, s) - text);
+            } else {
+                const QByteArray b = v.toString().toUtf8();
+                len = ISC_USHORT(b.size());
+                std::memcpy(text, b.constData(), size_t(b.size()));
+            }
             std::memcpy(p, &len, sizeof len);
-            std::memcpy(p + sizeof len, b.constData(), size_t(b.size()));
             break;
         }
         case SQL_BLOB: {
@@ -364,17 +416,20 @@ void Statement::Impl::buildInput(ITransaction* tra)
 void Statement::Impl::decodeRow(ITransaction* tra)
 {
     fb::Status st;
-    const unsigned n = out->getCount(&st);
-    rowValues.assign(n, QVariant());
+    const unsigned n = unsigned(outSlots.size());
+    rowValues.resize(n);
     const unsigned char* buf = outBuf.data();
     for (unsigned i = 0; i < n; ++i) {
-        if (*reinterpret_cast<const short*>(buf + out->getNullOffset(&st, i)) == -1)
-            continue;
-        const unsigned char* p = buf + out->getOffset(&st, i);
-        const unsigned t = out->getType(&st, i) & ~1u;
-        const int scale = out->getScale(&st, i);
-        const unsigned cs = out->getCharSet(&st, i) & 0xFF;
+        const OutSlot& slot = outSlots[i];
         QVariant& v = rowValues[i];
+        if (*reinterpret_cast<const short*>(buf + slot.nullOffset) == -1) {
+            v = QVariant();
+            continue;
+        }
+        const unsigned char* p = buf + slot.offset;
+        const unsigned t = slot.type;
+        const int scale = slot.scale;
+        const unsigned cs = slot.charSet;
         auto text = [&](const char* s, unsigned len) -> QVariant {
             if (cs == kCharsetOctets)
                 return QByteArray(s, int(len));
@@ -382,7 +437,7 @@ void Statement::Impl::decodeRow(ITransaction* tra)
         };
         switch (t) {
         case SQL_TEXT: {
-            const unsigned len = out->getLength(&st, i);
+            const unsigned len = slot.length;
             v = text(reinterpret_cast<const char*>(p), len);
             // CHAR(n) comes padded to n characters' worth of bytes; keep n characters.
             if (v.metaType().id() == QMetaType::QString) {
@@ -480,11 +535,12 @@ void Statement::Impl::decodeRow(ITransaction* tra)
             }
             blob->close(&st);
             st.check();
-            v = out->getSubType(&st, i) == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+            v = slot.subType == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
             break;
         }
         default:
-            break;  // SQL_NULL and types this layer does not read stay null
+            v = QVariant();  // SQL_NULL and types this layer does not read stay null
+            break;
         }
     }
     st.check();
@@ -792,6 +848,17 @@ QVariant Statement::value(const QString& name) const
     if (i < 0)
         fail(QStringLiteral("The result has no column %1").arg(name));
     return value(i);
+}
+
+void Statement::takeRow(QVariantList& row)
+{
+    if (!m_impl->hasRow)
+        fail(QStringLiteral("No current row"));
+    std::vector<QVariant>& values = m_impl->rowValues;
+    row.resize(qsizetype(values.size()));
+    for (size_t i = 0; i < values.size(); ++i)
+        row[qsizetype(i)] = std::move(values[i]);
+    m_impl->hasRow = false;
 }
 
 QVariantMap Statement::row() const

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 #include <memory>
 
@@ -70,6 +71,9 @@ public:
     QVariant value(int index) const;
     QVariant value(const QString& name) const;   // throws DbError for an unknown column
     QVariantMap row() const;                     // the current row by column name
+    // Moves the current row's values into `row`, one per column, without copying them; the
+    // row is then used up (value() throws until the next next()).
+    void takeRow(QVariantList& row);
 
     int rowsAffected() const;  // of the last execute() of an INSERT/UPDATE/DELETE
     QString plan() const;      // the engine's plan, for tests that pin an index

@@ -39,10 +39,7 @@ bool StatementRowSource::fetch(QVariantList& row)
         m_done = true;
         return false;
     }
-    row.clear();
-    row.reserve(m_columns.size());
-    for (int i = 0; i < m_columns.size(); ++i)
-        row.append(m_stmt.value(i));
+    m_stmt.takeRow(row);  // the values move on to the record set, not copied
     return true;
 }
 

@@ -524,6 +524,28 @@ void RecordSet::aggregatesRecompute()
 
 // ---------------------------------------------------------------- loading
 
+std::unique_ptr<RecordSet::Row> RecordSet::takeRow(QVariantList& values, const QVector<int>& map)
+{
+    auto row = std::make_unique<Row>();
+    row->values.resize(fieldCount());
+    const int n = std::min(int(values.size()), int(map.size()));
+    for (int c = 0; c < n; ++c) {
+        const int f = map[c];
+        if (f < 0)
+            continue;
+        QVariant& v = values[c];
+        const int type = v.typeId();
+        const FieldType want = fieldAt(f).type();
+        // A value already of the field's own kind is stored as it came (moved, not copied);
+        // anything else goes through the usual conversion.
+        const bool asIs = (want == FieldType::Text && type == QMetaType::QString)
+            || (want == FieldType::Real && type == QMetaType::Double)
+            || (want == FieldType::Integer && type == QMetaType::Int);
+        row->values[f] = asIs ? std::move(v) : convertForStore(fieldAt(f), v, false);
+    }
+    return row;
+}
+
 std::unique_ptr<RecordSet::Row> RecordSet::makeRow(const QVariantList& values, const QVector<int>& map)
 {
     auto row = std::make_unique<Row>();
@@ -565,7 +587,7 @@ bool RecordSet::fetchPacket()
             m_sourceDone = true;
             break;
         }
-        fresh.push_back(makeRow(values, m_sourceMap));
+        fresh.push_back(takeRow(values, m_sourceMap));
     }
     if (fresh.empty())
         return false;

@@ -313,6 +313,7 @@ private:
     void notifyReset();
 
     std::unique_ptr<Row> makeRow(const QVariantList& values, const QVector<int>& map);
+    std::unique_ptr<Row> takeRow(QVariantList& values, const QVector<int>& map);  // moves them
     bool fetchPacket();
     void fetchAll();
     bool fetchUntil(int row);  // true when row exists afterwards
