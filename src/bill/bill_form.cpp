@@ -41,6 +41,8 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_lineEntry({m_records, m_settings, m_state, m_productIndex, m_unitMenu, connections, ui}, this->hostFolder(),
                   [this] { return m_model.bsSkinRadioGroup1; }, [this] { return m_billKind; })
     , m_periodGuards(this->hostFolder(), m_records, m_settings, m_state, connections, ui)
+    , m_externalPrograms(this->hostFolder(), QString::fromLatin1(kFormName), m_records, m_settings, connections, ui)
+    , m_dataImports(this->hostFolder(), m_records, m_settings, ui)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
@@ -89,6 +91,8 @@ void BillForm::registerCommands()
     }
     m_unitMenu.registerCommands(m_commands);
     m_lineEntry.registerCommands(m_commands);
+    m_externalPrograms.registerCommands(m_commands);
+    m_dataImports.registerCommands(m_commands);
 }
 
 // ---- life of the window ----
@@ -313,6 +317,7 @@ void BillForm::CDS_InstorageAfterCancel()
     }
     m_model.bsSkinButton1Enabled = false;
     changed();
+    m_dataImports.billCancelled();
 }
 
 void BillForm::CDS_InstorageBeforeClose()
@@ -383,6 +388,7 @@ void BillForm::saveToDatabase()
     // What was saved is the new baseline: a later cancel goes back to it, not to the lines as
     // they were loaded before.
     lines.mergeChangeLog();
+    m_dataImports.billSaved(m_records.CDS_Instorage.field(QStringLiteral("MASTERBILLID")).asString());
 }
 
 void BillForm::CDS_InstorageBeforeDelete()
@@ -412,6 +418,13 @@ void BillForm::buttonClicked(ToolButton button)
         m_model.bsSkinButton1Enabled = true;
         changed();
     }
+}
+
+// ---- external programs ----
+
+void BillForm::print()
+{
+    m_externalPrograms.printReport();
 }
 
 }  // namespace tovra::bill

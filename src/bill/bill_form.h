@@ -22,6 +22,8 @@
 #include "bill/bill_settings.h"
 #include "bill/bill_state.h"
 #include "bill/command_table.h"
+#include "bill/data_imports.h"
+#include "bill/external_programs.h"
 #include "bill/grid_keys.h"
 #include "bill/header_totals.h"
 #include "bill/line_entry.h"
@@ -104,6 +106,10 @@ public:
     // From a typed code to a priced line; the window connects its Timer2 to it.
     LineEntry& lineEntry() { return m_lineEntry; }
     PeriodGuards& periodGuards() { return m_periodGuards; }
+    // The other programs of the ERP (report, labels, costs, send check, companion feed) and
+    // the imports of the data-terminal and history modules.
+    ExternalPrograms& externalPrograms() { return m_externalPrograms; }
+    DataImports& dataImports() { return m_dataImports; }
     BillState& state() { return m_state; }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
@@ -130,6 +136,8 @@ signals:
 protected:
     // The edit button, once its right check passed, enables the data-terminal read.
     void buttonClicked(ToolButton button) override;
+    // "列印F2", once its right check passed: the report program.
+    void print() override;
 
 private:
     void wireEvents();
@@ -167,6 +175,8 @@ private:
     GridKeys m_gridKeys;
     LineEntry m_lineEntry;
     PeriodGuards m_periodGuards;
+    ExternalPrograms m_externalPrograms;
+    DataImports m_dataImports;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;
