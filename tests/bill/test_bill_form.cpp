@@ -110,6 +110,7 @@ TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
             expected << QStringLiteral("F%1").arg(b.functionKey);
     }
     expected << "N11" << "N21" << "N31" << "Action5Grid" << "Action5Header" << "bsSkinStdLabel3DblClick";
+    expected << "Action1" << "Action2" << "N9" << "SpeedButton4" << "bsSkinButton1" << "MenuItem3";
     EXPECT_EQ(table.names(), expected);
     // The toolbar buttons are enabled as the base form says; the unit menu's items as it has units.
     for (const ToolButtonInfo& b : toolButtons())
