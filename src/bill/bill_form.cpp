@@ -43,6 +43,8 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_periodGuards(this->hostFolder(), m_records, m_settings, m_state, connections, ui)
     , m_numbering(m_connections, m_settings)
     , m_headerRules(*this, m_numbering)
+    , m_externalPrograms(this->hostFolder(), QString::fromLatin1(kFormName), m_records, m_settings, connections, ui)
+    , m_dataImports(this->hostFolder(), m_records, m_settings, ui)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
@@ -94,6 +96,8 @@ void BillForm::registerCommands()
     m_lineEntry.registerCommands(m_commands);
     // Focus leaving the bill-date entry: refused, the focus stays there.
     m_commands.add(QStringLiteral("MaskEdit1Exit"), [this] { m_headerRules.MaskEdit1Exit(); });
+    m_externalPrograms.registerCommands(m_commands);
+    m_dataImports.registerCommands(m_commands);
 }
 
 // ---- life of the window ----
@@ -331,6 +335,7 @@ void BillForm::CDS_InstorageAfterCancel()
     }
     m_model.bsSkinButton1Enabled = false;
     changed();
+    m_dataImports.billCancelled();
 }
 
 void BillForm::CDS_InstorageBeforeClose()
@@ -411,6 +416,7 @@ void BillForm::saveToDatabase()
     // What was saved is the new baseline: a later cancel goes back to it, not to the lines as
     // they were loaded before.
     lines.mergeChangeLog();
+    m_dataImports.billSaved(m_records.CDS_Instorage.field(QStringLiteral("MASTERBILLID")).asString());
 }
 
 void BillForm::CDS_InstorageBeforeDelete()
@@ -431,6 +437,13 @@ void BillForm::wirePeriodGuards()
 void BillForm::CDS_InstorageAfterDelete()
 {
     m_periodGuards.afterDelete();
+}
+
+// ---- external programs ----
+
+void BillForm::print()
+{
+    m_externalPrograms.printReport();
 }
 
 }  // namespace tovra::bill

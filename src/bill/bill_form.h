@@ -23,6 +23,8 @@
 #include "bill/bill_state.h"
 #include "bill/command_table.h"
 #include "bill/dialog_port.h"
+#include "bill/data_imports.h"
+#include "bill/external_programs.h"
 #include "bill/grid_keys.h"
 #include "bill/header_rules.h"
 #include "bill/header_totals.h"
@@ -117,6 +119,10 @@ public:
     // From a typed code to a priced line; the window connects its Timer2 to it.
     LineEntry& lineEntry() { return m_lineEntry; }
     PeriodGuards& periodGuards() { return m_periodGuards; }
+    // The other programs of the ERP (report, labels, costs, send check, companion feed) and
+    // the imports of the data-terminal and history modules.
+    ExternalPrograms& externalPrograms() { return m_externalPrograms; }
+    DataImports& dataImports() { return m_dataImports; }
     BillState& state() { return m_state; }
     BillNumbering& numbering() { return m_numbering; }
     HeaderRules& headerRules() { return m_headerRules; }
@@ -145,6 +151,8 @@ signals:
 protected:
     // The edit button, once its right check passed, enables the data-terminal read.
     void buttonClicked(ToolButton button) override;
+    // "列印F2", once its right check passed: the report program.
+    void print() override;
 
 private:
     void wireEvents();
@@ -186,6 +194,8 @@ private:
     PeriodGuards m_periodGuards;
     BillNumbering m_numbering;
     HeaderRules m_headerRules;
+    ExternalPrograms m_externalPrograms;
+    DataImports m_dataImports;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

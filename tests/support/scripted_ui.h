@@ -41,6 +41,13 @@ public:
     void focus(const QString& controlName) override { m_focus = controlName; m_focusLog.append(controlName); }
     void setClipboardText(const QString& text) override { m_clipboard = text; }
     void injectLeftArrow() override { ++m_leftArrows; }
+    // Records the last report; answers "stop" once done reaches stopProgressAt.
+    bool progress(int done, int total) override
+    {
+        m_progressDone = done;
+        m_progressTotal = total;
+        return m_stopProgressAt < 0 || done < m_stopProgressAt;
+    }
 
     void answer(Answer a) { m_answers.push_back(std::move(a)); }
     bool answersLeft() const { return !m_answers.empty(); }
@@ -55,6 +62,10 @@ public:
     // The last text put on the clipboard, and how many left-arrow presses were injected.
     const QString& clipboard() const { return m_clipboard; }
     int leftArrows() const { return m_leftArrows; }
+    // The clerk presses the progress box's stop button once done rows are through.
+    void stopProgressAt(int done) { m_stopProgressAt = done; }
+    int progressDone() const { return m_progressDone; }
+    int progressTotal() const { return m_progressTotal; }
 
 private:
     Answer next(const QString& question);
@@ -66,6 +77,9 @@ private:
     QStringList m_focusLog;
     QString m_clipboard;
     int m_leftArrows = 0;
+    int m_stopProgressAt = -1;
+    int m_progressDone = -1;
+    int m_progressTotal = -1;
 };
 
 }  // namespace tovra

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -56,6 +57,7 @@ TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* paren
     buildLayout();
     buildActions();
     bindForm();
+    bindSideActions();
     qApp->installEventFilter(this);
     // The function keys are the clerk's main tool: whenever this window is the active one, the
     // keyboard is in it, also after a message box and without a window manager to hand it back.
@@ -304,6 +306,7 @@ bool TFormTovraBill::moveFocusOnEnter(QWidget* from)
 
 bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
 {
+    companionFeed(watched, event);
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -460,6 +463,49 @@ void TFormTovraBill::FormDestroy()
 {
     if (auto notify = std::exchange(m_destroyNotify, nullptr))
         notify(this);
+}
+
+// ---- external programs, imports and the companion feed
+
+void TFormTovraBill::bindSideActions()
+{
+    // Each runs its command of the table by the component name it is known by.
+    const auto command = [this](const QString& name) { return [this, name] { m_form->command(name); }; };
+    for (const char* name : {"Action1", "Action2", "N9", "MenuItem3"})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, command(QString::fromLatin1(name)));
+    if (auto* b = findChild<QAbstractButton*>(QStringLiteral("SpeedButton4")))
+        connect(b, &QAbstractButton::clicked, this, command(QStringLiteral("SpeedButton4")));
+    connect(m_pdtButton, &QAbstractButton::clicked, this, command(QStringLiteral("bsSkinButton1")));
+
+    m_topPanel = findChild<QWidget*>(QStringLiteral("bsSkinPanel1"));
+    if (m_topPanel)
+        m_topPanel->setMouseTracking(true);
+    m_closeButton = findChild<QWidget*>(QString::fromLatin1(toolButton(ToolButton::Close).objectName));
+}
+
+void TFormTovraBill::companionFeed(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::Enter && type != QEvent::MouseButtonPress)
+        return;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w)
+        return;
+    bill::ExternalPrograms& programs = m_form->externalPrograms();
+    if (type == QEvent::MouseButtonPress) {
+        if (w == m_closeButton)
+            run([&programs] { programs.SpeedButtonNMouseDown(); });
+        return;
+    }
+    if (!m_topPanel || (w != m_topPanel && !m_topPanel->isAncestorOf(w)))
+        return;
+    // Every move would rewrite the clipboard for each pixel; a few times a second is as good.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (type == QEvent::MouseMove && now - m_lastPanelFeed < 250)
+        return;
+    m_lastPanelFeed = now;
+    run([&programs] { programs.bsSkinPanel1MouseMove(); });
 }
 
 }  // namespace tovra

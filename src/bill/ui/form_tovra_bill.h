@@ -118,6 +118,14 @@ private:
     void FormClose();
     void FormDestroy();
 
+    // ---- external programs, imports and the companion feed
+    void bindSideActions();
+    // The mouse over the top panel and the press on the close button feed the companion.
+    void companionFeed(QObject* watched, QEvent* event);
+    QWidget* m_topPanel = nullptr;
+    QWidget* m_closeButton = nullptr;
+    qint64 m_lastPanelFeed = 0;
+
     QString m_hostFolder;
     QtUi m_qtUi;
     Ui& m_ui;

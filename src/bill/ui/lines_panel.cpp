@@ -60,7 +60,7 @@ LinesPanel buildLinesPanel(const PanelContext& ctx, QWidget* page, QBoxLayout* l
     codeMenu->setObjectName(QStringLiteral("bsSkinPopupMenuCode"));
     menuItem(codeMenu, QStringLiteral("MenuProduct"), QStringLiteral("單品查詢"));
     menuItem(codeMenu, QStringLiteral("MenuPackage"), QStringLiteral("包裝查詢"));
-    menuItem(codeMenu, QStringLiteral("MenuHistory"), QStringLiteral("歷史商品"));
+    menuItem(codeMenu, QStringLiteral("MenuItem3"), QStringLiteral("歷史商品"));
     return out;
 }
 

@@ -43,6 +43,11 @@ public:
     // key being handled now, as if the clerk had pressed it (the code cell of the line grid
     // moves back onto the code just entered).
     virtual void injectLeftArrow() = 0;
+
+    // ---- progress of a long import ----
+    // done of total rows are through; false when the clerk asked to stop. A port that shows
+    // no progress never stops anything. done == total ends the display.
+    virtual bool progress(int done, int total);
 };
 
 // Busy cursor for the length of a scope, restored however the scope ends.

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QDateTime>
 #include <QVBoxLayout>
 
 #include "platform/widgets/keyboard_focus.h"
@@ -211,6 +213,40 @@ void QtUi::injectLeftArrow()
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier));
         QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Left, Qt::NoModifier));
     }
+}
+
+// ---- progress of a long import
+
+QtUi::~QtUi() = default;
+
+bool QtUi::progress(int done, int total)
+{
+    if (done >= total) {
+        m_progress.reset();
+        return true;
+    }
+    if (!m_progress) {
+        m_progress = std::make_unique<QProgressDialog>(QStringLiteral("匯入中..."), QStringLiteral("停止"), 0, total,
+                                                       m_owner.data());
+        m_progress->setWindowTitle(title());
+        m_progress->setWindowModality(Qt::WindowModal);
+        // A short import is over before the box would be read.
+        m_progress->setMinimumDuration(400);
+        m_progressShownAt = 0;
+    }
+    // The box and its stop button are served a few times a second, not on every row: a
+    // repaint for each of 10,000 rows would cost more than the rows.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_progressShownAt >= 100 || done == 0) {
+        m_progressShownAt = now;
+        m_progress->setMaximum(total);
+        m_progress->setValue(done);
+    }
+    if (m_progress->wasCanceled()) {
+        m_progress.reset();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace tovra

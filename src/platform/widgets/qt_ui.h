@@ -4,8 +4,11 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "platform/os/ui_port.h"
+
+class QProgressDialog;
 
 namespace tovra {
 
@@ -17,6 +20,7 @@ class QtUi : public Ui {
 public:
     // focusResolver finds a control by its component name; the default searches the owner's children.
     explicit QtUi(QWidget* owner, std::function<QWidget*(const QString&)> focusResolver = {});
+    ~QtUi() override;
 
     void warning(const QString& text) override;
     void information(const QString& text) override;
@@ -29,6 +33,7 @@ public:
     void focus(const QString& controlName) override;
     void setClipboardText(const QString& text) override;
     void injectLeftArrow() override;
+    bool progress(int done, int total) override;
 
 private:
     QString title() const;
@@ -36,6 +41,9 @@ private:
     QPointer<QWidget> m_owner;
     std::function<QWidget*(const QString&)> m_resolve;
     int m_busyDepth = 0;
+    // The progress box of the import running now; gone when it ends.
+    std::unique_ptr<QProgressDialog> m_progress;
+    qint64 m_progressShownAt = 0;
 };
 
 }  // namespace tovra

@@ -1,0 +1,5 @@
+tovra_bench(bench_terminal_import SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench_terminal_import.cpp
+  LIBS tovra_bill tovra_scripted_ui tovra_testsupport)
+target_compile_definitions(bench_terminal_import PRIVATE
+  TOVRA_ADMIN_PATH="$<TARGET_FILE:tovra-admin>")
+add_dependencies(bench_terminal_import tovra-admin)
