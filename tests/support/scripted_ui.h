@@ -42,6 +42,19 @@ public:
     void setClipboardText(const QString& text) override { m_clipboard = text; }
     void injectLeftArrow() override { ++m_leftArrows; }
 
+    // ---- progress ----
+    // Every step is recorded; with cancelProgressAt(n) the clerk presses cancel once the box
+    // shows n steps done.
+    struct ProgressStep {
+        QString label;
+        int done;
+        int total;
+        bool operator==(const ProgressStep&) const = default;
+    };
+    bool progress(const QString& label, int done, int total) override;
+    void cancelProgressAt(int done) { m_cancelProgressAt = done; }
+    const QList<ProgressStep>& progressSteps() const { return m_progressSteps; }
+
     void answer(Answer a) { m_answers.push_back(std::move(a)); }
     bool answersLeft() const { return !m_answers.empty(); }
 
@@ -66,6 +79,9 @@ private:
     QStringList m_focusLog;
     QString m_clipboard;
     int m_leftArrows = 0;
+    QList<ProgressStep> m_progressSteps;
+    int m_cancelProgressAt = -1;
+    bool m_progressCancelled = false;
 };
 
 }  // namespace tovra

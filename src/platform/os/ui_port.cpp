@@ -11,4 +11,9 @@ std::optional<QString> Ui::passwordPrompt(const QString&, const QString&)
     return std::nullopt;
 }
 
+bool Ui::progress(const QString&, int, int)
+{
+    return true;
+}
+
 }  // namespace tovra

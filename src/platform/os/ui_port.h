@@ -43,6 +43,12 @@ public:
     // key being handled now, as if the clerk had pressed it (the code cell of the line grid
     // moves back onto the code just entered).
     virtual void injectLeftArrow() = 0;
+
+    // ---- progress of a long step ----
+    // Shows (or moves on) a progress box with a cancel button: done of total steps so far. The
+    // box goes away once done reaches total. Answers false when the clerk cancelled, from then
+    // until the box is gone. A port that shows nothing lets the step run to its end.
+    virtual bool progress(const QString& label, int done, int total);
 };
 
 // Busy cursor for the length of a scope, restored however the scope ends.

@@ -213,4 +213,27 @@ void QtUi::injectLeftArrow()
     }
 }
 
+// ---- progress
+
+bool QtUi::progress(const QString& label, int done, int total)
+{
+    if (done >= total) {
+        const bool cancelled = m_progress && m_progress->wasCanceled();
+        delete m_progress;
+        return !cancelled;
+    }
+    if (!m_progress) {
+        m_progress = new QProgressDialog(label, QStringLiteral("取消"), 0, total, m_owner);
+        m_progress->setWindowTitle(title());
+        m_progress->setWindowModality(Qt::WindowModal);
+        // Shown at once: the step is known to be long, and the cancel button must be there.
+        m_progress->setMinimumDuration(0);
+    }
+    m_progress->setLabelText(label);
+    m_progress->setMaximum(total);
+    // setValue lets a modal box take its events, the press of its cancel button among them.
+    m_progress->setValue(done);
+    return !m_progress->wasCanceled();
+}
+
 }  // namespace tovra

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QProgressDialog>
 #include <functional>
 
 #include "platform/os/ui_port.h"
@@ -29,6 +30,8 @@ public:
     void focus(const QString& controlName) override;
     void setClipboardText(const QString& text) override;
     void injectLeftArrow() override;
+    // A modal QProgressDialog over the owner, made at the first step and gone at the last.
+    bool progress(const QString& label, int done, int total) override;
 
 private:
     QString title() const;
@@ -36,6 +39,7 @@ private:
     QPointer<QWidget> m_owner;
     std::function<QWidget*(const QString&)> m_resolve;
     int m_busyDepth = 0;
+    QPointer<QProgressDialog> m_progress;
 };
 
 }  // namespace tovra
