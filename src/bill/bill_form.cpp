@@ -94,10 +94,10 @@ void BillForm::registerCommands()
     }
     m_unitMenu.registerCommands(m_commands);
     m_lineEntry.registerCommands(m_commands);
-    m_orderImport.registerCommands(m_commands);
-    m_lookups.registerCommands(m_commands);
     // Focus leaving the bill-date entry: refused, the focus stays there.
     m_commands.add(QStringLiteral("MaskEdit1Exit"), [this] { m_headerRules.MaskEdit1Exit(); });
+    m_orderImport.registerCommands(m_commands);
+    m_lookups.registerCommands(m_commands);
 }
 
 // ---- life of the window ----
