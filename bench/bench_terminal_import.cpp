@@ -32,7 +32,7 @@ namespace {
 class TimingUi : public ScriptedUi {
 public:
     std::vector<Clock::time_point> marks;
-    bool progress(int done, int total) override
+    bool progress(const QString&, int done, int total) override
     {
         if (done > 0 && done <= total)
             marks.push_back(Clock::now());

@@ -45,6 +45,8 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_headerRules(*this, m_numbering)
     , m_externalPrograms(this->hostFolder(), QString::fromLatin1(kFormName), m_records, m_settings, connections, ui)
     , m_dataImports(this->hostFolder(), m_records, m_settings, ui)
+    , m_orderImport(*this)
+    , m_lookups(*this)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
@@ -98,6 +100,8 @@ void BillForm::registerCommands()
     m_commands.add(QStringLiteral("MaskEdit1Exit"), [this] { m_headerRules.MaskEdit1Exit(); });
     m_externalPrograms.registerCommands(m_commands);
     m_dataImports.registerCommands(m_commands);
+    m_orderImport.registerCommands(m_commands);
+    m_lookups.registerCommands(m_commands);
 }
 
 // ---- life of the window ----

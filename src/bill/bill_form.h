@@ -32,6 +32,8 @@
 #include "bill/line_rules.h"
 #include "bill/period_guards.h"
 #include "bill/numbering.h"
+#include "bill/order_import.h"
+#include "bill/bill_lookups.h"
 #include "bill/product_index.h"
 #include "bill/unit_menu.h"
 #include "forms/base/base_data_form.h"
@@ -64,6 +66,10 @@ public:
         bool bsSkinButton2Enabled = true;     // "單據覆製": only while browsing
         bool bsSkinGroupBox1Checked = false;  // "指定寄貨": the consignee boxes, for "指寄" only
         QString bsSkinEdit1;                  // the project's name
+        // The purchase-order import's source-order box "採購單號": the open orders it offers, and
+        // a count raised each time the offer should drop the box's list open.
+        QStringList bsSkinDBComboBox2;
+        int bsSkinDBComboBox2DropDowns = 0;
     };
 
     BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QObject* parent = nullptr);
@@ -126,6 +132,9 @@ public:
     BillState& state() { return m_state; }
     BillNumbering& numbering() { return m_numbering; }
     HeaderRules& headerRules() { return m_headerRules; }
+    // The purchase-order import and the searches opened in a dialog.
+    OrderImport& orderImport() { return m_orderImport; }
+    BillLookups& lookups() { return m_lookups; }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
     const QString& billKind() const { return m_billKind; }
@@ -153,6 +162,8 @@ protected:
     void buttonClicked(ToolButton button) override;
     // "列印F2", once its right check passed: the report program.
     void print() override;
+    // "查詢F1", once its right check passed: the header search.
+    void search() override { m_lookups.headerSearch(); }
 
 private:
     void wireEvents();
@@ -196,6 +207,8 @@ private:
     HeaderRules m_headerRules;
     ExternalPrograms m_externalPrograms;
     DataImports m_dataImports;
+    OrderImport m_orderImport;
+    BillLookups m_lookups;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

@@ -16,14 +16,15 @@ namespace {
 
 const QString kImportedSection = QStringLiteral("imported");
 const QString kAskReimport = QStringLiteral("此盤點機檔案已匯入本單據，確定要再匯入一次?");
+const QString kLabel = QStringLiteral("匯入中...");
 
 // Ends the progress display however the import ends.
 class ProgressScope {
 public:
-    ProgressScope(Ui& ui, int total) : m_ui(ui), m_total(total) { m_ui.progress(0, total); }
-    ~ProgressScope() { m_ui.progress(m_total, m_total); }
+    ProgressScope(Ui& ui, int total) : m_ui(ui), m_total(total) { m_ui.progress(kLabel, 0, total); }
+    ~ProgressScope() { m_ui.progress(kLabel, m_total, m_total); }
     // false when the clerk asked to stop.
-    bool step(int done) { return done >= m_total || m_ui.progress(done, m_total); }
+    bool step(int done) { return done >= m_total || m_ui.progress(kLabel, done, m_total); }
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;
 

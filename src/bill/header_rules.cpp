@@ -94,7 +94,7 @@ void HeaderRules::CDS_InstorageNewRecord()
     h.setValue(QStringLiteral("TFREE_AMT"), 0.0);
     m_form.updateModel([](BillForm::Model& m) { m.bsSkinButton1Enabled = false; });
     h.setValue(QStringLiteral("BILL_KIND"), m_form.billKind());
-    // The source-order list of the purchase-order import is rebuilt by that import's own part.
+    m_form.orderImport().newBillList();
     m_form.state().ImportingOrder = false;
     m_form.updateModel([](BillForm::Model& m) { m.bsSkinEdit1.clear(); });
     newBillClosingCheck(h.field(QStringLiteral("BILL_DATE")).asString());

@@ -51,4 +51,17 @@ QStringList ScriptedUi::texts() const
     return out;
 }
 
+// ---- progress
+
+bool ScriptedUi::progress(const QString& label, int done, int total)
+{
+    m_progressSteps.append({label, done, total});
+    if (m_cancelProgressAt >= 0 && done >= m_cancelProgressAt && done < total)
+        m_progressCancelled = true;
+    const bool answer = !m_progressCancelled;
+    if (done >= total)
+        m_progressCancelled = false;  // the box is gone
+    return answer;
+}
+
 }  // namespace tovra

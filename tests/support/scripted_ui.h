@@ -41,13 +41,18 @@ public:
     void focus(const QString& controlName) override { m_focus = controlName; m_focusLog.append(controlName); }
     void setClipboardText(const QString& text) override { m_clipboard = text; }
     void injectLeftArrow() override { ++m_leftArrows; }
-    // Records the last report; answers "stop" once done reaches stopProgressAt.
-    bool progress(int done, int total) override
-    {
-        m_progressDone = done;
-        m_progressTotal = total;
-        return m_stopProgressAt < 0 || done < m_stopProgressAt;
-    }
+    // ---- progress ----
+    // Every step is recorded; with cancelProgressAt(n) the clerk presses cancel once the box
+    // shows n steps done.
+    struct ProgressStep {
+        QString label;
+        int done;
+        int total;
+        bool operator==(const ProgressStep&) const = default;
+    };
+    bool progress(const QString& label, int done, int total) override;
+    void cancelProgressAt(int done) { m_cancelProgressAt = done; }
+    const QList<ProgressStep>& progressSteps() const { return m_progressSteps; }
 
     void answer(Answer a) { m_answers.push_back(std::move(a)); }
     bool answersLeft() const { return !m_answers.empty(); }
@@ -63,9 +68,10 @@ public:
     const QString& clipboard() const { return m_clipboard; }
     int leftArrows() const { return m_leftArrows; }
     // The clerk presses the progress box's stop button once done rows are through.
-    void stopProgressAt(int done) { m_stopProgressAt = done; }
-    int progressDone() const { return m_progressDone; }
-    int progressTotal() const { return m_progressTotal; }
+    void stopProgressAt(int done) { cancelProgressAt(done); }
+    // The last step reported; -1 before any.
+    int progressDone() const { return m_progressSteps.isEmpty() ? -1 : m_progressSteps.last().done; }
+    int progressTotal() const { return m_progressSteps.isEmpty() ? -1 : m_progressSteps.last().total; }
 
 private:
     Answer next(const QString& question);
@@ -77,9 +83,9 @@ private:
     QStringList m_focusLog;
     QString m_clipboard;
     int m_leftArrows = 0;
-    int m_stopProgressAt = -1;
-    int m_progressDone = -1;
-    int m_progressTotal = -1;
+    QList<ProgressStep> m_progressSteps;
+    int m_cancelProgressAt = -1;
+    bool m_progressCancelled = false;
 };
 
 }  // namespace tovra

@@ -1,4 +1,5 @@
 #include "bill/ui/form_tovra_bill.h"
+#include "bill/ui/order_import_bindings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -190,6 +191,7 @@ void TFormTovraBill::bindForm()
     // Queued: the close comes from inside a command of this window.
     connect(&f, &BaseDataForm::closeRequested, this, [this] { closingWindow()->close(); }, Qt::QueuedConnection);
     m_stateLine->setText(f.stateLine());
+    bindProductPicker(f, this);
     showModel();
     refreshToolbar();
 }

@@ -9,6 +9,7 @@
 
 #include "bill/bill_form.h"
 #include "bill/ui/panels.h"
+#include "bill/ui/order_import_bindings.h"
 
 namespace tovra {
 
@@ -137,6 +138,7 @@ HeaderPanel buildHeaderPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     source->setListCaption(QStringLiteral("單據編號"));
     source->setMinimumWidth(chars(source, 16));
     head->addWidget(source, 1, 4, 1, 2);
+    bindOrderImport(form, ctx.window, provider, source);
 
     head->addWidget(caption(QStringLiteral("bsSkinStdLabel6"), QStringLiteral("進貨倉庫"), page), 1, 6);
     out.bsSkinDBComboBox1 = new DbComboBox(header, QStringLiteral("STOCK_ID"), ctx.run, false, page);

@@ -11,7 +11,7 @@ std::optional<QString> Ui::passwordPrompt(const QString&, const QString&)
     return std::nullopt;
 }
 
-bool Ui::progress(int, int)
+bool Ui::progress(const QString&, int, int)
 {
     return true;
 }

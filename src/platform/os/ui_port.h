@@ -44,10 +44,11 @@ public:
     // moves back onto the code just entered).
     virtual void injectLeftArrow() = 0;
 
-    // ---- progress of a long import ----
-    // done of total rows are through; false when the clerk asked to stop. A port that shows
-    // no progress never stops anything. done == total ends the display.
-    virtual bool progress(int done, int total);
+    // ---- progress of a long step ----
+    // Shows (or moves on) a progress box with a cancel button: done of total steps so far. The
+    // box goes away once done reaches total. Answers false when the clerk cancelled, from then
+    // until the box is gone. A port that shows nothing lets the step run to its end.
+    virtual bool progress(const QString& label, int done, int total);
 };
 
 // Busy cursor for the length of a scope, restored however the scope ends.

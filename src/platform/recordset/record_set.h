@@ -145,6 +145,7 @@ public:
 
     void setOnValidate(FieldRule rule) { m_rule = std::move(rule); }
     bool hasRule() const { return bool(m_rule); }
+    const FieldRule& onValidate() const { return m_rule; }
     void setCalculator(FieldCalculator calc) { m_calc = std::move(calc); }
 
     QVariant value() const;

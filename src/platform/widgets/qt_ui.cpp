@@ -215,38 +215,36 @@ void QtUi::injectLeftArrow()
     }
 }
 
-// ---- progress of a long import
+// ---- progress of a long step
 
 QtUi::~QtUi() = default;
 
-bool QtUi::progress(int done, int total)
+bool QtUi::progress(const QString& label, int done, int total)
 {
     if (done >= total) {
+        const bool cancelled = m_progress && m_progress->wasCanceled();
         m_progress.reset();
-        return true;
+        return !cancelled;
     }
     if (!m_progress) {
-        m_progress = std::make_unique<QProgressDialog>(QStringLiteral("匯入中..."), QStringLiteral("停止"), 0, total,
-                                                       m_owner.data());
+        m_progress = std::make_unique<QProgressDialog>(label, QStringLiteral("取消"), 0, total, m_owner.data());
         m_progress->setWindowTitle(title());
         m_progress->setWindowModality(Qt::WindowModal);
-        // A short import is over before the box would be read.
+        // A short step is over before the box would be read.
         m_progress->setMinimumDuration(400);
         m_progressShownAt = 0;
     }
-    // The box and its stop button are served a few times a second, not on every row: a
-    // repaint for each of 10,000 rows would cost more than the rows.
+    // The box and its cancel button are served a few times a second, not on every row: a
+    // repaint for each of 10,000 rows would cost more than the rows. setValue lets the modal
+    // box take its events, the press of its cancel button among them.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - m_progressShownAt >= 100 || done == 0) {
         m_progressShownAt = now;
+        m_progress->setLabelText(label);
         m_progress->setMaximum(total);
         m_progress->setValue(done);
     }
-    if (m_progress->wasCanceled()) {
-        m_progress.reset();
-        return false;
-    }
-    return true;
+    return !m_progress->wasCanceled();
 }
 
 }  // namespace tovra

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <QProgressDialog>
 #include <functional>
 #include <memory>
 
@@ -33,7 +34,8 @@ public:
     void focus(const QString& controlName) override;
     void setClipboardText(const QString& text) override;
     void injectLeftArrow() override;
-    bool progress(int done, int total) override;
+    // A modal QProgressDialog over the owner, made at the first step and gone at the last.
+    bool progress(const QString& label, int done, int total) override;
 
 private:
     QString title() const;
@@ -41,7 +43,7 @@ private:
     QPointer<QWidget> m_owner;
     std::function<QWidget*(const QString&)> m_resolve;
     int m_busyDepth = 0;
-    // The progress box of the import running now; gone when it ends.
+    // The progress box of the step running now; gone when it ends.
     std::unique_ptr<QProgressDialog> m_progress;
     qint64 m_progressShownAt = 0;
 };

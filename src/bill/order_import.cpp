@@ -1,0 +1,341 @@
+#include "bill/order_import.h"
+
+#include <QHash>
+#include <QSet>
+#include <vector>
+
+#include "bill/bill_form.h"
+#include "bill/command_table.h"
+#include "platform/db/statement.h"
+
+namespace tovra::bill {
+
+namespace {
+
+// Open orders. Setting 0: an order with a line short of its ordered quantity, oldest first;
+// setting 1: an order no receipt names yet, newest first.
+const QString kOpenAll0 = QStringLiteral(
+    "SELECT MASTERBILLID FROM BUYBILL_MASTER  WHERE DISABLE_FLAG = 'False' AND MASTERBILLID IN "
+    "(SELECT MASTERBILLID FROM BUYBILL_SUB WHERE IN_QTY < QTY  ) order by  MASTERBILLID ");
+const QString kOpenAll1 = QStringLiteral(
+    "SELECT MASTERBILLID FROM BUYBILL_MASTER WHERE NOT EXISTS (SELECT * FROM TOVRA_MASTER WHERE SOURCEID = "
+    "BUYBILL_MASTER.MASTERBILLID) AND DISABLE_FLAG = 'False' ORDER BY MASTERBILLID DESC");
+const QString kOpenOf0 = QStringLiteral(
+    "SELECT MASTERBILLID FROM BUYBILL_MASTER WHERE PROVIDER_ID = :PROVIDER_ID AND DISABLE_FLAG = 'False' "
+    "AND MASTERBILLID IN (SELECT MASTERBILLID FROM BUYBILL_SUB WHERE IN_QTY < QTY) ORDER BY MASTERBILLID");
+const QString kOpenOf1 = QStringLiteral(
+    "SELECT MASTERBILLID FROM BUYBILL_MASTER WHERE PROVIDER_ID = :PROVIDER_ID AND DISABLE_FLAG = 'False' "
+    "AND NOT EXISTS (SELECT * FROM TOVRA_MASTER WHERE SOURCEID = BUYBILL_MASTER.MASTERBILLID) "
+    "ORDER BY MASTERBILLID DESC");
+
+// The order's header (A), line (B) and product (C) side by side; a name read from the row is
+// its first occurrence in that order. Every line not yet received with its gift, as entered.
+const QString kOrderLines = QStringLiteral(
+    "SELECT a.*,b.*,c.* FROM BUYBILL_SUB B LEFT OUTER JOIN BUYBILL_MASTER A \n"
+    "ON A.MASTERBILLID = B.MASTERBILLID \n"
+    " left outer join product c \n"
+    " on c.prod_id = b.prod_id \n"
+    "WHERE A.MASTERBILLID = :MASTERBILLID ");
+const QString kOrderProvider = QStringLiteral("AND A.PROVIDER_ID = :PROVIDER_ID ");
+const QString kOrderOpen = QStringLiteral("AND A.DISABLE_FLAG = 'False' AND B.IN_QTY < B.QTY + b.give_qty \norder by b.keyintime");
+
+const QString kProgress = QStringLiteral("採購單轉入中...");
+
+enum class Copy { Value, Text };
+struct LineCopy {
+    const char* source;
+    const char* field;
+    Copy copy;
+};
+// In this order: each assignment runs its field's rule, and later rules read what the earlier
+// ones stored.
+const LineCopy kCopies[] = {
+    {"TEMPPRODID", "TEMPPRODID", Copy::Value}, {"PROD_ID", "PROD_ID", Copy::Value},
+    {"PROD_NAME", "PROD_NAME", Copy::Value},   {"PROD_SCALE", "PROD_SCALE", Copy::Text},
+    {"PROD_BARCODE", "PROD_BARCODE", Copy::Text}, {"SALE_PRICE", "SALE_PRICE", Copy::Value},
+    {"QTY", "QTY", Copy::Value},               {"V_QTY", "V_QTY", Copy::Value},
+    {"STD_COST", "STD_COST", Copy::Value},     {"AMT", "AMT", Copy::Value},
+    {"PACK1", "PACK1_NAME", Copy::Text},       {"PACK2", "PACK2_NAME", Copy::Text},
+    {"PACK1_QTY", "PACK1_QTY", Copy::Value},   {"PACK2_QTY", "PACK2_QTY", Copy::Value},
+    {"PD_ITEMID", "PD_ITEMID", Copy::Text},    {"STOCK_QTY", "STOCK_QTY", Copy::Text},
+    {"UNITNAME", "UNITNAME", Copy::Value},     {"V_UNIT", "V_UNIT", Copy::Text},
+    {"V_GIVE_QTY", "V_GIVE_QTY", Copy::Value}, {"GIVE_QTY", "give_qty", Copy::Value},
+    {"U_DIS", "U_DIS", Copy::Value},           {"PACK_QTY", "PACK_QTY", Copy::Value},
+    {"NOW_QTY", "OLD_QTY", Copy::Value},
+};
+// The last assignments by PROD_CODE: under the sales-package lookup B_PRICE comes last, so its
+// rule derives V_PRICE from the list price and the copied discount.
+const char* const kTailPackUnit[] = {"V_UNIT", "V_QTY", "B_PRICE", "V_PRICE"};
+const char* const kTailSalesPackage[] = {"V_UNIT", "V_QTY", "V_PRICE", "B_PRICE"};
+
+// The rows of the order read at once, so that no cursor stays open while the line rules run
+// their own statements.
+struct OrderRows {
+    QHash<QString, int> column;  // upper-cased name -> first column of that name
+    std::vector<QVariantList> rows;
+
+    QVariant value(size_t row, const char* name) const
+    {
+        // A column the tables do not carry reads as null, as a product missing from PRODUCT does.
+        const int c = column.value(QString::fromLatin1(name).toUpper(), -1);
+        return c < 0 ? QVariant() : rows[row][c];
+    }
+};
+
+// ImportingOrder for the length of one import, however it ends.
+class ImportingFlag {
+public:
+    explicit ImportingFlag(BillState& state) : m_state(state) { m_state.ImportingOrder = true; }
+    ~ImportingFlag() { m_state.ImportingOrder = false; }
+    ImportingFlag(const ImportingFlag&) = delete;
+    ImportingFlag& operator=(const ImportingFlag&) = delete;
+
+private:
+    BillState& m_state;
+};
+
+// The progress box of a long import, closed however the import ends.
+class ImportProgress {
+public:
+    ImportProgress(Ui& ui, int total) : m_ui(ui), m_total(total), m_shown(total > OrderImport::kScreenful) {}
+    ~ImportProgress()
+    {
+        if (m_shown && !m_closed) {
+            try {
+                m_ui.progress(kProgress, m_total, m_total);
+            } catch (...) {
+            }
+        }
+    }
+    ImportProgress(const ImportProgress&) = delete;
+    ImportProgress& operator=(const ImportProgress&) = delete;
+    // false: the clerk cancelled.
+    bool step(int done)
+    {
+        if (!m_shown)
+            return true;
+        if (done >= m_total)
+            m_closed = true;
+        return m_ui.progress(kProgress, done, m_total);
+    }
+
+private:
+    Ui& m_ui;
+    int m_total;
+    bool m_shown;
+    bool m_closed = false;
+};
+
+// What the import changes, taken before it starts and put back when it does not finish: the
+// lines it appended (known by their entry stamps, unique within a bill) and the header's values
+// (the order's provider and what the provider rule copied with it).
+class BillBefore {
+public:
+    BillBefore(BillForm& form, const QString& assigning) : m_form(form), m_assigning(assigning)
+    {
+        RecordSet& h = form.records().CDS_Instorage;
+        for (int i = 0; i < h.fieldCount(); ++i)
+            m_header.append(h.fieldAt(i).isCalculated() ? QVariant() : h.fieldAt(i).value());
+        m_closeDay = form.state().ProviderCloseDay;
+        m_model = form.model();
+        RecordSet& lines = form.records().CDS_InstorageSub;
+        m_recNo = lines.recNo();
+    }
+    void appended(const QString& stamp) { m_stamps.insert(stamp); }
+
+    void restore()
+    {
+        RecordSet& lines = m_form.records().CDS_InstorageSub;
+        // The line being filled when it stopped, then every line appended before it, in one
+        // pass from the end (the lines may be sorted, so they need not be the last rows).
+        if (lines.isEditing())
+            lines.cancel();
+        const int key = lines.fieldIndex(QStringLiteral("KEYINTIME"));
+        for (int r = lines.rowCount() - 1; r >= 0 && !m_stamps.isEmpty(); --r) {
+            const QString stamp = lines.valueAt(r, key).toString();
+            if (!m_stamps.remove(stamp))
+                continue;
+            lines.setRecNo(r + 1);
+            lines.deleteRecord();
+        }
+        if (m_recNo > 0 && m_recNo <= lines.rowCount())
+            lines.setRecNo(m_recNo);
+        restoreHeader();
+    }
+
+private:
+    void restoreHeader()
+    {
+        RecordSet& h = m_form.records().CDS_Instorage;
+        if (!h.isEditing())
+            return;
+        for (int i = 0; i < h.fieldCount(); ++i) {
+            Field& f = h.fieldAt(i);
+            if (f.isCalculated() || f.value() == m_header[i] || f.name().compare(m_assigning, Qt::CaseInsensitive) == 0)
+                continue;
+            // Put back as it was, without the field's rule: the rules already ran for this value
+            // once, and the provider rule would refuse the empty provider a bill starts with.
+            const FieldRule rule = f.onValidate();
+            f.setOnValidate({});
+            try {
+                f.setValue(m_header[i]);
+            } catch (...) {
+                f.setOnValidate(rule);
+                throw;
+            }
+            f.setOnValidate(rule);
+        }
+        m_form.state().ProviderCloseDay = m_closeDay;
+        const BillForm::Model before = m_model;
+        m_form.updateModel([&before](BillForm::Model& m) {
+            m.Label2 = before.Label2;
+            m.bsSkinButton1Enabled = before.bsSkinButton1Enabled;
+        });
+    }
+
+    BillForm& m_form;
+    QString m_assigning;
+    QVariantList m_header;
+    int m_closeDay;
+    BillForm::Model m_model;
+    int m_recNo;
+    QSet<QString> m_stamps;
+};
+
+double asNumber(const QVariant& v, const char* field)
+{
+    // A null is no number: the order line is incomplete, and a 0 price would slip through.
+    bool ok = false;
+    const double d = v.isValid() && !v.isNull() ? v.toDouble(&ok) : 0.0;
+    if (!ok)
+        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                                  .arg(v.toString(), QString::fromLatin1(field)));
+    return d;
+}
+
+}  // namespace
+
+OrderImport::OrderImport(BillForm& form) : m_form(form)
+{
+    form.records().CDS_Instorage.field(QStringLiteral("SOURCEID")).setOnValidate([this](Field& f) {
+        CDS_InstorageSOURCEIDValidate(f);
+    });
+}
+
+void OrderImport::registerCommands(CommandTable& commands)
+{
+    commands.add(QStringLiteral("wwDBLookupCombo1Exit"), [this] { wwDBLookupCombo1Exit(); });
+}
+
+// ---- the source-order list ----
+
+QStringList OrderImport::openOrders(const std::optional<QString>& providerId)
+{
+    const int kind = m_form.settings().INCLOSE_TYPE;
+    if (kind != 0 && kind != 1)
+        return {};
+    QStringList orders;
+    db::Statement s = m_form.connections().conn1().prepare(
+        providerId ? (kind == 0 ? kOpenOf0 : kOpenOf1) : (kind == 0 ? kOpenAll0 : kOpenAll1));
+    if (providerId)
+        s.bind(QStringLiteral("PROVIDER_ID"), *providerId);
+    s.execute();
+    while (s.next())
+        orders.append(s.value(0).toString());
+    return orders;
+}
+
+void OrderImport::offer(const QStringList& orders)
+{
+    m_form.updateModel([&orders](BillForm::Model& m) {
+        m.bsSkinDBComboBox2 = orders;
+        if (!orders.isEmpty())
+            ++m.bsSkinDBComboBox2DropDowns;
+    });
+    if (!orders.isEmpty())
+        m_form.ui().focus(QStringLiteral("bsSkinDBComboBox2"));
+}
+
+void OrderImport::newBillList()
+{
+    m_form.updateModel([](BillForm::Model& m) { m.bsSkinDBComboBox2.clear(); });
+    offer(openOrders());
+}
+
+void OrderImport::wwDBLookupCombo1Exit()
+{
+    m_form.updateModel([](BillForm::Model& m) { m.bsSkinDBComboBox2.clear(); });
+    RecordSet& h = m_form.records().CDS_Instorage;
+    const QString provider = h.isActive() && !h.isEmpty() ? h.field(QStringLiteral("PROVIDER_ID")).asString() : QString();
+    offer(openOrders(provider));
+}
+
+// ---- the import ----
+
+void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
+{
+    const ImportingFlag importing(m_form.state());
+    RecordSet& h = m_form.records().CDS_Instorage;
+    RecordSet& lines = m_form.records().CDS_InstorageSub;
+    const QString order = field.asString();
+    const QString provider = h.field(QStringLiteral("PROVIDER_ID")).asString().trimmed();
+
+    OrderRows read;
+    {
+        db::Statement s = m_form.connections().conn1().prepare(
+            kOrderLines + (provider.isEmpty() ? QString() : kOrderProvider) + kOrderOpen);
+        s.bind(QStringLiteral("MASTERBILLID"), order);
+        if (!provider.isEmpty())
+            s.bind(QStringLiteral("PROVIDER_ID"), h.field(QStringLiteral("PROVIDER_ID")).asString());
+        s.execute();
+        for (int c = s.columnCount() - 1; c >= 0; --c)
+            read.column.insert(s.column(c).name.toUpper(), c);  // from the end: the first wins
+        while (s.next()) {
+            QVariantList row;
+            row.reserve(s.columnCount());
+            for (int c = 0; c < s.columnCount(); ++c)
+                row.append(s.value(c));
+            read.rows.push_back(std::move(row));
+        }
+    }
+
+    BillBefore before(m_form, field.name());
+    try {
+        // A header without a provider takes the order's; the provider rule may refuse it (an
+        // order that does not exist gives the empty provider, refused as unknown).
+        if (provider.isEmpty())
+            h.setValue(QStringLiteral("PROVIDER_ID"),
+                       read.rows.empty() ? QString() : read.value(0, "PROVIDER_ID").toString());
+
+        const int total = int(read.rows.size());
+        ImportProgress progress(m_form.ui(), total);
+        const int prodCode = m_form.settings().PROD_CODE;
+        for (size_t r = 0; r < read.rows.size(); ++r) {
+            if (!progress.step(int(r)))
+                throw Abort();
+            lines.append();
+            before.appended(lines.field(QStringLiteral("KEYINTIME")).asString());
+            for (const LineCopy& c : kCopies) {
+                const QVariant v = read.value(r, c.source);
+                lines.setValue(QString::fromLatin1(c.field),
+                               c.copy == Copy::Value ? v : QVariant(v.isValid() && !v.isNull() ? v.toString() : QString()));
+            }
+            if (prodCode == 0 || prodCode == 1) {
+                for (const char* name : prodCode == 0 ? kTailPackUnit : kTailSalesPackage) {
+                    const QVariant v = read.value(r, name);
+                    const QString fieldName = QString::fromLatin1(name);
+                    if (fieldName == QLatin1String("V_UNIT"))
+                        lines.setValue(fieldName, v.isValid() && !v.isNull() ? v.toString() : QString());
+                    else
+                        lines.setValue(fieldName, asNumber(v, name));
+                }
+            }
+        }
+        progress.step(total);
+    } catch (...) {
+        before.restore();
+        throw;
+    }
+}
+
+}  // namespace tovra::bill

@@ -1,0 +1,82 @@
+#include "bill/ui/order_import_bindings.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+#include "bill/bill_form.h"
+#include "platform/widgets/db_controls.h"
+
+namespace tovra {
+
+namespace {
+
+// Hands a widget's events of one kind to a function, leaving them to the widget as well.
+class EventTap : public QObject {
+public:
+    EventTap(QObject* parent, std::function<void(QObject*, QEvent*)> tap) : QObject(parent), m_tap(std::move(tap)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_tap(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_tap;
+};
+
+}  // namespace
+
+void bindOrderImport(bill::BillForm& form, QWidget* window, DbLookupCombo* provider, DbComboBox* source)
+{
+    QPointer<QWidget> guard(window);
+    auto* tap = new EventTap(provider, [&form, guard, provider](QObject*, QEvent* e) {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            QTimer::singleShot(0, guard, [&form] { form.command(QStringLiteral("wwDBLookupCombo1DblClick")); });
+        } else if (e->type() == QEvent::FocusOut) {
+            // Not for the combo's own list dropping down; queued, so that the combo has handed
+            // over the typed provider first.
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::PopupFocusReason || provider->hasFocus())
+                return;
+            QTimer::singleShot(0, guard, [&form] { form.command(QStringLiteral("wwDBLookupCombo1Exit")); });
+        }
+    });
+    provider->installEventFilter(tap);
+    if (QLineEdit* edit = provider->lineEdit())
+        edit->installEventFilter(tap);
+
+    auto shown = std::make_shared<int>(form.model().bsSkinDBComboBox2DropDowns);
+    QObject::connect(&form, &bill::BillForm::modelChanged, source, [&form, source, shown] {
+        const bill::BillForm::Model& m = form.model();
+        if (source->items() != m.bsSkinDBComboBox2)
+            source->setItems(m.bsSkinDBComboBox2);
+        if (m.bsSkinDBComboBox2DropDowns != *shown) {
+            *shown = m.bsSkinDBComboBox2DropDowns;
+            // Only while the box still has the keyboard the offer gave it: a clerk who has moved
+            // on (a scanner already typing into the lines) keeps the keys there.
+            QTimer::singleShot(0, source, [source] {
+                if (source->isVisible() && source->hasFocus() && source->count() > 0)
+                    source->showPopup();
+            });
+        }
+    });
+    source->setItems(form.model().bsSkinDBComboBox2);
+}
+
+void bindProductPicker(bill::BillForm& form, QWidget* window)
+{
+    for (const char* name : {"MenuItem1", "MenuProduct"}) {
+        if (auto* item = window->findChild<QAction*>(QString::fromLatin1(name))) {
+            QObject::connect(item, &QAction::triggered, window, [&form] { form.command(QStringLiteral("MenuItem1")); });
+            return;
+        }
+    }
+}
+
+}  // namespace tovra
