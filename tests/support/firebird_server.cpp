@@ -380,7 +380,57 @@ std::unique_ptr<FirebirdServer> FirebirdServer::start(QString* whyNot)
     srv->m_process = std::make_unique<QProcess>();
     if (!launch(Mode::Child, srv->m_folder, root, penv, srv->m_process.get(), &srv->m_port, &srv->m_pid, why))
         return nullptr;
+    srv->m_env = penv;
     return srv;
+}
+
+bool FirebirdServer::stop(QString* whyNot)
+{
+    if (!m_process) {
+        if (whyNot)
+            *whyNot = QStringLiteral("only a server of this process can be stopped");
+        return false;
+    }
+    stopServer(m_pid, rootOf(m_folder), m_process.get());
+    if (alive(m_pid)) {
+        if (whyNot)
+            *whyNot = QStringLiteral("the Firebird server %1 does not stop").arg(m_pid);
+        return false;
+    }
+    return true;
+}
+
+bool FirebirdServer::startAgain(QString* whyNot)
+{
+    QString dummy;
+    QString& why = whyNot ? *whyNot : dummy;
+    if (!m_process || m_process->state() != QProcess::NotRunning) {
+        why = QStringLiteral("only a stopped server of this process can be started again");
+        return false;
+    }
+    const QString root = rootOf(m_folder);
+    if (!writeConf(root, m_port)) {
+        why = QStringLiteral("cannot write the server's firebird.conf");
+        return false;
+    }
+    m_process->setProcessEnvironment(m_env);
+    m_process->start();
+    if (!m_process->waitForStarted(10000)) {
+        why = QStringLiteral("cannot start %1").arg(QString::fromLatin1(kServerProgram));
+        return false;
+    }
+    m_pid = m_process->processId();
+    QDeadlineTimer deadline(30000);
+    while (!listensOn(m_pid, m_port) && alive(m_pid)) {
+        if (deadline.hasExpired())
+            break;
+        QThread::msleep(20);
+    }
+    if (listensOn(m_pid, m_port))
+        return true;
+    stopServer(m_pid, root, m_process.get());
+    why = QStringLiteral("the Firebird server did not come back on port %1").arg(m_port);
+    return false;
 }
 
 QString FirebirdServer::runFile()

@@ -43,6 +43,12 @@ public:
     static bool installed();
     ~FirebirdServer();
 
+    // A server of this process only: stop() ends it by its process id, as a shop's server goes
+    // down; startAgain() brings it back on the same port, root and data folder (a restart).
+    // Both return false with the reason in *whyNot.
+    bool stop(QString* whyNot);
+    bool startAgain(QString* whyNot);
+
     int port() const { return m_port; }
     qint64 processId() const { return m_pid; }
     QString dataFolder() const;
@@ -60,6 +66,7 @@ private:
     FirebirdServer() = default;
     std::unique_ptr<QTemporaryDir> m_ownDir;  // only for a server of this process
     std::unique_ptr<QProcess> m_process;      // only for a server of this process
+    QProcessEnvironment m_env;                // the server's environment, for startAgain()
     QString m_folder;
     int m_port = 0;
     qint64 m_pid = 0;

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateTime>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -124,6 +125,12 @@ QWidget* TFormTovraBill::buildBasicPage(const PanelContext& ctx)
     m_maskEdit1 = header.MaskEdit1;
     m_stockCombo = header.bsSkinDBComboBox1;
     m_pdtButton = header.bsSkinButton1;
+    m_copyButton = header.bsSkinButton2;
+    m_shipTo = header.bsSkinGroupBox1;
+    m_projectName = header.bsSkinEdit1;
+    m_providerCaption = header.bsSkinStdLabel3;
+    // The ship-to group is checked by the arrival mode alone: a click on its box changes nothing.
+    connect(m_shipTo, &QGroupBox::clicked, this, [this] { m_shipTo->setChecked(m_form->model().bsSkinGroupBox1Checked); });
 
     const LinesPanel lines = buildLinesPanel(ctx, page, layout);
     m_grid = lines.bsSkinDBGrid1;
@@ -133,6 +140,11 @@ QWidget* TFormTovraBill::buildBasicPage(const PanelContext& ctx)
     m_grid->setCanEdit([this] { return beginLineEdit(); });
     connect(m_grid, &DbGrid::ellipsisClicked, this,
             [this](int, const QString& fieldName) { bsSkinDBGrid1EditButtonClick(fieldName); });
+    // A line whose cost per base unit slipped by a unit (a carton keyed as a piece) shows it in
+    // its price cell, without a dialog; the hint reads only the line.
+    m_grid->recordSetModel()->setCellMark(
+        QStringLiteral("V_PRICE"), [this](int row) { return m_form->lineEntry().costSlipHint(row); },
+        QColor(255, 200, 120));
 
     const FooterPanel footer = buildFooterPanel(ctx, page, layout);
     m_memo = footer.bsSkinDBMemo1;
@@ -168,6 +180,8 @@ void TFormTovraBill::buildActions()
         a->setShortcut(list2[i].second);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
+        if (i == 4)
+            connect(a, &QAction::triggered, this, [this] { Action5Execute(); });
     }
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -176,6 +190,10 @@ void TFormTovraBill::buildActions()
     m_timer2 = new QTimer(this);
     m_timer2->setObjectName(QStringLiteral("Timer2"));
     m_timer2->setInterval(50);
+    // Once per request: the deferred code assignment after a product was created runs when the
+    // code rule that created it has long returned.
+    m_timer2->setSingleShot(true);
+    connect(m_timer2, &QTimer::timeout, this, [this] { m_form->lineEntry().Timer2Timer(); });
 }
 
 // ---- bindings to the logic
@@ -187,6 +205,7 @@ void TFormTovraBill::bindForm()
     connect(&f, &BaseDataForm::toolbarChanged, this, &TFormTovraBill::refreshToolbar);
     connect(&f, &BaseDataForm::stateLineChanged, m_stateLine, &QLabel::setText);
     connect(&f, &BaseDataForm::startTimer1, m_timer1, qOverload<int>(&QTimer::start));
+    connect(&f.lineEntry(), &bill::LineEntry::timer2Requested, m_timer2, qOverload<>(&QTimer::start));
     connect(&f, &BaseDataForm::minimizeRequested, this, [this] { closingWindow()->showMinimized(); });
     // Queued: the close comes from inside a command of this window.
     connect(&f, &BaseDataForm::closeRequested, this, [this] { closingWindow()->close(); }, Qt::QueuedConnection);
@@ -228,6 +247,10 @@ void TFormTovraBill::showModel()
     if (m_maskEdit2->text() != m.MaskEdit2)
         m_maskEdit2->setText(m.MaskEdit2);
     m_label2->setText(m.Label2);
+    m_copyButton->setEnabled(m.bsSkinButton2Enabled);
+    m_shipTo->setChecked(m.bsSkinGroupBox1Checked);
+    if (m_projectName->text() != m.bsSkinEdit1)
+        m_projectName->setText(m.bsSkinEdit1);
 }
 
 void TFormTovraBill::refreshToolbar()
@@ -280,12 +303,61 @@ bool TFormTovraBill::startUp()
 
 // ---- keys
 
-bool TFormTovraBill::moveFocusOnEnter(QWidget* from)
+namespace {
+
+// The end of a code as the line grid takes it: Return, the keypad's Enter, and a Linefeed,
+// which some scanners (and xdotool typing "\n") send instead of a carriage return: it arrives
+// as the bare character or as Ctrl+J.
+bool isLineEnd(const QKeyEvent* e)
 {
-    // Next in tab order among this window's controls that take the keyboard.
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+        return true;
+    if (mods & Qt::AltModifier)
+        return false;
+    return e->text() == QLatin1String("\n") || (e->key() == Qt::Key_J && mods == Qt::ControlModifier);
+}
+
+// The header boxes that take their Enter from the grid keys' rule.
+const QSet<QString>& gridKeyHeaderBoxes()
+{
+    static const QSet<QString> names{QStringLiteral("bsSkinDBEdit3"), QStringLiteral("wwDBLookupCombo3"),
+                                     QStringLiteral("bsSkinDBEdit5"), QStringLiteral("bsSkinDBEdit6"),
+                                     QStringLiteral("bsSkinDBEdit7")};
+    return names;
+}
+
+// The boxes in which Esc goes back to the previous control: those of BILL_DATE, MASTERBILLID,
+// PROVIDER_ID, PROVIDER_NAME, STOCK_ID, SOURCEID, PROJ_ID, DEP_NO, INVOICE_NUM, ACC_DATE and
+// TOTAL_DISCOUNT2, and the two date entries.
+const QSet<QString>& escapeBackBoxes()
+{
+    static const QSet<QString> names{
+        QStringLiteral("bsSkinDBDateEdit1"),   QStringLiteral("bsSkinDBEdit1"),     QStringLiteral("wwDBLookupCombo1"),
+        QStringLiteral("bsSkinDBEdit2"),       QStringLiteral("bsSkinDBComboBox1"), QStringLiteral("bsSkinDBComboBox2"),
+        QStringLiteral("bsSkinDBButtonEdit1"), QStringLiteral("wwDBLookupCombo2"),  QStringLiteral("bsSkinDBEdit11"),
+        QStringLiteral("bsSkinDBDateEdit2"),   QStringLiteral("bsSkinDBEdit15"),    QStringLiteral("MaskEdit1"),
+        QStringLiteral("MaskEdit2")};
+    return names;
+}
+
+// The component a widget belongs to: itself or the nearest parent below `top` named in `names`.
+QString componentIn(QWidget* w, const QWidget* top, const QSet<QString>& names)
+{
+    for (; w && w != top; w = w->parentWidget())
+        if (names.contains(w->objectName()))
+            return w->objectName();
+    return {};
+}
+
+}  // namespace
+
+bool TFormTovraBill::moveFocusOnEnter(QWidget* from, bool forward)
+{
+    // Next (or previous) in tab order among this window's controls that take the keyboard.
     QWidget* w = from;
     for (int guard = 0; guard < 1000; ++guard) {
-        w = w->nextInFocusChain();
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from)
             return false;
         if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
@@ -298,10 +370,8 @@ bool TFormTovraBill::moveFocusOnEnter(QWidget* from)
             if (stop != radio)
                 continue;
         }
-        {
-            w->setFocus(Qt::TabFocusReason);
-            return true;
-        }
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
     }
     return false;
 }
@@ -309,6 +379,18 @@ bool TFormTovraBill::moveFocusOnEnter(QWidget* from)
 bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
 {
     companionFeed(watched, event);
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_providerCaption) {
+        m_form->command(QStringLiteral("bsSkinStdLabel3DblClick"));
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && watched == m_maskEdit1) {
+        // Only where the clerk moves on inside the window: a message box or a menu taking the
+        // keyboard for a moment is no leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            MaskEdit1Exit();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
@@ -321,14 +403,13 @@ bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
         // uses them up), so one reaching the grid, its viewport or a cell closed meanwhile was
         // aimed there before the entry moved on: a scanner's burst. It acts where the entry is
         // now; the grid hands on the characters of such a burst itself.
-        const bool enterOrTab = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                                 key->key() == Qt::Key_Tab) &&
-                                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool enterOrTab = isLineEnd(key) || (key->key() == Qt::Key_Tab &&
+                                                   (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
         if (enterOrTab && focus && (focus == m_grid || m_grid->isAncestorOf(focus)))
             return bsSkinDBGrid1KeyPress(key);
         return false;
     }
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape)
         return false;
     if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
@@ -342,11 +423,63 @@ bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
     // not typed into those.
     if (w != QApplication::focusWidget())
         return false;
+    return headerKeyPress(w, key);
+}
+
+bool TFormTovraBill::headerKeyPress(QWidget* w, QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* from = w;
     while (from->focusProxy())
         from = from->focusProxy();
+    if (!componentIn(w, this, gridKeyHeaderBoxes()).isEmpty()) {
+        if (!enter)
+            return false;
+        bill::GridKeyInput in;
+        in.source = bill::GridKeySource::HeaderBox;
+        in.key = bill::GridKey::Enter;
+        if (bill::GridKeyMove(in).focusNext)
+            moveFocusOnEnter(from);
+        return true;
+    }
+    if (!enter) {
+        if (componentIn(w, this, escapeBackBoxes()).isEmpty())
+            return false;
+        // Esc in a box with typing not yet handed over takes the typing back first.
+        if (FieldBinding* b = FieldBinding::of(w); b && b->isDirty())
+            return false;
+        moveFocusOnEnter(from, false);
+        return true;
+    }
     moveFocusOnEnter(from);
     return true;
+}
+
+void TFormTovraBill::MaskEdit1Exit()
+{
+    if (m_leavingMaskEdit1)
+        return;
+    m_leavingMaskEdit1 = true;
+    const bool ok = m_form->command(QStringLiteral("MaskEdit1Exit"));
+    m_leavingMaskEdit1 = false;
+    // Refused: the entry keeps the keyboard. Queued, as the focus is still on its way out.
+    if (!ok)
+        QMetaObject::invokeMethod(this, [this] { m_maskEdit1->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+void TFormTovraBill::Action5Execute()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return;
+    if (focus == m_grid || m_grid->isAncestorOf(focus)) {
+        m_form->command(QStringLiteral("Action5Grid"));
+        return;
+    }
+    static const QSet<QString> combos{QStringLiteral("wwDBLookupCombo1"), QStringLiteral("wwDBLookupCombo2"),
+                                      QStringLiteral("wwDBLookupCombo3")};
+    if (!componentIn(focus, this, combos).isEmpty())
+        m_form->command(QStringLiteral("Action5Header"));
 }
 
 // ---- the lines
@@ -364,7 +497,7 @@ bool TFormTovraBill::bsSkinDBGrid1KeyPress(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     bill::GridKey key = bill::GridKey::Other;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+    if (isLineEnd(event))
         key = bill::GridKey::Enter;
     else if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier)
         key = bill::GridKey::Tab;

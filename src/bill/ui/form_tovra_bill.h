@@ -32,6 +32,7 @@ class QButtonGroup;
 class QCheckBox;
 class QKeyEvent;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -100,7 +101,8 @@ private:
     bool commitPending();
     void pressButton(ToolButton button);
     void pressKey(int functionKey);
-    bool moveFocusOnEnter(QWidget* from);
+    // The next (or, backwards, the previous) control in tab order that takes the keyboard.
+    bool moveFocusOnEnter(QWidget* from, bool forward = true);
     QWidget* closingWindow();
 
     bool run(const std::function<void()>& command);
@@ -111,6 +113,13 @@ private:
     bool beginLineEdit();
     // Enter, Tab or a typed key in the line grid; true when the key was used up.
     bool bsSkinDBGrid1KeyPress(QKeyEvent* event);
+    // Ctrl+F1: the product module from the lines, the provider module from a header lookup
+    // combo; elsewhere nothing.
+    void Action5Execute();
+    // Enter and Esc in the header's and the footer's boxes; true when the key was used up.
+    bool headerKeyPress(QWidget* w, QKeyEvent* event);
+    // Focus left the bill-date entry; a refusal brings it back.
+    void MaskEdit1Exit();
     // A cell button of the line grid.
     void bsSkinDBGrid1EditButtonClick(const QString& fieldName);
     void showPopupUnit();
@@ -151,6 +160,11 @@ private:
     QLineEdit* m_maskEdit1 = nullptr;
     QLineEdit* m_maskEdit2 = nullptr;
     QLabel* m_label2 = nullptr;
+    QAbstractButton* m_copyButton = nullptr;  // bsSkinButton2
+    QGroupBox* m_shipTo = nullptr;            // bsSkinGroupBox1
+    QLineEdit* m_projectName = nullptr;       // bsSkinEdit1
+    QLabel* m_providerCaption = nullptr;      // bsSkinStdLabel3
+    bool m_leavingMaskEdit1 = false;
     QMenu* m_popupUnit = nullptr;
     QList<QPair<ToolButton, QToolButton*>> m_toolButtons;
 };

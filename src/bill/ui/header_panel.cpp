@@ -50,8 +50,8 @@ QLineEdit* nameBox(const QString& name, QWidget* parent)
     return e;
 }
 
-// The radio groups and the ship-to boxes below the header boxes.
-void buildOptions(const PanelContext& ctx, QWidget* page, QBoxLayout* layout)
+// The radio groups and the ship-to boxes below the header boxes; returns the ship-to group.
+QGroupBox* buildOptions(const PanelContext& ctx, QWidget* page, QBoxLayout* layout)
 {
     RecordSet& header = ctx.form.records().CDS_Instorage;
     auto* options = new QHBoxLayout;
@@ -68,6 +68,11 @@ void buildOptions(const PanelContext& ctx, QWidget* page, QBoxLayout* layout)
     options->addWidget(taxKind);
     auto* shipTo = new QGroupBox(QStringLiteral("指定寄貨"), page);
     shipTo->setObjectName(QStringLiteral("bsSkinGroupBox1"));
+    // Its check follows the arrival mode (the window shows the form's state in it); its check
+    // box is no stop of the keyboard.
+    shipTo->setCheckable(true);
+    shipTo->setChecked(false);
+    shipTo->setFocusPolicy(Qt::NoFocus);
     auto* shipLayout = new QHBoxLayout(shipTo);
     shipLayout->setContentsMargins(6, 2, 6, 2);
     shipLayout->setSpacing(4);
@@ -84,6 +89,7 @@ void buildOptions(const PanelContext& ctx, QWidget* page, QBoxLayout* layout)
     shipEdit(QStringLiteral("bsSkinStdLabel11"), QStringLiteral("電話"), QStringLiteral("bsSkinDBEdit7"), QStringLiteral("REC_PHONE"), 10, 1);
     options->addWidget(shipTo, 1);
     layout->addLayout(options);
+    return shipTo;
 }
 
 }  // namespace
@@ -122,7 +128,8 @@ HeaderPanel buildHeaderPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     QObject::connect(out.MaskEdit1, &QLineEdit::textEdited, ctx.window,
                      [&form](const QString& t) { form.setMaskEdit1(t); });
 
-    head->addWidget(caption(QStringLiteral("bsSkinStdLabel3"), QStringLiteral("廠商編號"), page), 0, 6);
+    out.bsSkinStdLabel3 = caption(QStringLiteral("bsSkinStdLabel3"), QStringLiteral("廠商編號"), page);
+    head->addWidget(out.bsSkinStdLabel3, 0, 6);
     DbLookupCombo* provider = lookupCombo(ctx, providerCombo(form), page);
     provider->setUpperCase(true);
     head->addWidget(provider, 0, 7);
@@ -151,7 +158,8 @@ HeaderPanel buildHeaderPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     QAction* projectPick = project->addAction(smallIcon(ctx.window, QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     projectPick->setObjectName(QStringLiteral("bsSkinDBButtonEdit1Button"));
     head->addWidget(project, 2, 1);
-    head->addWidget(nameBox(QStringLiteral("bsSkinEdit1"), page), 2, 2);
+    out.bsSkinEdit1 = nameBox(QStringLiteral("bsSkinEdit1"), page);
+    head->addWidget(out.bsSkinEdit1, 2, 2);
 
     head->addWidget(caption(QStringLiteral("bsSkinStdLabel8"), QStringLiteral("部門代號"), page), 2, 3);
     auto* depRow = new QHBoxLayout;
@@ -165,6 +173,7 @@ HeaderPanel buildHeaderPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     out.bsSkinButton1 = pdt;
     auto* copy = new QPushButton(QStringLiteral("單據覆製"), page);
     copy->setObjectName(QStringLiteral("bsSkinButton2"));
+    out.bsSkinButton2 = copy;
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
     buttons->addWidget(pdt);
@@ -175,7 +184,7 @@ HeaderPanel buildHeaderPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     head->setColumnStretch(8, 1);
     layout->addLayout(head);
 
-    buildOptions(ctx, page, layout);
+    out.bsSkinGroupBox1 = buildOptions(ctx, page, layout);
     return out;
 }
 

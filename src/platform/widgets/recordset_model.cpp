@@ -78,9 +78,33 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
         return {};
     case FieldNameRole:
         return field.name();
+    case Qt::BackgroundRole:
+    case Qt::ToolTipRole: {
+        if (!m_mark || index.column() != markedColumn())
+            return {};
+        const std::optional<QString> hint = m_mark(index.row());
+        if (!hint)
+            return {};
+        return role == Qt::ToolTipRole ? QVariant(*hint) : QVariant(m_markBackground);
+    }
     default:
         return {};
     }
+}
+
+void RecordSetModel::setCellMark(const QString& fieldName, CellMark mark, const QColor& background)
+{
+    m_markField = fieldName;
+    m_mark = std::move(mark);
+    m_markBackground = background;
+    const int c = markedColumn();
+    if (c >= 0 && rowCount() > 0)
+        emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+int RecordSetModel::markedColumn() const
+{
+    return m_markField.isEmpty() ? -1 : columnOfField(m_markField);
 }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -219,6 +243,8 @@ void RecordSetModel::valueChanged(int row, int field, ChangeOrigin origin)
     const int c = int(m_columns.indexOf(field));
     if (c >= 0)
         emit dataChanged(index(row, c), index(row, c), {Qt::DisplayRole, Qt::EditRole});
+    if (const int marked = m_mark ? markedColumn() : -1; marked >= 0 && marked != c && row >= 0 && row < rowCount())
+        emit dataChanged(index(row, marked), index(row, marked), {Qt::BackgroundRole, Qt::ToolTipRole});
     if (origin == ChangeOrigin::User)
         emit userEdited(row, m_rs->fieldAt(field).name());
 }

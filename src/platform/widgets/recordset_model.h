@@ -1,7 +1,10 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QStringList>
 #include <QVector>
+#include <functional>
+#include <optional>
 
 #include "platform/recordset/record_set.h"
 
@@ -40,6 +43,13 @@ public:
     // current index that moves then follows the rows, and is no move of the clerk's.
     bool isChangingRows() const { return m_changing > 0; }
 
+    // A mark on one column's cells: mark(row) gives the tooltip of a marked cell, none for an
+    // unmarked one; a marked cell is painted on `background`. It is asked whenever a view paints
+    // or hovers the cell, so it must read only what the row holds, never the database. A change
+    // to any field of a row repaints its marked cell, as the mark may depend on other columns.
+    using CellMark = std::function<std::optional<QString>(int row)>;
+    void setCellMark(const QString& fieldName, CellMark mark, const QColor& background);
+
 signals:
     // message is empty for a silent refusal (Abort): the rule has said what it had to say.
     void assignmentRefused(const QModelIndex& index, const QString& message);
@@ -69,8 +79,13 @@ private:
     // Row numbers and other calculated columns change for every row from first on.
     void calculatedChangedFrom(int first);
 
+    int markedColumn() const;
+
     RecordSet* m_rs;
     QStringList m_fieldNames;
+    QString m_markField;
+    CellMark m_mark;
+    QColor m_markBackground;
     QVector<int> m_columns;  // column -> field index
     bool m_moving = false;
     int m_changing = 0;

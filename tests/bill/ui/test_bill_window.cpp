@@ -248,15 +248,18 @@ TEST_F(BillWindow, EnterMovesToTheNextControlExceptInTheLinesAndTheNote)
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    // The consignee boxes take the keyboard only for the arrival mode "指寄".
+    QTest::keyClick(w.get(), Qt::Key_F7);
+    w->form().records().CDS_Instorage.setValue("FR_FLAG", QStringLiteral("指寄"));
     auto* receiver = child<QLineEdit>(*w, "bsSkinDBEdit5");
     receiver->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), receiver);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), child(*w, "bsSkinDBEdit6"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(QApplication::focusWidget(), child(*w, "bsSkinDBEdit7"));
 
     // A lookup combo hands its typed id over as the focus moves on.
-    QTest::keyClick(w.get(), Qt::Key_F7);
     auto* provider = child<QComboBox>(*w, "wwDBLookupCombo1");
     provider->setFocus();
     provider->lineEdit()->selectAll();
