@@ -77,15 +77,17 @@ void wipe(std::string& s)
 
 std::optional<std::string> askWithoutEcho(const char* prompt)
 {
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
+    // Echo goes off before the prompt shows: typing that follows the prompt at once is never
+    // echoed, and none of it is thrown away (no flush of what was typed ahead).
     termios quiet = g_saved;
     quiet.c_lflag &= ~tcflag_t(ECHO);
     quiet.c_lflag |= ECHONL;
     g_echoOff = 1;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &quiet);
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
     std::optional<std::string> line = readLine();
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
     g_echoOff = 0;
     return line;
 }
