@@ -43,6 +43,7 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_periodGuards(this->hostFolder(), m_records, m_settings, m_state, connections, ui)
     , m_numbering(m_connections, m_settings)
     , m_headerRules(*this, m_numbering)
+    , m_browse(*this)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
@@ -92,6 +93,7 @@ void BillForm::registerCommands()
     }
     m_unitMenu.registerCommands(m_commands);
     m_lineEntry.registerCommands(m_commands);
+    m_browse.registerCommands(m_commands);
     // Focus leaving the bill-date entry: refused, the focus stays there.
     m_commands.add(QStringLiteral("MaskEdit1Exit"), [this] { m_headerRules.MaskEdit1Exit(); });
 }

@@ -21,6 +21,7 @@
 #include "bill/bill_records.h"
 #include "bill/bill_settings.h"
 #include "bill/bill_state.h"
+#include "bill/browse.h"
 #include "bill/command_table.h"
 #include "bill/dialog_port.h"
 #include "bill/grid_keys.h"
@@ -62,6 +63,12 @@ public:
         bool bsSkinButton2Enabled = true;     // "單據覆製": only while browsing
         bool bsSkinGroupBox1Checked = false;  // "指定寄貨": the consignee boxes, for "指寄" only
         QString bsSkinEdit1;                  // the project's name
+        // The header display's boxes: the department's name and the voucher page.
+        QString bsSkinEdit2;     // the department's name
+        QString ED_SourceID;     // "傳票編號"
+        QString ED_SourceMark;   // "傳票摘要"
+        QString ED_SourceDate;   // "傳輸日期"
+        QString ED_SourceDEPNO;  // "傳輸部門"
     };
 
     BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QObject* parent = nullptr);
@@ -120,6 +127,10 @@ public:
     BillState& state() { return m_state; }
     BillNumbering& numbering() { return m_numbering; }
     HeaderRules& headerRules() { return m_headerRules; }
+    // Searches, the header display, the line order and the line hints.
+    BillBrowse& browse() { return m_browse; }
+    // "查詢F1" and "主檔查詢": the lookup over the bill list, moving to the chosen bill.
+    void headerSearch() { m_browse.headerSearch(); }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
     const QString& billKind() const { return m_billKind; }
@@ -186,6 +197,7 @@ private:
     PeriodGuards m_periodGuards;
     BillNumbering m_numbering;
     HeaderRules m_headerRules;
+    BillBrowse m_browse;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;
