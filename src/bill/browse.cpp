@@ -81,8 +81,20 @@ void BillBrowse::SpeedButton3Click()
     // A cancelled prompt searches for the empty number, which no bill has.
     const QString id =
         m_form.ui().prompt(QStringLiteral("單號搜尋"), QStringLiteral("輸入單號後按Enter確定."), QString()).value_or(QString());
-    reopenBillList(kBillById, {{QStringLiteral("masterbillid"), id}});
-    if (m_form.records().CDS_Instorage.isEmpty()) {
+    // A text longer than any bill number is no bill's number. Handed to the engine it would
+    // fail after the list was closed, and leave the window without a bill list.
+    const int longest = m_form.records().CDS_Instorage.field(QStringLiteral("MASTERBILLID")).size();
+    bool found = false;
+    if (id.size() <= longest) {
+        try {
+            reopenBillList(kBillById, {{QStringLiteral("masterbillid"), id}});
+        } catch (const db::DbError&) {
+            m_form.MonthQuery();
+            throw;
+        }
+        found = !m_form.records().CDS_Instorage.isEmpty();
+    }
+    if (!found) {
         m_form.ui().warning(kNoBill);
         m_form.MonthQuery();
     }
