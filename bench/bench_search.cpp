@@ -1,6 +1,7 @@
 // Finding a bill among 100,000: the bill-number search (the bill and its lines shown) and the
 // line search for a product code across every bill's lines, each against its floor, the same
-// statements issued bare on a connection of their own. The plans go to stderr.
+// statements issued bare on a connection of their own (for the bill-number search: the bill, its
+// lines and the four lookups of the header display it moved to). The plans go to stderr.
 //
 //   bench_search [--bills N] [--lines N] [--products N] [--repeat N]
 #include <QCoreApplication>
@@ -26,6 +27,12 @@ namespace {
 
 const QString kBill = QStringLiteral("select * from TOVRA_MASTER where masterbillid = :masterbillid");
 const QString kLines = QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
+// What the window shows of a bill it moved to: the header display's lookups.
+const QString kProject = QStringLiteral("select PROJ_NAME from PROJ_ITEM where PROJ_ID = :PROJ_ID");
+const QString kDepartment = QStringLiteral("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
+const QString kVoucher = QStringLiteral(
+    "select masterbillid, REMARK, chg_date, DEP_NO from ACC_MAIN where SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = 'F'");
+const QString kCloseDay = QStringLiteral("select CLOSE_ACCDATE from PROVIDER where PROVIDER_ID = :PROVIDER_ID");
 
 int drain(db::Statement& s, int limit = 1 << 30)
 {
@@ -75,25 +82,47 @@ int main(int argc, char** argv)
     }
 
     // ---- the bill-number search: the prompt answered with the number, the bill and its lines shown
+    // Its floor: the same statements bare, the bill, its lines and the header display's lookups.
     double bestSearch = 1e300, bestSearchFloor = 1e300;
+    quint64 sent = 0;
     for (int r = 0; r < repeat; ++r) {
+        // From the month list each time, so that every lookup of the display has a new key.
+        form.command("N5");
         ui.answer(billId);
+        const quint64 q0 = connections.conn1().executedCount();
         auto t0 = Clock::now();
         form.command("SpeedButton3");
         bestSearch = std::min(bestSearch, msSince(t0));
+        sent = connections.conn1().executedCount() - q0;
         if (form.records().CDS_Instorage.recordCount() != 1) {
             std::fprintf(stderr, "the search did not find %s\n", qPrintable(billId));
             return 1;
         }
         db::Statement head = bare.prepare(kBill);
         db::Statement sub = bare.prepare(kLines);
+        db::Statement project = bare.prepare(kProject), department = bare.prepare(kDepartment),
+                      voucher = bare.prepare(kVoucher), closeDay = bare.prepare(kCloseDay);
         t0 = Clock::now();
         head.bind("masterbillid", billId);
         head.execute();
+        head.next();
+        const QVariantMap row = head.row();
         drain(head);
         sub.bind("MASTERBILLID", billId);
         sub.execute();
         drain(sub);
+        project.bind("PROJ_ID", row.value("PROJ_ID"));
+        project.execute();
+        drain(project);
+        department.bind("DEP_NO", row.value("DEP_NO"));
+        department.execute();
+        drain(department);
+        voucher.bind("SOURCE_ID", billId);
+        voucher.execute();
+        drain(voucher);
+        closeDay.bind("PROVIDER_ID", row.value("PROVIDER_ID"));
+        closeDay.execute();
+        drain(closeDay);
         bestSearchFloor = std::min(bestSearchFloor, msSince(t0));
     }
 
@@ -129,6 +158,7 @@ int main(int argc, char** argv)
     }
     std::printf("bills: %d, lines: %d; bill %s; code %s found in %d lines\n", bills, lines, qPrintable(billId),
                 qPrintable(code), found);
+    std::printf("statements of a bill-number search: %llu (the floor issues 6)\n", static_cast<unsigned long long>(sent));
     std::printf("time bill_number_search: %.3f ms\n", bestSearch);
     std::printf("time bill_number_bare: %.3f ms\n", bestSearchFloor);
     std::printf("time line_search: %.3f ms\n", bestLine);

@@ -93,9 +93,10 @@ void BillForm::registerCommands()
     }
     m_unitMenu.registerCommands(m_commands);
     m_lineEntry.registerCommands(m_commands);
-    m_browse.registerCommands(m_commands);
     // Focus leaving the bill-date entry: refused, the focus stays there.
     m_commands.add(QStringLiteral("MaskEdit1Exit"), [this] { m_headerRules.MaskEdit1Exit(); });
+    // The searches.
+    m_browse.registerCommands(m_commands);
 }
 
 // ---- life of the window ----

@@ -111,6 +111,7 @@ TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
     }
     expected << "N11" << "N21" << "N31" << "Action5Grid" << "Action5Header" << "bsSkinStdLabel3DblClick";
     expected << "MaskEdit1Exit";
+    expected << "SpeedButton3" << "Action3" << "N12" << "N13" << "N14";
     EXPECT_EQ(table.names(), expected);
     // The toolbar buttons are enabled as the base form says; the unit menu's items as it has units.
     for (const ToolButtonInfo& b : toolButtons())
