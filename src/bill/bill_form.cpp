@@ -47,6 +47,7 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_dataImports(this->hostFolder(), m_records, m_settings, ui)
     , m_orderImport(*this)
     , m_lookups(*this)
+    , m_browse(*this)
 {
     for (const char* column : lineGridColumns())
         m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
@@ -102,6 +103,8 @@ void BillForm::registerCommands()
     m_dataImports.registerCommands(m_commands);
     m_orderImport.registerCommands(m_commands);
     m_lookups.registerCommands(m_commands);
+    // The searches.
+    m_browse.registerCommands(m_commands);
 }
 
 // ---- life of the window ----

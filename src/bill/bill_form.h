@@ -21,6 +21,7 @@
 #include "bill/bill_records.h"
 #include "bill/bill_settings.h"
 #include "bill/bill_state.h"
+#include "bill/browse.h"
 #include "bill/command_table.h"
 #include "bill/dialog_port.h"
 #include "bill/data_imports.h"
@@ -70,6 +71,12 @@ public:
         // a count raised each time the offer should drop the box's list open.
         QStringList bsSkinDBComboBox2;
         int bsSkinDBComboBox2DropDowns = 0;
+        // The header display's boxes: the department's name and the voucher page.
+        QString bsSkinEdit2;     // the department's name
+        QString ED_SourceID;     // "傳票編號"
+        QString ED_SourceMark;   // "傳票摘要"
+        QString ED_SourceDate;   // "傳輸日期"
+        QString ED_SourceDEPNO;  // "傳輸部門"
     };
 
     BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QObject* parent = nullptr);
@@ -135,6 +142,10 @@ public:
     // The purchase-order import and the searches opened in a dialog.
     OrderImport& orderImport() { return m_orderImport; }
     BillLookups& lookups() { return m_lookups; }
+    // Searches, the header display, the line order and the line hints.
+    BillBrowse& browse() { return m_browse; }
+    // "查詢F1" and "主檔查詢": the lookup over the bill list, moving to the chosen bill.
+    void headerSearch() { m_browse.headerSearch(); }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
     const QString& billKind() const { return m_billKind; }
@@ -163,7 +174,7 @@ protected:
     // "列印F2", once its right check passed: the report program.
     void print() override;
     // "查詢F1", once its right check passed: the header search.
-    void search() override { m_lookups.headerSearch(); }
+    void search() override { m_browse.headerSearch(); }
 
 private:
     void wireEvents();
@@ -209,6 +220,7 @@ private:
     DataImports m_dataImports;
     OrderImport m_orderImport;
     BillLookups m_lookups;
+    BillBrowse m_browse;
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

@@ -26,24 +26,6 @@ QString BillLookups::searchIni() const
     return m_form.hostFolder() + QStringLiteral("Search.ini");
 }
 
-void BillLookups::headerSearch()
-{
-    RecordSet& bills = m_form.records().CDS_Instorage;
-    dialogs::LookupDialog dialog(m_form.connections().conn1(), m_form.ui(), searchIni());
-    DS_Search.setDataSet(&bills);
-    dialog.setListSource(DS_Search);
-    dialog.setStartingList(bills);
-    dialog.setTableName(QStringLiteral("TOVRA_MASTER"));
-    dialog.setExtraCondition(QStringLiteral("bill_kind"), m_form.billKind());
-    if (!m_form.dialogs().showLookup(dialog))
-        return;
-    const std::optional<QVariant> bill = dialog.fieldValue(QStringLiteral("MASTERBILLID"));
-    if (!bill || !bill->isValid())
-        return;
-    // Exactly that number; a bill the list does not hold leaves the cursor where it is.
-    bills.locate(QStringLiteral("MASTERBILLID"), *bill);
-}
-
 void BillLookups::providerSearch()
 {
     if (!CDS_FAC2.isActive())

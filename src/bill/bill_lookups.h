@@ -19,9 +19,6 @@ public:
     BillLookups(const BillLookups&) = delete;
     BillLookups& operator=(const BillLookups&) = delete;
 
-    // "查詢F1": the bill list searched in TOVRA_MASTER among the module's bill kind; a chosen
-    // bill the list does not hold (another month's) leaves the current bill where it is.
-    void headerSearch();
     // wwDBLookupCombo1DblClick.
     void providerSearch();
     // MenuItem1 "單品查詢".

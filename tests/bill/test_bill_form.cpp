@@ -113,6 +113,7 @@ TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
     expected << "MaskEdit1Exit";
     expected << "Action1" << "Action2" << "N9" << "SpeedButton4" << "bsSkinButton1" << "MenuItem3";
     expected << "wwDBLookupCombo1Exit" << "wwDBLookupCombo1DblClick" << "MenuItem1";
+    expected << "SpeedButton3" << "Action3" << "N12" << "N13" << "N14";
     EXPECT_EQ(table.names(), expected);
     // The toolbar buttons are enabled as the base form says; the unit menu's items as it has units.
     for (const ToolButtonInfo& b : toolButtons())

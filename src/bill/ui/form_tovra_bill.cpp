@@ -60,6 +60,7 @@ TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* paren
     buildActions();
     bindForm();
     bindSideActions();
+    bindBrowsing(this, *m_form, m_grid, [this](const std::function<void()>& c) { return run(c); });
     qApp->installEventFilter(this);
     // The function keys are the clerk's main tool: whenever this window is the active one, the
     // keyboard is in it, also after a message box and without a window manager to hand it back.

@@ -70,4 +70,9 @@ FooterPanel buildFooterPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
 // ---- voucher_page.cpp
 QWidget* buildVoucherPage();
 
+// ---- hints.cpp
+// The search buttons and menu items, the header display's boxes, the line grid's titles and its
+// hints, bound once the window's controls and actions exist.
+void bindBrowsing(QWidget* window, bill::BillForm& form, DbGrid* grid, const CommandRunner& run);
+
 }  // namespace tovra

@@ -229,6 +229,8 @@ void Connection::Impl::releaseIdle() noexcept { idle.clear(); }
 
 int Connection::idleStatementCount() const { return m_impl ? int(m_impl->idle.size()) : 0; }
 
+quint64 Connection::executedCount() const { return m_impl ? m_impl->executed : 0; }
+
 void Connection::close()
 {
     if (!m_impl || !m_impl->att)

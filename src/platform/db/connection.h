@@ -42,6 +42,9 @@ public:
     // change (DDL) run on this connection frees them first, so they never hold it up.
     Statement prepare(const QString& sql);
     int idleStatementCount() const;  // prepared statements kept for reuse
+    // Statements executed on this connection since it was made (each execute() once, whether
+    // it succeeded or not): a test or bench counts the queries an action sends with it.
+    quint64 executedCount() const;
 
     // One-shot helpers: prepare, bind, execute.
     int execute(const QString& sql, const QVariantMap& params = {});  // rows affected

@@ -72,6 +72,8 @@ struct Connection::Impl {
     static constexpr size_t kIdleLimit = 32;
     QString defaultCharset;                 // of the database, read when first needed
     bool defaultCharsetKnown = false;
+    // Statements executed so far: what tests and benches count the round trips by.
+    quint64 executed = 0;
 
     void requireOpen() const;
     // Before the attachment goes: its statements are released and its transactions rolled back.

@@ -697,6 +697,7 @@ void Statement::execute()
     d.hasRow = false;
     d.singletonPending = false;
     d.affected = -1;
+    ++d.conn->executed;
     if (d.type == isc_info_sql_stmt_ddl)
         d.conn->releaseIdle();
     for (size_t i = 0; i < d.bound.size(); ++i)

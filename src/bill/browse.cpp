@@ -1,0 +1,348 @@
+#include "bill/browse.h"
+
+#include <utility>
+
+#include "bill/bill_form.h"
+#include "bill/command_table.h"
+#include "platform/db/db_error.h"
+#include "platform/db/statement_row_source.h"
+#include "platform/files/texts.h"
+
+namespace tovra::bill {
+
+namespace {
+
+// No bill-kind condition: a bill of any kind is found by its number.
+const QString kBillById = QStringLiteral("select * from TOVRA_MASTER where masterbillid = :masterbillid");
+const QString kProjectName = QStringLiteral("select PROJ_NAME from PROJ_ITEM where PROJ_ID = :PROJ_ID");
+const QString kDepartmentName = QStringLiteral("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
+const QString kVoucher = QStringLiteral(
+    "select masterbillid, REMARK, chg_date, DEP_NO from ACC_MAIN where SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = 'F'");
+const QString kCloseDay = QStringLiteral("select CLOSE_ACCDATE from PROVIDER where PROVIDER_ID = :PROVIDER_ID");
+// STARTING WITH rather than LIKE: with a parameter only it keeps the (product, date) indexes.
+const QString kProductQty = QStringLiteral("select NOW_QTY from PRODUCT where PROD_ID = :PROD_ID");
+const QString kStoreQty = QStringLiteral("select NOW_QTY from STORE_QTY where PROD_ID = :PROD_ID and STOCK_ID = :STOCK_ID");
+const QString kShopSales = QStringLiteral(
+    "select sum(SAL_QTY) from POS_SUB where PROD_ID = :PROD_ID and SAL_DATE starting with :MONTH");
+const QString kOfficeSales = QStringLiteral(
+    "select sum(QTY) from SAL_SUB where PROD_ID = :PROD_ID and BILL_DATE starting with :MONTH");
+// Rounded to cents as a double: a cast to a fixed-point type of limited width overflows on a
+// large stored cost and would lose the whole hint.
+const QString kCosts = QStringLiteral("select round(STD_COST, 2), round(AVG_COST, 2) from PRODUCT where PROD_ID = :PROD_ID");
+
+const QString kNoBill = QStringLiteral("單據資料不存在..!");
+
+// A value as the window shows it: nothing for no row or null, numbers as the bill writes them.
+QString text(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double)
+        return files::floatToStr(v.toDouble());
+    return v.toString();
+}
+
+}  // namespace
+
+BillBrowse::BillBrowse(BillForm& form) : m_form(form), m_header(&form.records().CDS_Instorage)
+{
+    m_header->addObserver(this);
+}
+
+BillBrowse::~BillBrowse()
+{
+    if (m_header)
+        m_header->removeObserver(this);
+}
+
+void BillBrowse::registerCommands(CommandTable& commands)
+{
+    commands.add(QStringLiteral("SpeedButton3"), [this] { SpeedButton3Click(); });
+    commands.add(QStringLiteral("Action3"), [this] { SpeedButton3Click(); });
+    commands.add(QStringLiteral("N12"), [this] { headerSearch(); });
+    commands.add(QStringLiteral("N13"), [this] { lineSearch(); });
+    commands.add(QStringLiteral("N14"), [this] { filterSearch(); });
+}
+
+// ---- searches ----
+
+void BillBrowse::reopenBillList(const QString& sql, const QVariantMap& params)
+{
+    m_form.state().BillListOpened = false;
+    m_form.records().CDS_InstorageSub.close();
+    RecordSet& list = m_form.records().CDS_Instorage;
+    list.close();
+    // Opening sets the list-loaded flag again and loads the first bill's lines.
+    list.open(std::make_unique<db::StatementRowSource>(m_form.connections().conn1(), sql, params));
+}
+
+void BillBrowse::SpeedButton3Click()
+{
+    // A cancelled prompt searches for the empty number, which no bill has.
+    const QString id =
+        m_form.ui().prompt(QStringLiteral("單號搜尋"), QStringLiteral("輸入單號後按Enter確定."), QString()).value_or(QString());
+    // A text longer than any bill number is no bill's number. Handed to the engine it would
+    // fail after the list was closed, and leave the window without a bill list.
+    const int longest = m_form.records().CDS_Instorage.field(QStringLiteral("MASTERBILLID")).size();
+    bool found = false;
+    if (id.size() <= longest) {
+        try {
+            reopenBillList(kBillById, {{QStringLiteral("masterbillid"), id}});
+        } catch (const db::DbError&) {
+            m_form.MonthQuery();
+            throw;
+        }
+        found = !m_form.records().CDS_Instorage.isEmpty();
+    }
+    if (!found) {
+        m_form.ui().warning(kNoBill);
+        m_form.MonthQuery();
+    }
+}
+
+std::optional<QString> BillBrowse::chooseBill(RecordSet& starting, const QString& table, dialogs::LastSearch* lastSearch)
+{
+    dialogs::LookupDialog dialog(m_form.connections().conn1(), m_form.ui(), m_form.hostFolder() + QStringLiteral("Search.ini"));
+    DS_Search.setDataSet(&starting);
+    dialog.setListSource(DS_Search);
+    dialog.setStartingList(starting);
+    dialog.setTableName(table);
+    dialog.setExtraCondition(QStringLiteral("bill_kind"), m_form.billKind());
+    std::optional<QString> chosen;
+    try {
+        if (m_form.dialogs().showLookup(dialog)) {
+            // Read before anything reloads: the row may be one of the dialog's own result.
+            if (const std::optional<QVariant> id = dialog.fieldValue(QStringLiteral("MASTERBILLID")))
+                chosen = text(*id);
+            else
+                chosen = QString();
+            if (lastSearch)
+                *lastSearch = dialog.lastSearch();
+        }
+    } catch (...) {
+        // The dialog's result set goes with it: the data source must not point there.
+        DS_Search.setDataSet(nullptr);
+        throw;
+    }
+    DS_Search.setDataSet(nullptr);
+    return chosen;
+}
+
+void BillBrowse::moveToBill(const QString& billId)
+{
+    RecordSet& list = m_form.records().CDS_Instorage;
+    if (!list.isActive())
+        return;
+    // A bill the list does not hold (another month's) leaves the current bill where it is.
+    list.locate(QStringLiteral("MASTERBILLID"), billId);
+}
+
+void BillBrowse::headerSearch()
+{
+    if (const std::optional<QString> id = chooseBill(m_form.records().CDS_Instorage, QStringLiteral("TOVRA_MASTER"), nullptr))
+        moveToBill(*id);
+}
+
+void BillBrowse::lineSearch()
+{
+    RecordSet& lines = m_form.records().CDS_InstorageSub;
+    if (!lines.isActive())
+        lines.open();
+    if (const std::optional<QString> id = chooseBill(lines, QStringLiteral("TOVRA_SUB"), nullptr))
+        moveToBill(*id);
+}
+
+void BillBrowse::filterSearch()
+{
+    dialogs::LastSearch last;
+    const std::optional<QString> id = chooseBill(m_form.records().CDS_Instorage, QStringLiteral("TOVRA_MASTER"), &last);
+    if (!id)
+        return;
+    // The dialog's own statement, with its bound values: its column was checked against the
+    // table's real columns when the search ran.
+    if (!last.isEmpty())
+        reopenBillList(last.sql, last.params);
+    moveToBill(*id);
+}
+
+// ---- header display ----
+
+void BillBrowse::stateChanged(DataSetState state)
+{
+    // While a bill is edited the project rule fills the project box itself: on the way back to
+    // browsing the box is filled from the header again, whatever it was keyed by before.
+    if (state != DataSetState::Browse)
+        m_projectKey.reset();
+    DataSource1DataChange();
+}
+
+void BillBrowse::DataSource1DataChange()
+{
+    if (m_displaying || !m_header || !m_header->isActive())
+        return;
+    m_displaying = true;
+    const bool any = !m_header->isEmpty();
+    auto value = [&](const char* field) { return any ? m_header->field(QString::fromLatin1(field)).asString() : QString(); };
+    try {
+        // The bill-date and accounts-date entries follow the header's date pickers (header rules).
+        if (m_header->state() == DataSetState::Browse)
+            showProject(value("PROJ_ID"));
+        showDepartment(value("DEP_NO"));
+        showVoucher(value("MASTERBILLID"));
+        showCloseDay(value("PROVIDER_ID"));
+    } catch (const db::DbError& e) {
+        // What was filled before the failure stays; the keys of what failed are not kept, so the
+        // next change tries again.
+        m_displaying = false;
+        m_form.ui().warning(e.message());
+        return;
+    }
+    m_displaying = false;
+}
+
+void BillBrowse::showProject(const QString& projectId)
+{
+    if (m_projectKey == projectId)
+        return;
+    // A header without a project matches no row: nothing to ask.
+    const QString name = projectId.isEmpty()
+                             ? QString()
+                             : text(m_form.connections().conn1().selectValue(kProjectName, {{QStringLiteral("PROJ_ID"), projectId}}));
+    m_projectKey = projectId;
+    if (m_form.model().bsSkinEdit1 != name)
+        m_form.updateModel([&name](BillForm::Model& m) { m.bsSkinEdit1 = name; });
+}
+
+void BillBrowse::showDepartment(const QString& depNo)
+{
+    if (m_depKey == depNo)
+        return;
+    const QString name =
+        depNo.isEmpty() ? QString()
+                        : text(m_form.connections().conn1().selectValue(kDepartmentName, {{QStringLiteral("DEP_NO"), depNo}}));
+    m_depKey = depNo;
+    if (m_form.model().bsSkinEdit2 != name)
+        m_form.updateModel([&name](BillForm::Model& m) { m.bsSkinEdit2 = name; });
+}
+
+void BillBrowse::showVoucher(const QString& billId)
+{
+    if (m_voucherKey == billId)
+        return;
+    QVariantMap row;
+    if (!billId.isEmpty()) {
+        db::Statement s = m_form.connections().conn1().prepare(kVoucher);
+        s.bind(QStringLiteral("SOURCE_ID"), billId);
+        s.execute();
+        if (s.next())
+            row = s.row();
+        s.close();
+    }
+    m_voucherKey = billId;
+    m_form.updateModel([&row](BillForm::Model& m) {
+        m.ED_SourceID = text(row.value(QStringLiteral("MASTERBILLID")));
+        m.ED_SourceMark = text(row.value(QStringLiteral("REMARK")));
+        m.ED_SourceDate = text(row.value(QStringLiteral("CHG_DATE")));
+        m.ED_SourceDEPNO = text(row.value(QStringLiteral("DEP_NO")));
+    });
+}
+
+void BillBrowse::showCloseDay(const QString& providerId)
+{
+    if (m_providerKey == providerId)
+        return;
+    const QString day =
+        providerId.isEmpty()
+            ? QString()
+            : text(m_form.connections().conn1().selectValue(kCloseDay, {{QStringLiteral("PROVIDER_ID"), providerId}}));
+    m_providerKey = providerId;
+    // No provider, no closing day or no whole number: the provider closes at the month's end.
+    const int closeDay = files::strToIntDef(day.trimmed(), 31);
+    m_form.state().ProviderCloseDay = closeDay;
+    const QString shown = QString::number(closeDay);
+    if (m_form.model().Label2 != shown)
+        m_form.updateModel([&shown](BillForm::Model& m) { m.Label2 = shown; });
+}
+
+// ---- line order ----
+
+void BillBrowse::bsSkinDBGrid1TitleClick(const QString& fieldName)
+{
+    // The line number counts the lines as they stand; their order of entry is KEYINTIME.
+    const QString key = fieldName.compare(QLatin1String("RECID"), Qt::CaseInsensitive) == 0 ? QStringLiteral("KEYINTIME")
+                                                                                             : fieldName;
+    m_form.records().CDS_InstorageSub.setIndexFieldName(key);
+}
+
+// ---- line hints ----
+
+QString BillBrowse::hintMonth(const QDate& today)
+{
+    return files::formatMonth(today.addDays(-31));
+}
+
+BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedColumn)
+{
+    const RecordSet& lines = m_form.records().CDS_InstorageSub;
+    const bool qty = selectedColumn.compare(QLatin1String("V_QTY"), Qt::CaseInsensitive) == 0;
+    const bool cost = selectedColumn.compare(QLatin1String("V_PRICE"), Qt::CaseInsensitive) == 0;
+    if ((!qty && !cost) || !lines.isActive() || lines.isEmpty()) {
+        m_hintKey.clear();
+        m_hint = {};
+        return m_hint;
+    }
+    const QString productId = lines.field(QStringLiteral("PROD_ID")).asString();
+    const QString stockId = m_header && m_header->isActive() && !m_header->isEmpty()
+                                ? m_header->field(QStringLiteral("STOCK_ID")).asString()
+                                : QString();
+    const QString month = hintMonth(m_form.today());
+    // What the hint is made of: the same line, column, product, location and month give the
+    // same hint, so moving within one cell sends no query.
+    const QString key = QStringList{qty ? QStringLiteral("Q") : QStringLiteral("C"), QString::number(lines.currentRow()),
+                                    productId, qty ? stockId : QString(), qty ? month : QString()}
+                            .join(QChar(0x1f));
+    if (key == m_hintKey)
+        return m_hint;
+    try {
+        m_hint = qty ? quantityHint(productId, stockId) : costHint(productId);
+    } catch (const std::exception&) {
+        // A hint is no place for an error box: a lookup that fails shows none, and the next
+        // move tries again.
+        m_hintKey.clear();
+        m_hint = {};
+        return m_hint;
+    }
+    m_hintKey = key;
+    return m_hint;
+}
+
+BillBrowse::LineHint BillBrowse::quantityHint(const QString& productId, const QString& stockId)
+{
+    db::Connection& c = m_form.connections().conn1();
+    const QString month = hintMonth(m_form.today());
+    const QVariantMap product{{QStringLiteral("PROD_ID"), productId}};
+    const QString now = text(c.selectValue(kProductQty, product));
+    const QString store = text(c.selectValue(kStoreQty, {{QStringLiteral("PROD_ID"), productId}, {QStringLiteral("STOCK_ID"), stockId}}));
+    const QVariantMap sales{{QStringLiteral("PROD_ID"), productId}, {QStringLiteral("MONTH"), month}};
+    const QString shop = text(c.selectValue(kShopSales, sales));
+    const QString office = text(c.selectValue(kOfficeSales, sales));
+    return {true, QStringLiteral("現有數量: ") + now + QLatin1Char('\r') + QStringLiteral("分倉數量: ") + store +
+                      QLatin1Char('\r') + QStringLiteral("門市銷售: ") + shop + QLatin1Char('\r') +
+                      QStringLiteral("後台銷售: ") + office};
+}
+
+BillBrowse::LineHint BillBrowse::costHint(const QString& productId)
+{
+    db::Statement s = m_form.connections().conn1().prepare(kCosts);
+    s.bind(QStringLiteral("PROD_ID"), productId);
+    s.execute();
+    QString standard, average;
+    if (s.next()) {
+        standard = text(s.value(0));
+        average = text(s.value(1));
+    }
+    s.close();
+    return {true, QStringLiteral("標準成本: ") + standard + QLatin1Char('\r') + QStringLiteral("平均成本: ") + average};
+}
+
+}  // namespace tovra::bill

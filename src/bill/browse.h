@@ -1,0 +1,112 @@
+#pragma once
+// Finding a bill and what the window shows about the bill and line in front of the clerk: the
+// bill-number search, the header, line and filtering searches through the lookup dialog, the
+// values looked up for the header whenever it changes (project, department, voucher data, the
+// provider's closing day), the line order chosen by a column title, and the stock and cost
+// hints of the line grid.
+//
+// Every lookup here runs again only when what it looks up changes: the header display runs on
+// every change of the header, the hints on every mouse move, and neither may cost a query when
+// its key stayed the same.
+#include <QDate>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+#include "dialogs/lookup_dialog.h"
+#include "platform/recordset/record_set.h"
+
+namespace tovra::bill {
+
+class BillForm;
+class CommandTable;
+
+class BillBrowse : private RecordSetObserver {
+public:
+    // How long a line hint stays on show, in milliseconds.
+    static constexpr int kHintHidePause = 5000;
+
+    // Watches the bill list for the header display. form must outlive this object.
+    explicit BillBrowse(BillForm& form);
+    ~BillBrowse() override;
+    BillBrowse(const BillBrowse&) = delete;
+    BillBrowse& operator=(const BillBrowse&) = delete;
+
+    // SpeedButton3 and Action3 (Ctrl+F): the bill-number search; N12 "主檔查詢", N13 "子檔查詢",
+    // N14 "篩選查詢".
+    void registerCommands(CommandTable& commands);
+
+    // ---- searches ----
+    // Asks for a number and shows that bill alone, of whatever kind; a number no bill has
+    // brings the month list back.
+    void SpeedButton3Click();
+    // The lookup over the bill list; the chosen bill becomes current when the list holds it.
+    void headerSearch();
+    // The lookup over the lines of every bill; moves to the chosen line's bill.
+    void lineSearch();
+    // As the header search, but the dialog's last search, if any, first becomes the bill list.
+    void filterSearch();
+
+    // ---- header display ----
+    // The current header row or one of its fields changed (DataSource1DataChange).
+    void DataSource1DataChange();
+
+    // ---- line order ----
+    // A title of the line grid was clicked: its field orders the lines from now on, for every
+    // bill; the line-number title orders them by entry.
+    void bsSkinDBGrid1TitleClick(const QString& fieldName);
+
+    // ---- line hints ----
+    struct LineHint {
+        bool shown = false;
+        QString text;  // lines separated by "\r"
+        bool operator==(const LineHint&) const = default;
+    };
+    // The mouse moved over the line grid; selectedColumn is the field of the grid's selected
+    // column (not the cell under the pointer). The hint of the current line for that column,
+    // or none. A lookup that fails shows no hint rather than an error box.
+    LineHint bsSkinDBGrid1MouseMove(const QString& selectedColumn);
+    // The month "YYYY/MM" whose sales the quantity hint sums: that of 31 days before today.
+    static QString hintMonth(const QDate& today);
+
+    // The window's DS_Search: the list the lookup dialog shows, while it is open.
+    dialogs::ListSource DS_Search;
+
+private:
+    // RecordSetObserver: every change of the header is a data change.
+    void currentRowChanged(int) override { DataSource1DataChange(); }
+    void valueChanged(int, int, ChangeOrigin) override { DataSource1DataChange(); }
+    void rowChanged(int) override { DataSource1DataChange(); }
+    void resetDone() override { DataSource1DataChange(); }
+    void stateChanged(DataSetState state) override;
+    void recordSetDestroyed() override { m_header = nullptr; }
+
+    // Runs the lookup dialog over `starting` on `table`; the chosen row's MASTERBILLID, or
+    // nothing when the clerk chose none. lastSearch receives the dialog's last search.
+    std::optional<QString> chooseBill(RecordSet& starting, const QString& table, dialogs::LastSearch* lastSearch);
+    void moveToBill(const QString& billId);
+    // Closes the lines and the bill list and opens the list from a statement.
+    void reopenBillList(const QString& sql, const QVariantMap& params);
+
+    void showProject(const QString& projectId);
+    void showDepartment(const QString& depNo);
+    void showVoucher(const QString& billId);
+    void showCloseDay(const QString& providerId);
+    LineHint quantityHint(const QString& productId, const QString& stockId);
+    LineHint costHint(const QString& productId);
+
+    BillForm& m_form;
+    RecordSet* m_header;
+    bool m_displaying = false;
+    // The keys the header display showed last; nothing until first shown, or after the value
+    // shown may have been changed by another part (the project box while a bill is edited).
+    std::optional<QString> m_projectKey;
+    std::optional<QString> m_depKey;
+    std::optional<QString> m_voucherKey;
+    std::optional<QString> m_providerKey;
+    // The hint shown last and what it was made of.
+    QString m_hintKey;
+    LineHint m_hint;
+};
+
+}  // namespace tovra::bill
