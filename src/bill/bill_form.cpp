@@ -98,6 +98,7 @@ void BillForm::registerCommands()
     m_commands.add(QStringLiteral("MaskEdit1Exit"), [this] { m_headerRules.MaskEdit1Exit(); });
     m_externalPrograms.registerCommands(m_commands);
     m_dataImports.registerCommands(m_commands);
+    m_sideActions.registerCommands(m_commands);
 }
 
 // ---- life of the window ----

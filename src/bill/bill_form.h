@@ -33,6 +33,7 @@
 #include "bill/period_guards.h"
 #include "bill/numbering.h"
 #include "bill/product_index.h"
+#include "bill/side_actions.h"
 #include "bill/unit_menu.h"
 #include "forms/base/base_data_form.h"
 
@@ -123,6 +124,9 @@ public:
     // the imports of the data-terminal and history modules.
     ExternalPrograms& externalPrograms() { return m_externalPrograms; }
     DataImports& dataImports() { return m_dataImports; }
+    // The cell buttons, the code and line menus, the project pick, the accounts-date change,
+    // the bill copy, the barcode and price updates and the purchase history.
+    SideActions& sideActions() { return m_sideActions; }
     BillState& state() { return m_state; }
     BillNumbering& numbering() { return m_numbering; }
     HeaderRules& headerRules() { return m_headerRules; }
@@ -196,6 +200,7 @@ private:
     HeaderRules m_headerRules;
     ExternalPrograms m_externalPrograms;
     DataImports m_dataImports;
+    SideActions m_sideActions{*this};
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;
