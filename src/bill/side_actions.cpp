@@ -291,9 +291,10 @@ void SideActions::updateBarcode()
     RecordSet& l = lines();
     if (!l.isActive() || (l.isEmpty() && !l.isEditing()))
         return;
+    // A clerk who may not write to the product is not asked.
+    m_form.requireRight(QStringLiteral("S_EDIT"));
     if (!m_form.ui().confirm(barcodeQuestion()))
         return;
-    m_form.requireRight(QStringLiteral("S_EDIT"));
     // At once, also for a line not saved yet: the product's barcode is the product's, not the
     // bill's.
     m_form.connections().conn1().execute(kBarcodeUpdate, {{QStringLiteral("prod_barcode"), lineText("PROD_BARCODE")},
