@@ -112,6 +112,8 @@ TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
     expected << "N11" << "N21" << "N31" << "Action5Grid" << "Action5Header" << "bsSkinStdLabel3DblClick";
     expected << "MaskEdit1Exit";
     expected << "Action1" << "Action2" << "N9" << "SpeedButton4" << "bsSkinButton1" << "MenuItem3";
+    expected << "MenuItem1" << "MenuItem2" << "N1" << "N2" << "N3" << "bsSkinDBButtonEdit1Button" << "SpeedButton5"
+             << "bsSkinButton2" << "N10" << "Action4" << "bsSkinDBGrid1PROD_BARCODE";
     EXPECT_EQ(table.names(), expected);
     // The toolbar buttons are enabled as the base form says; the unit menu's items as it has units.
     for (const ToolButtonInfo& b : toolButtons())
