@@ -62,6 +62,19 @@ const QSet<QString> kNotYetBound{QStringLiteral("N12"), QStringLiteral("N13"), Q
 const QSet<QString> kNoCommand{QStringLiteral("bsSkinMenuSpeedButton1"), QStringLiteral("bsSkinMenuSpeedButton2"),
                                QStringLiteral("SpeedButton6")};
 
+// A menu listens to its own items: what a menu adds is not a connection of the window's.
+int ownListeners(QAction* a)
+{
+    QMenu probeMenu;
+    QAction* probe = probeMenu.addAction(QStringLiteral("probe"));
+    const int perMenu = SignalPeek::listeners(probe, SIGNAL(triggered(bool)));
+    int menus = 0;
+    for (QObject* o : a->associatedObjects())
+        if (qobject_cast<QMenu*>(o))
+            ++menus;
+    return SignalPeek::listeners(a, SIGNAL(triggered(bool))) - menus * perMenu;
+}
+
 struct BillWindowInventory : test::BillWindowHost {};
 
 TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutStartsACommandOfTheTable)
@@ -81,7 +94,7 @@ TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutStartsACommandOfTheTab
             continue;
         ASSERT_TRUE(expected.contains(name)) << "an action the window's map does not name";
         EXPECT_TRUE(commands.contains(expected.value(name)));
-        EXPECT_GT(SignalPeek::listeners(a, SIGNAL(triggered(bool))), 0) << "connected to nothing";
+        EXPECT_GT(ownListeners(a), 0) << "connected to nothing";
     }
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         const QString name = b->objectName();
