@@ -105,6 +105,7 @@ void BillForm::registerCommands()
     m_lookups.registerCommands(m_commands);
     // The searches.
     m_browse.registerCommands(m_commands);
+    m_sideActions.registerCommands(m_commands);
 }
 
 // ---- life of the window ----

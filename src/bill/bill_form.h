@@ -36,6 +36,7 @@
 #include "bill/order_import.h"
 #include "bill/bill_lookups.h"
 #include "bill/product_index.h"
+#include "bill/side_actions.h"
 #include "bill/unit_menu.h"
 #include "forms/base/base_data_form.h"
 
@@ -136,6 +137,9 @@ public:
     // the imports of the data-terminal and history modules.
     ExternalPrograms& externalPrograms() { return m_externalPrograms; }
     DataImports& dataImports() { return m_dataImports; }
+    // The cell buttons, the code and line menus, the project pick, the accounts-date change,
+    // the bill copy, the barcode and price updates and the purchase history.
+    SideActions& sideActions() { return m_sideActions; }
     BillState& state() { return m_state; }
     BillNumbering& numbering() { return m_numbering; }
     HeaderRules& headerRules() { return m_headerRules; }
@@ -221,6 +225,7 @@ private:
     OrderImport m_orderImport;
     BillLookups m_lookups;
     BillBrowse m_browse;
+    SideActions m_sideActions{*this};
     QString m_monthFilter;
     QString m_billKind;
     QString m_purchaseClass;

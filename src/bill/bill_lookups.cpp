@@ -18,7 +18,6 @@ BillLookups::BillLookups(BillForm& form) : m_form(form) {}
 void BillLookups::registerCommands(CommandTable& commands)
 {
     commands.add(QStringLiteral("wwDBLookupCombo1DblClick"), [this] { providerSearch(); });
-    commands.add(QStringLiteral("MenuItem1"), [this] { productPicker(); });
 }
 
 QString BillLookups::searchIni() const
@@ -45,31 +44,6 @@ void BillLookups::providerSearch()
     if (!h.isEditing())
         h.edit();
     h.setValue(QStringLiteral("PROVIDER_ID"), *provider);
-}
-
-void BillLookups::productPicker()
-{
-    dialogs::MultiLookupDialog dialog(m_form.connections().conn1(), m_form.ui());
-    dialog.setCodeKind(m_form.model().bsSkinRadioGroup1);
-    if (!m_form.dialogs().showProductPicker(dialog))
-        return;
-    RecordSet& lines = m_form.records().CDS_InstorageSub;
-    const QStringList codes = dialog.collectedCodes();
-    if (codes.isEmpty()) {
-        // Nothing collected: the grid's current product goes into the current line.
-        if (lines.isEmpty())
-            lines.append();
-        else
-            lines.edit();
-        lines.setValue(QStringLiteral("TEMPPRODID"), dialog.singleCode());
-        return;
-    }
-    // Each code through the code rule of its own new line; appending the next posts the one
-    // before, and the last stays open for editing.
-    for (const QString& code : codes) {
-        lines.append();
-        lines.setValue(QStringLiteral("TEMPPRODID"), code);
-    }
 }
 
 }  // namespace tovra::bill

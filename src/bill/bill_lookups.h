@@ -1,9 +1,8 @@
 #pragma once
-// The searches the bill opens in a dialog and what it does with the row or codes chosen: the
-// header search of "查詢F1" (to the chosen bill of the bill list), the provider search of a
-// double click on the provider combo (the chosen provider into the header) and the product
-// picker of "單品查詢" (one line per picked code, in the order picked). The dialogs are shown
-// through the form's dialog port, so tests drive them with scripts.
+// The provider search of a double click on the provider combo: the chosen provider goes into
+// the header through its rule. The dialog is shown through the form's dialog port, so tests
+// drive it with a script. (The header search is the browsing part's, the product picker the
+// side actions'.)
 #include "dialogs/lookup_dialog.h"
 #include "platform/recordset/record_set.h"
 
@@ -21,10 +20,7 @@ public:
 
     // wwDBLookupCombo1DblClick.
     void providerSearch();
-    // MenuItem1 "單品查詢".
-    void productPicker();
 
-    // wwDBLookupCombo1DblClick and MenuItem1.
     void registerCommands(CommandTable& commands);
 
     // The providers of the provider search, read when first searched.

@@ -112,8 +112,10 @@ TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
     expected << "N11" << "N21" << "N31" << "Action5Grid" << "Action5Header" << "bsSkinStdLabel3DblClick";
     expected << "MaskEdit1Exit";
     expected << "Action1" << "Action2" << "N9" << "SpeedButton4" << "bsSkinButton1" << "MenuItem3";
-    expected << "wwDBLookupCombo1Exit" << "wwDBLookupCombo1DblClick" << "MenuItem1";
+    expected << "wwDBLookupCombo1Exit" << "wwDBLookupCombo1DblClick";
     expected << "SpeedButton3" << "Action3" << "N12" << "N13" << "N14";
+    expected << "MenuItem1" << "MenuItem2" << "N1" << "N2" << "N3" << "bsSkinDBButtonEdit1Button" << "SpeedButton5"
+             << "bsSkinButton2" << "N10" << "Action4" << "bsSkinDBGrid1PROD_BARCODE";
     EXPECT_EQ(table.names(), expected);
     // The toolbar buttons are enabled as the base form says; the unit menu's items as it has units.
     for (const ToolButtonInfo& b : toolButtons())

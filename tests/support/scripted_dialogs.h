@@ -15,6 +15,13 @@ public:
     std::function<bool(dialogs::MultiLookupDialog&)> productPicker;
     int lookups = 0;
     int pickers = 0;
+    // The price update: answers the price the line takes back; the request is kept to check.
+    std::function<double(const dialogs::PriceResetLine&)> priceReset;
+    dialogs::PriceResetLine priceResetLine;
+    int priceResets = 0;
+    // The purchase history: the request the bill made, and how often.
+    dialogs::PurchaseHistoryRequest historyRequest;
+    int histories = 0;
 
     bool showLookup(dialogs::LookupDialog& dialog) override
     {
@@ -29,6 +36,20 @@ public:
         if (!productPicker)
             throw std::logic_error("a product picker the scenario did not expect");
         return productPicker(dialog);
+    }
+    double showPriceReset(db::Connection&, const RightsTable&, const QString&,
+                          const dialogs::PriceResetLine& line) override
+    {
+        ++priceResets;
+        priceResetLine = line;
+        if (!priceReset)
+            throw std::logic_error("a price update the scenario did not expect");
+        return priceReset(line);
+    }
+    void showPurchaseHistory(db::Connection&, const dialogs::PurchaseHistoryRequest& request) override
+    {
+        ++histories;
+        historyRequest = request;
     }
 };
 

@@ -54,6 +54,8 @@ TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* paren
     setObjectName(QString::fromLatin1(bill::BillForm::kFormName));
     setWindowTitle(QStringLiteral("進貨作業"));
     m_form->setDialogs(&m_dialogs);
+    // A scripted run hears the price and history dialogs' messages too.
+    m_dialogs.setUi(ui);
     m_form->FormCreate();
 
     buildLayout();
@@ -548,9 +550,18 @@ bool TFormTovraBill::bsSkinDBGrid1KeyPress(QKeyEvent* event)
 
 void TFormTovraBill::bsSkinDBGrid1EditButtonClick(const QString& fieldName)
 {
-    // The units of a line come from its pack units; a sales package has but the one unit.
-    if (fieldName.compare(QLatin1String("V_UNIT"), Qt::CaseInsensitive) == 0 && m_form->settings().PROD_CODE == 0)
+    // What was typed into the cell reaches the line first: the barcode update writes the
+    // barcode the clerk just typed, the price update starts from the price in the cell.
+    if (!m_grid->commitEditor())
+        return;
+    bill::SideActions::CellMenu menu = bill::SideActions::CellMenu::None;
+    if (!run([&] { menu = m_form->sideActions().bsSkinDBGrid1EditButtonClick(fieldName); }))
+        return;
+    if (menu == bill::SideActions::CellMenu::Unit)
         showPopupUnit();
+    else if (menu == bill::SideActions::CellMenu::Code)
+        if (auto* codeMenu = findChild<QMenu*>(QStringLiteral("bsSkinPopupMenuCode")))
+            codeMenu->popup(QCursor::pos());
 }
 
 void TFormTovraBill::showPopupUnit()
@@ -613,6 +624,35 @@ void TFormTovraBill::bindSideActions()
     if (auto* b = findChild<QAbstractButton*>(QStringLiteral("SpeedButton4")))
         connect(b, &QAbstractButton::clicked, this, command(QStringLiteral("SpeedButton4")));
     connect(m_pdtButton, &QAbstractButton::clicked, this, command(QStringLiteral("bsSkinButton1")));
+
+    // The side actions: the code and line menus, the top panel's menu, Ctrl+W, the project
+    // pick, the accounts-date change and the bill copy. What is being typed into the grid or
+    // a box is handed over first, as a record command does.
+    const auto committed = [this](const QString& name) {
+        return [this, name] {
+            if (commitPending())
+                m_form->command(name);
+        };
+    };
+    for (const char* name : {"MenuItem1", "MenuItem2", "N1", "N10", "Action4", "bsSkinDBButtonEdit1Button"})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, committed(QString::fromLatin1(name)));
+    // Deleting and cancelling drop what is being typed.
+    for (const char* name : {"N2", "N3"})
+        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
+            connect(a, &QAction::triggered, this, command(QString::fromLatin1(name)));
+    // The bill copy copies the bill as shown; the accounts-date change reads the box's text
+    // itself, since handing it to the field would start editing the bill.
+    for (const char* name : {"bsSkinButton2", "SpeedButton5"})
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            connect(b, &QAbstractButton::clicked, this, command(QString::fromLatin1(name)));
+    if (auto* accDate = findChild<QLineEdit*>(QStringLiteral("bsSkinDBDateEdit2")))
+        m_form->sideActions().setShownAccountsDate([accDate] { return accDate->text(); });
+    if (auto* copy = findChild<QAbstractButton*>(QStringLiteral("bsSkinButton2"))) {
+        const auto follow = [this, copy] { copy->setEnabled(m_form->commands().enabled(QStringLiteral("bsSkinButton2"))); };
+        connect(m_form.get(), &bill::BillForm::modelChanged, copy, follow);
+        follow();
+    }
 
     m_topPanel = findChild<QWidget*>(QStringLiteral("bsSkinPanel1"));
     if (m_topPanel)

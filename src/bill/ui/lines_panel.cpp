@@ -58,8 +58,8 @@ LinesPanel buildLinesPanel(const PanelContext& ctx, QWidget* page, QBoxLayout* l
     }
     auto* codeMenu = new QMenu(window);
     codeMenu->setObjectName(QStringLiteral("bsSkinPopupMenuCode"));
-    menuItem(codeMenu, QStringLiteral("MenuProduct"), QStringLiteral("單品查詢"));
-    menuItem(codeMenu, QStringLiteral("MenuPackage"), QStringLiteral("包裝查詢"));
+    menuItem(codeMenu, QStringLiteral("MenuItem1"), QStringLiteral("單品查詢"));
+    menuItem(codeMenu, QStringLiteral("MenuItem2"), QStringLiteral("包裝查詢"));
     menuItem(codeMenu, QStringLiteral("MenuItem3"), QStringLiteral("歷史商品"));
     return out;
 }

@@ -2,6 +2,8 @@
 
 #include "dialogs/ui/lookup_dialog_window.h"
 #include "dialogs/ui/multi_lookup_dialog_window.h"
+#include "dialogs/ui/price_reset_window.h"
+#include "dialogs/ui/purchase_history_window.h"
 
 namespace tovra {
 
@@ -15,6 +17,17 @@ bool WindowDialogs::showProductPicker(dialogs::MultiLookupDialog& dialog)
 {
     dialogs::TFrmgetdataMuti window(dialog, m_owner);
     return window.execute();
+}
+
+double WindowDialogs::showPriceReset(db::Connection& conn, const RightsTable& rights, const QString& formName,
+                                     const dialogs::PriceResetLine& line)
+{
+    return dialogs::TFormPriceReSet::open(m_owner, conn, rights, formName, line, m_ui);
+}
+
+void WindowDialogs::showPurchaseHistory(db::Connection& conn, const dialogs::PurchaseHistoryRequest& request)
+{
+    dialogs::TFormStoryIn::open(m_owner, conn, request, m_ui);
 }
 
 }  // namespace tovra

@@ -11,9 +11,15 @@ public:
     explicit WindowDialogs(QWidget* owner) : m_owner(owner) {}
     bool showLookup(dialogs::LookupDialog& dialog) override;
     bool showProductPicker(dialogs::MultiLookupDialog& dialog) override;
+    double showPriceReset(db::Connection& conn, const RightsTable& rights, const QString& formName,
+                          const dialogs::PriceResetLine& line) override;
+    void showPurchaseHistory(db::Connection& conn, const dialogs::PurchaseHistoryRequest& request) override;
+    // Where the dialogs that take one put their messages (a scripted run); none: boxes.
+    void setUi(Ui* ui) { m_ui = ui; }
 
 private:
     QWidget* m_owner;
+    Ui* m_ui = nullptr;
 };
 
 }  // namespace tovra
