@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs/ui/search_panel.h"
+#include "forms/base/command.h"
 #include "platform/os/ui_port.h"
 #include "platform/recordset/errors.h"
 #include "platform/widgets/db_grid.h"
@@ -152,14 +153,8 @@ void TFrmgetdata::refresh()
 
 void TFrmgetdata::run(const std::function<void()>& step)
 {
-    try {
-        step();
-    } catch (const Abort&) {
-    } catch (const UiPortFailure&) {
-        throw;
-    } catch (const std::exception& e) {
-        m_logic.ui().warning(QString::fromUtf8(e.what()));
-    }
+    // The same boundary as the window's commands: a refusal is silent, other errors are shown.
+    runCommand(m_logic.ui(), step);
     refresh();
 }
 
