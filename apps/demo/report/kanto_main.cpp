@@ -81,6 +81,20 @@ int main(int argc, char** argv)
         const QString error = tovra::demo::writePdf(options.value(pdf), paint);
         return error.isEmpty() ? 0 : fail({error, 5});
     }
+    // Every report shown is also kept as a PDF in the host folder's Reports folder, named after
+    // the bill, so a printout can be found again without a printer.
+    const QString reports = QDir(hostFolder).filePath(QStringLiteral("Reports"));
+    // The bill number names the file: anything but letters, digits, '-' and '_' is replaced, so
+    // no number can lead the file out of the folder.
+    QString fileName = billId;
+    for (QChar& c : fileName)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')))
+            c = QLatin1Char('_');
+    QString kept = QDir(reports).filePath(fileName + QStringLiteral(".pdf"));
+    if (!QDir().mkpath(reports) || !tovra::demo::writePdf(kept, paint).isEmpty())
+        kept.clear();
+    else
+        std::fprintf(stderr, "Kanto: %s\n", qPrintable(kept));
     tovra::demo::showPrintPreview(kTitle, paint);
     return 0;
 }
