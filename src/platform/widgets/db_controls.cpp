@@ -518,15 +518,31 @@ void DbRadioGroup::showStored()
     for (QAbstractButton* b : m_group->buttons())
         b->setChecked(m_group->id(b) == index);
     m_group->setExclusive(true);
+    fixTabStop();
+}
+
+void DbRadioGroup::fixTabStop()
+{
+    // The group is one stop of Tab: its checked button, or its first while none is. Qt moves
+    // the stop only when a button is checked while the group is exclusive, which a value shown
+    // by code is not: the stop would stay on the button the clerk chose on the last bill.
+    QAbstractButton* stop = m_group->checkedButton();
+    if (!stop)
+        stop = m_group->buttons().value(0);
+    for (QAbstractButton* b : m_group->buttons()) {
+        if (isFieldReadOnly())
+            b->setFocusPolicy(Qt::NoFocus);
+        else
+            b->setFocusPolicy(b == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
 }
 
 void DbRadioGroup::applyReadOnly(bool readOnly)
 {
     // Read-only still shows the value plainly: the buttons only stop taking clicks and keys.
-    for (QAbstractButton* b : m_group->buttons()) {
+    for (QAbstractButton* b : m_group->buttons())
         b->setAttribute(Qt::WA_TransparentForMouseEvents, readOnly);
-        b->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
-    }
+    fixTabStop();
 }
 
 // ---- DbCheckBox

@@ -213,6 +213,8 @@ protected:
     void applyReadOnly(bool readOnly) override;
 
 private:
+    void fixTabStop();
+
     QStringList m_values;
     QButtonGroup* m_group;
 };
