@@ -101,6 +101,8 @@ DbGrid::DbGrid(RecordSet& rs, const QStringList& fieldNames, CommandRunner run, 
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     verticalHeader()->setMinimumWidth(24);
+    // An empty grid with the keyboard in it looks like one without: the frame says which.
+    setStyleSheet(QStringLiteral("DbGrid:focus { border: 2px solid palette(highlight); }"));
     connect(m_model, &RecordSetModel::cursorMoved, this, &DbGrid::followCursor);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { followCursor(m_rs.currentRow()); });
 }
