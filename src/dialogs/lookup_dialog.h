@@ -41,7 +41,7 @@ QString searchPattern(const QString& text, MatchMode mode);
 // and STARTING WITH for a prefix on a text column, so that an index on the column serves them;
 // LIKE with searchPattern for the contains mode, for a text holding a wildcard, for an exact
 // text ending in a blank, and for a number column (compared as its text). Each finds the rows
-// the LIKE would.
+// the LIKE would, but for a value stored with trailing blanks, which "=" also finds.
 struct SearchCondition {
     QString sql;    // e.g. "\"TEMPPRODID\" = :TEXT"
     QString param;  // TEXT or PATTERN
