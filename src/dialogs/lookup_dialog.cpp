@@ -39,6 +39,25 @@ QString searchPattern(const QString& text, MatchMode mode)
     return text;
 }
 
+SearchCondition searchCondition(const TableColumn& column, const QString& text, MatchMode mode)
+{
+    const QString quoted = quoteIdentifier(column.name);
+    // The engine uses no index for LIKE with a parameter, so a text column searched for the text
+    // itself or its beginning is compared in a form that can. Not with a wildcard typed, and not
+    // with a trailing blank in exact mode: "=" ignores trailing blanks, LIKE does not.
+    const bool wildcard = text.contains(QLatin1Char('%')) || text.contains(QLatin1Char('_'));
+    if (column.isText && !wildcard) {
+        if (mode == MatchMode::Exact && !text.endsWith(QLatin1Char(' ')))
+            return {QStringLiteral("%1 = :TEXT").arg(quoted), QStringLiteral("TEXT"), text};
+        if (mode == MatchMode::Prefix)
+            return {QStringLiteral("%1 starting with :TEXT").arg(quoted), QStringLiteral("TEXT"), text};
+    }
+    // LIKE compares text; a number column is compared as its text instead of making the engine
+    // read "%" as a number.
+    const QString compared = column.isText ? quoted : QStringLiteral("cast(%1 as varchar(64))").arg(quoted);
+    return {QStringLiteral("%1 like :PATTERN").arg(compared), QStringLiteral("PATTERN"), searchPattern(text, mode)};
+}
+
 Navigation navigationOf(const RecordSet* list)
 {
     if (!list || !list->isActive() || list->isEmpty() || list->isEditing() || list->currentRow() < 0)
@@ -171,12 +190,9 @@ bool LookupDialog::search()
         // Checked again here, not only when offered: the statement must never name anything
         // but a real column.
         const TableColumn column = m_columns->require(table, m_names[m_choice]);
-        // LIKE compares text; a number column is compared as its text instead of making the
-        // engine read "%" as a number.
-        const QString compared = column.isText ? quoteIdentifier(column.name)
-                                               : QStringLiteral("cast(%1 as varchar(64))").arg(quoteIdentifier(column.name));
-        QString sql = QStringLiteral("select * from %1 where %2 like :PATTERN").arg(quoteIdentifier(table), compared);
-        QVariantMap params{{QStringLiteral("PATTERN"), searchPattern(m_text, m_mode)}};
+        const SearchCondition condition = searchCondition(column, m_text, m_mode);
+        QString sql = QStringLiteral("select * from %1 where %2").arg(quoteIdentifier(table), condition.sql);
+        QVariantMap params{{condition.param, condition.value}};
         if (!m_extraColumn.isEmpty()) {
             const TableColumn extra = m_columns->require(table, m_extraColumn);
             sql += QStringLiteral(" and %1 = :CONDITION").arg(quoteIdentifier(extra.name));

@@ -37,6 +37,18 @@ MatchMode matchModeFromInt(int mode);
 // the clerk stay wildcards in every mode.
 QString searchPattern(const QString& text, MatchMode mode);
 
+// The condition a search puts on its column, with its one bound value: "=" for the exact text
+// and STARTING WITH for a prefix on a text column, so that an index on the column serves them;
+// LIKE with searchPattern for the contains mode, for a text holding a wildcard, for an exact
+// text ending in a blank, and for a number column (compared as its text). Each finds the rows
+// the LIKE would, but for a value stored with trailing blanks, which "=" also finds.
+struct SearchCondition {
+    QString sql;    // e.g. "\"TEMPPRODID\" = :TEXT"
+    QString param;  // TEXT or PATTERN
+    QString value;
+};
+SearchCondition searchCondition(const TableColumn& column, const QString& text, MatchMode mode);
+
 // Which of the four navigation buttons may be pressed on a list: none while it is empty, closed
 // or being edited; first and prior not on the first row; next and last not on the last row
 // (the last fetched row only counts once no more rows can be fetched).

@@ -63,14 +63,16 @@ TEST_F(LookupDialogTest, SearchesTheChosenColumnInEachMatchMode)
         const char* text;
         MatchMode mode;
         QStringList found;
+        const char* condition;
     };
     const QList<Case> cases = {
-        {"A1", MatchMode::Exact, {"A1"}},
-        {"A1", MatchMode::Prefix, {"A1", "A10"}},
-        {"A1", MatchMode::Contains, {"A1", "A10", "BA1", "XA1Y"}},
-        {"A%", MatchMode::Exact, {"A1", "A10"}},    // "%" typed stays a wildcard
-        {"_1", MatchMode::Exact, {"A1"}},           // so does "_"
-        {"a1", MatchMode::Exact, {}},               // the database's LIKE decides case
+        {"A1", MatchMode::Exact, {"A1"}, "\"PROVIDER_ID\" = :TEXT"},
+        {"A1", MatchMode::Prefix, {"A1", "A10"}, "\"PROVIDER_ID\" starting with :TEXT"},
+        {"A1", MatchMode::Contains, {"A1", "A10", "BA1", "XA1Y"}, "\"PROVIDER_ID\" like :PATTERN"},
+        {"A%", MatchMode::Exact, {"A1", "A10"}, "\"PROVIDER_ID\" like :PATTERN"},  // "%" typed stays a wildcard
+        {"_1", MatchMode::Exact, {"A1"}, "\"PROVIDER_ID\" like :PATTERN"},         // so does "_"
+        {"A_", MatchMode::Prefix, {"A1", "A10"}, "\"PROVIDER_ID\" like :PATTERN"},
+        {"a1", MatchMode::Exact, {}, "\"PROVIDER_ID\" = :TEXT"},                   // the database decides case
     };
     auto d = openOnProviders();
     for (const Case& c : cases) {
@@ -83,7 +85,7 @@ TEST_F(LookupDialogTest, SearchesTheChosenColumnInEachMatchMode)
         QStringList ids = column(d->CDS_Query, "PROVIDER_ID");
         ids.sort();
         EXPECT_EQ(ids, c.found) << c.text << " " << int(c.mode);
-        EXPECT_EQ(d->lastSearch().params.value("PATTERN").toString(), searchPattern(c.text, c.mode));
+        EXPECT_EQ(d->lastSearch().sql, QString("select * from \"PROVIDER\" where ") + c.condition) << c.text;
         EXPECT_EQ(ui.texts(), c.found.isEmpty() ? QStringList{kNotFound} : QStringList{}) << c.text;
     }
 }
@@ -111,7 +113,7 @@ TEST_F(LookupDialogTest, OffersStoredFieldsThatAreColumnsOfTheTableInFieldOrder)
     d->setSearchText("A1");
     ASSERT_TRUE(d->search());
     EXPECT_EQ(column(d->CDS_Query, "PROVIDER_ID"), QStringList{"A1"});
-    EXPECT_EQ(d->lastSearch().sql, "select * from \"PROVIDER\" where \"PROVIDER_ID\" like :PATTERN");
+    EXPECT_EQ(d->lastSearch().sql, "select * from \"PROVIDER\" where \"PROVIDER_ID\" = :TEXT");
 }
 
 TEST_F(LookupDialogTest, TheColumnCheckRefusesWhatIsNoRealColumnOfAListedTable)
@@ -155,6 +157,79 @@ TEST_F(LookupDialogTest, ANumberColumnIsSearchedAsItsText)
     QStringList ids = column(d->CDS_Query, "PROVIDER_ID");
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"A1", "B2", "BA1"}));
+    // Even without a wildcard: "=" or STARTING WITH would compare the number, not its text.
+    EXPECT_EQ(d->lastSearch().sql, "select * from \"PROVIDER\" where cast(\"IDISCOUNT\" as varchar(64)) like :PATTERN");
+    EXPECT_EQ(d->lastSearch().params, (QVariantMap{{"PATTERN", "5%"}}));
+}
+
+// The index-friendly forms must find exactly what the LIKE of the typed text finds, whatever
+// the clerk types: wildcards, blanks at either end, a case the column does not hold, nothing.
+TEST_F(LookupDialogTest, EveryModeFindsTheRowsOfTheLikeOfItsPattern)
+{
+    // Codes that tell the forms apart: one with a blank inside, one where "_" and "%" are
+    // characters, a code that is the prefix of others.
+    for (const char* id : {"A1 B", "A_1", "A%1", "C"})
+        conn.execute("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values(:id, 'x')", {{"id", QString::fromLatin1(id)}});
+    auto d = openOnProviders();
+    d->setFieldChoice(choiceOf(*d, "PROVIDER_ID"));
+    const QStringList texts = {"A1", "A1 ", " A1", "A1 B", "A", "C", "a1", "", "A_", "A_1", "A%", "%", "_", "ZZ", "A10"};
+    for (MatchMode mode : {MatchMode::Exact, MatchMode::Prefix, MatchMode::Contains}) {
+        for (const QString& text : texts) {
+            d->setMatchMode(mode);
+            d->setSearchText(text);
+            d->search();
+            QStringList found = column(d->CDS_Query, "PROVIDER_ID");
+            found.sort();
+            QStringList expected;
+            db::Statement s = conn.prepare("select PROVIDER_ID from PROVIDER where PROVIDER_ID like :P");
+            s.bind("P", searchPattern(text, mode));
+            s.execute();
+            while (s.next())
+                expected << s.value(0).toString();
+            expected.sort();
+            EXPECT_EQ(found, expected) << "'" << text.toStdString() << "' mode " << int(mode) << ": "
+                                       << d->lastSearch().sql.toStdString();
+        }
+    }
+}
+
+// The line search runs over every bill's lines and the header search over every bill: the
+// exact and prefix searches of their code columns must be served by an index.
+TEST_F(LookupDialogTest, ExactAndPrefixSearchesOfTheBillCodesUseAnIndex)
+{
+    struct Case {
+        const char* table;
+        const char* column;
+        MatchMode mode;
+        const char* text;
+        bool indexed;
+    };
+    const QList<Case> cases = {
+        {"TOVRA_SUB", "TEMPPRODID", MatchMode::Exact, "P001", true},
+        {"TOVRA_SUB", "TEMPPRODID", MatchMode::Prefix, "P0", true},
+        {"TOVRA_MASTER", "MASTERBILLID", MatchMode::Exact, "20061101001", true},
+        {"TOVRA_MASTER", "MASTERBILLID", MatchMode::Prefix, "200611", true},
+        // What has to stay a LIKE reads the table: the check tells the two apart.
+        {"TOVRA_SUB", "TEMPPRODID", MatchMode::Contains, "P0", false},
+        {"TOVRA_SUB", "TEMPPRODID", MatchMode::Prefix, "P_", false},
+    };
+    for (const Case& c : cases) {
+        RecordSet starting("CDS_Start");
+        starting.open(std::make_unique<db::StatementRowSource>(conn, QString("select * from %1").arg(c.table)));
+        auto d = openOn(starting, c.table);
+        d->setExtraCondition("bill_kind", QString::fromUtf8("寄賣"));
+        d->setFieldChoice(choiceOf(*d, c.column));
+        ASSERT_GE(d->fieldChoice(), 0) << c.column;
+        d->setMatchMode(c.mode);
+        d->setSearchText(c.text);
+        d->search();
+        ASSERT_FALSE(d->lastSearch().isEmpty()) << ui.texts().join("\n").toStdString();
+        db::Statement s = conn.prepare(d->lastSearch().sql);
+        const QString plan = s.plan();
+        EXPECT_EQ(plan.contains("NATURAL"), !c.indexed) << c.table << " " << c.text << ": " << plan.toStdString();
+        EXPECT_EQ(plan.contains("INDEX"), c.indexed) << c.table << " " << c.text << ": " << plan.toStdString();
+        d->cancel();
+    }
 }
 
 TEST_F(LookupDialogTest, TheExtraConditionIsPartOfEverySearch)
@@ -175,9 +250,9 @@ TEST_F(LookupDialogTest, TheExtraConditionIsPartOfEverySearch)
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"20061101001", "20061102001"}));
     EXPECT_EQ(d->lastSearch().sql,
-              "select * from \"TOVRA_MASTER\" where \"MASTERBILLID\" like :PATTERN and \"BILL_KIND\" = :CONDITION");
+              "select * from \"TOVRA_MASTER\" where \"MASTERBILLID\" starting with :TEXT and \"BILL_KIND\" = :CONDITION");
     EXPECT_EQ(d->lastSearch().params,
-              (QVariantMap{{"PATTERN", "200611%"}, {"CONDITION", QString::fromUtf8("寄賣")}}));
+              (QVariantMap{{"TEXT", "200611"}, {"CONDITION", QString::fromUtf8("寄賣")}}));
 }
 
 TEST_F(LookupDialogTest, NoRowsRightAfterOpeningKeepTheStartingListAndItsRowIsChosen)
@@ -290,7 +365,7 @@ TEST_F(LookupDialogTest, ADatabaseErrorIsShownAndTheListStays)
     EXPECT_EQ(ui.log()[0].kind, ScriptedUi::Kind::Warning);
     EXPECT_EQ(DS_Search.dataSet(), &d->CDS_Query);
     EXPECT_EQ(column(d->CDS_Query, "PROVIDER_ID"), QStringList{"A1"});
-    EXPECT_EQ(d->lastSearch().params.value("PATTERN").toString(), "A1");
+    EXPECT_EQ(d->lastSearch().params, (QVariantMap{{"TEXT", "A1"}}));
 }
 
 TEST_F(LookupDialogTest, NavigationFollowsTheRowOfTheShownList)

@@ -81,7 +81,8 @@ TEST_F(LookupWindowTest, TypeASearchMoveAndConfirmByKeys)
     EXPECT_TRUE(logic->lastSearch().isEmpty());
     key(Qt::Key_Backtab);  // leaving the group searches
     EXPECT_EQ(focused(), combo);
-    EXPECT_EQ(logic->lastSearch().params.value("PATTERN").toString(), "A1%");
+    EXPECT_TRUE(logic->lastSearch().sql.contains("starting with :TEXT")) << logic->lastSearch().sql.toStdString();
+    EXPECT_EQ(logic->lastSearch().params.value("TEXT").toString(), "A1");
     EXPECT_EQ(DS_Search.dataSet(), &logic->CDS_Query);
 
     key(Qt::Key_Return);  // from the field choice to the grid
