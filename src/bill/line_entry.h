@@ -105,8 +105,9 @@ private:
     void productRuleSalesPackage(const ProductRow& p);
     void callProductModule(const QString& baseName);
     QDateTime nextStamp();
+    Field& lineField(const char* name);
     void set(const char* field, const QVariant& value);
-    QVariant header(const char* field) const;
+    QVariant header(const char* field);
 
     BillRecords& m_records;
     RecordSet& m_lines;
@@ -129,6 +130,10 @@ private:
     // The product's latest cost by the line's entry stamp, kept when the product rule ran.
     QHash<QString, double> m_latestCost;
     int m_keyField = -1;
+    // The fields set() and header() name, found once; the records outlive this object and keep
+    // their fields while it lives.
+    QHash<const char*, Field*> m_lineFields;
+    QHash<const char*, Field*> m_headerFields;
 };
 
 }  // namespace tovra::bill
