@@ -438,10 +438,24 @@ void LineEntry::productRuleSalesPackage(const ProductRow& p)
 
 void LineEntry::CDS_InstorageSubSTOCK_IDValidate(Field& field)
 {
-    if (!m_lookups.stockItemExists(field.asString())) {
+    const QString stockId = field.asString();
+    // Every line of an order import takes the header's stock location: once found it is not
+    // asked again for each line, since each lookup costs the database a transaction of its own.
+    if (m_state.ImportingOrder && m_stockFoundInImport == stockId)
+        return;
+    if (!m_lookups.stockItemExists(stockId)) {
         m_ui.warning(kBadStock);
         throw Abort();
     }
+    if (m_state.ImportingOrder)
+        m_stockFoundInImport = stockId;
+    else
+        m_stockFoundInImport.reset();
+}
+
+void LineEntry::orderImportBegins()
+{
+    m_stockFoundInImport.reset();
 }
 
 // ---- the cost-slip mark --------------------------------------------------------------------

@@ -70,6 +70,8 @@ public:
     void CDS_InstorageSubTEMPPRODIDValidate(Field& field);
     void CDS_InstorageSubPROD_IDValidate(Field& field);
     void CDS_InstorageSubSTOCK_IDValidate(Field& field);
+    // An order import starts: what an earlier import found in the stock file is not trusted.
+    void orderImportBegins();
 
     // The deferred code assignment: the window's Timer2 calls it once when it fires (it runs
     // through the command boundary itself). timer2Requested asks the window to start the timer.
@@ -134,6 +136,8 @@ private:
     // their fields while it lives.
     QHash<const char*, Field*> m_lineFields;
     QHash<const char*, Field*> m_headerFields;
+    // The stock location the lines of the running order import were found to have.
+    std::optional<QString> m_stockFoundInImport;
 };
 
 }  // namespace tovra::bill

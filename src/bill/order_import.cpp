@@ -288,6 +288,7 @@ void OrderImport::wwDBLookupCombo1Exit()
 void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
 {
     const ImportingFlag importing(m_form.state());
+    m_form.lineEntry().orderImportBegins();
     RecordSet& h = m_form.records().CDS_Instorage;
     RecordSet& lines = m_form.records().CDS_InstorageSub;
     const QString order = field.asString();
