@@ -99,14 +99,26 @@ LineEntry::LineEntry(Parts parts, QString hostFolder, std::function<int()> codeK
 
 LineEntry::~LineEntry() = default;
 
-void LineEntry::set(const char* field, const QVariant& value)
+Field& LineEntry::lineField(const char* name)
 {
-    m_lines.setValue(QString::fromLatin1(field), value);
+    // Keyed by the literal's address: every new line and product runs these same few names.
+    Field*& f = m_lineFields[name];
+    if (!f)
+        f = &m_lines.field(QString::fromLatin1(name));
+    return *f;
 }
 
-QVariant LineEntry::header(const char* field) const
+void LineEntry::set(const char* field, const QVariant& value)
 {
-    return m_header.value(QString::fromLatin1(field));
+    lineField(field).setValue(value);
+}
+
+QVariant LineEntry::header(const char* field)
+{
+    Field*& f = m_headerFields[field];
+    if (!f)
+        f = &m_header.field(QString::fromLatin1(field));
+    return f->value();
 }
 
 QDateTime LineEntry::nextStamp()
@@ -426,10 +438,24 @@ void LineEntry::productRuleSalesPackage(const ProductRow& p)
 
 void LineEntry::CDS_InstorageSubSTOCK_IDValidate(Field& field)
 {
-    if (!m_lookups.stockItemExists(field.asString())) {
+    const QString stockId = field.asString();
+    // Every line of an order import takes the header's stock location: once found it is not
+    // asked again for each line, since each lookup costs the database a transaction of its own.
+    if (m_state.ImportingOrder && m_stockFoundInImport == stockId)
+        return;
+    if (!m_lookups.stockItemExists(stockId)) {
         m_ui.warning(kBadStock);
         throw Abort();
     }
+    if (m_state.ImportingOrder)
+        m_stockFoundInImport = stockId;
+    else
+        m_stockFoundInImport.reset();
+}
+
+void LineEntry::orderImportBegins()
+{
+    m_stockFoundInImport.reset();
 }
 
 // ---- the cost-slip mark --------------------------------------------------------------------

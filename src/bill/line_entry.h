@@ -70,6 +70,8 @@ public:
     void CDS_InstorageSubTEMPPRODIDValidate(Field& field);
     void CDS_InstorageSubPROD_IDValidate(Field& field);
     void CDS_InstorageSubSTOCK_IDValidate(Field& field);
+    // An order import starts: what an earlier import found in the stock file is not trusted.
+    void orderImportBegins();
 
     // The deferred code assignment: the window's Timer2 calls it once when it fires (it runs
     // through the command boundary itself). timer2Requested asks the window to start the timer.
@@ -105,8 +107,9 @@ private:
     void productRuleSalesPackage(const ProductRow& p);
     void callProductModule(const QString& baseName);
     QDateTime nextStamp();
+    Field& lineField(const char* name);
     void set(const char* field, const QVariant& value);
-    QVariant header(const char* field) const;
+    QVariant header(const char* field);
 
     BillRecords& m_records;
     RecordSet& m_lines;
@@ -129,6 +132,12 @@ private:
     // The product's latest cost by the line's entry stamp, kept when the product rule ran.
     QHash<QString, double> m_latestCost;
     int m_keyField = -1;
+    // The fields set() and header() name, found once; the records outlive this object and keep
+    // their fields while it lives.
+    QHash<const char*, Field*> m_lineFields;
+    QHash<const char*, Field*> m_headerFields;
+    // The stock location the lines of the running order import were found to have.
+    std::optional<QString> m_stockFoundInImport;
 };
 
 }  // namespace tovra::bill

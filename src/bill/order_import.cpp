@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <iterator>
 #include <vector>
 
 #include "bill/bill_form.h"
@@ -74,13 +75,25 @@ struct OrderRows {
     QHash<QString, int> column;  // upper-cased name -> first column of that name
     std::vector<QVariantList> rows;
 
-    QVariant value(size_t row, const char* name) const
-    {
-        // A column the tables do not carry reads as null, as a product missing from PRODUCT does.
-        const int c = column.value(QString::fromLatin1(name).toUpper(), -1);
-        return c < 0 ? QVariant() : rows[row][c];
-    }
+    // The column read for a name; -1 when the tables do not carry it.
+    int columnOf(const char* name) const { return column.value(QString::fromLatin1(name).toUpper(), -1); }
+    // A column the tables do not carry reads as null, as a product missing from PRODUCT does.
+    QVariant value(size_t row, int c) const { return c < 0 ? QVariant() : rows[row][c]; }
+    QVariant value(size_t row, const char* name) const { return value(row, columnOf(name)); }
 };
+
+// One assignment of the per-line copy, its column and field found once per import rather than
+// by name for every line.
+struct ResolvedCopy {
+    int column;
+    Field* field;
+    Copy copy;
+};
+
+QVariant asText(const QVariant& v)
+{
+    return QVariant(v.isValid() && !v.isNull() ? v.toString() : QString());
+}
 
 // ImportingOrder for the length of one import, however it ends.
 class ImportingFlag {
@@ -275,6 +288,7 @@ void OrderImport::wwDBLookupCombo1Exit()
 void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
 {
     const ImportingFlag importing(m_form.state());
+    m_form.lineEntry().orderImportBegins();
     RecordSet& h = m_form.records().CDS_Instorage;
     RecordSet& lines = m_form.records().CDS_InstorageSub;
     const QString order = field.asString();
@@ -310,25 +324,35 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         const int total = int(read.rows.size());
         ImportProgress progress(m_form.ui(), total);
         const int prodCode = m_form.settings().PROD_CODE;
+        Field& keyInTime = lines.field(QStringLiteral("KEYINTIME"));
+        std::vector<ResolvedCopy> copies;
+        copies.reserve(std::size(kCopies));
+        for (const LineCopy& c : kCopies)
+            copies.push_back({read.columnOf(c.source), &lines.field(QString::fromLatin1(c.field)), c.copy});
+        struct ResolvedTail {
+            const char* name;
+            int column;
+            Field* field;
+        };
+        std::vector<ResolvedTail> tail;
+        if (prodCode == 0 || prodCode == 1)
+            for (const char* name : prodCode == 0 ? kTailPackUnit : kTailSalesPackage)
+                tail.push_back({name, read.columnOf(name), &lines.field(QString::fromLatin1(name))});
         for (size_t r = 0; r < read.rows.size(); ++r) {
             if (!progress.step(int(r)))
                 throw Abort();
             lines.append();
-            before.appended(lines.field(QStringLiteral("KEYINTIME")).asString());
-            for (const LineCopy& c : kCopies) {
-                const QVariant v = read.value(r, c.source);
-                lines.setValue(QString::fromLatin1(c.field),
-                               c.copy == Copy::Value ? v : QVariant(v.isValid() && !v.isNull() ? v.toString() : QString()));
+            before.appended(keyInTime.asString());
+            for (const ResolvedCopy& c : copies) {
+                const QVariant v = read.value(r, c.column);
+                c.field->setValue(c.copy == Copy::Value ? v : asText(v));
             }
-            if (prodCode == 0 || prodCode == 1) {
-                for (const char* name : prodCode == 0 ? kTailPackUnit : kTailSalesPackage) {
-                    const QVariant v = read.value(r, name);
-                    const QString fieldName = QString::fromLatin1(name);
-                    if (fieldName == QLatin1String("V_UNIT"))
-                        lines.setValue(fieldName, v.isValid() && !v.isNull() ? v.toString() : QString());
-                    else
-                        lines.setValue(fieldName, asNumber(v, name));
-                }
+            for (const ResolvedTail& t : tail) {
+                const QVariant v = read.value(r, t.column);
+                if (qstrcmp(t.name, "V_UNIT") == 0)
+                    t.field->setValue(asText(v));
+                else
+                    t.field->setValue(asNumber(v, t.name));
             }
         }
         progress.step(total);

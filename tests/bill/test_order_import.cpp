@@ -246,6 +246,29 @@ TEST(OrderImport, ProductGoneFromTheProductFileStillImports)
     EXPECT_DOUBLE_EQ(t.at(0, "AMT"), 100);
 }
 
+TEST(OrderImport, EachImportFindsTheStockLocationAgain)
+{
+    // The lines take the header's stock location; an import checks it once, and the next import
+    // must not trust what the one before found.
+    Orders t;
+    t.order("T01", "P001", {kOpen, {"A1001", 5, 0, 0}});
+    t.order("T02", "P001", {{"A2002", 5, 0, 0}});
+    t.start();
+    ASSERT_TRUE(t.h.press("F5"));
+    ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01")) << t.h.messages().join("|").toStdString();
+    ASSERT_EQ(t.codes(), QStringList({"W0600", "A1001"}));
+    const QString stock = t.h.header().field("STOCK_ID").asString();
+    ASSERT_FALSE(stock.isEmpty());
+    for (int r = 0; r < t.h.lines().rowCount(); ++r)
+        EXPECT_EQ(t.h.lines().valueAt(r, t.h.lines().fieldIndex("STOCK_ID")).toString(), stock);
+
+    t.h.exec("delete from STOCK_ITEM where STOCK_ID = :S", {{"S", stock}});
+    t.h.ui().clear();
+    EXPECT_FALSE(t.h.typeHeader("SOURCEID", "T02"));
+    EXPECT_EQ(t.h.messages(), QStringList{"分倉代號輸入錯誤..!"});
+    EXPECT_EQ(t.codes(), QStringList({"W0600", "A1001"}));
+}
+
 // ---- all or nothing ----
 
 TEST(OrderImport, AFailureHalfWayLeavesTheBillAsBefore)

@@ -262,14 +262,26 @@ void RecordSet::clearFields()
         throw RecordSetError(QStringLiteral("Cannot remove fields of an open dataset"));
     m_fields.clear();
     m_fieldByName.clear();
+    m_fieldBySpelling.clear();
     for (Aggregate& a : m_aggregates)
         a.field = -1;
 }
 
 Field* RecordSet::findField(const QString& name) const
 {
+    const auto seen = m_fieldBySpelling.constFind(name);
+    if (seen != m_fieldBySpelling.constEnd())
+        return m_fields[size_t(*seen)].get();
     const auto it = m_fieldByName.constFind(name.toLower());
-    return it == m_fieldByName.constEnd() ? nullptr : m_fields[size_t(*it)].get();
+    if (it == m_fieldByName.constEnd())
+        return nullptr;  // not remembered: a field added later may take the name
+    // Names typed by a clerk (a locate, a sort) could grow it without end; the code's own few
+    // spellings come back at once after a clear.
+    constexpr qsizetype kMaxSpellings = 1024;
+    if (m_fieldBySpelling.size() >= kMaxSpellings)
+        m_fieldBySpelling.clear();
+    m_fieldBySpelling.insert(name, *it);
+    return m_fields[size_t(*it)].get();
 }
 
 Field& RecordSet::fieldByName(const QString& name) const
@@ -412,6 +424,17 @@ template <class F> void RecordSet::notify(F&& f)
 {
     if (m_disableCount > 0 || m_observers.empty())
         return;
+    // Called on a copy: an observer may add or remove observers while it is told. A set has a
+    // handful of observers and this runs per assignment, so the copy stays on the stack.
+    constexpr size_t kOnStack = 8;
+    const size_t n = m_observers.size();
+    if (n <= kOnStack) {
+        RecordSetObserver* observers[kOnStack];
+        std::copy(m_observers.begin(), m_observers.end(), observers);
+        for (size_t i = 0; i < n; ++i)
+            f(*observers[i]);
+        return;
+    }
     const auto observers = m_observers;
     for (RecordSetObserver* o : observers)
         f(*o);

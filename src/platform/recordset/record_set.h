@@ -333,6 +333,9 @@ private:
     QString m_name;
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldByName;  // lower-case name -> first field of that name
+    // Each spelling a caller used -> the field it found: code names its fields in a few fixed
+    // spellings thousands of times, and lowering the name each time cost more than the rules.
+    mutable QHash<QString, int> m_fieldBySpelling;
 
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Row>> m_rows;
