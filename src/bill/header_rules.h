@@ -61,7 +61,15 @@ private:
     // RecordSetObserver: the pickers, the arrival mode and the state display follow the header.
     void stateChanged(DataSetState state) override;
     void currentRowChanged(int) override { followHeader(); }
-    void valueChanged(int, int, ChangeOrigin) override { followHeader(); }
+    // Only the fields the entries and the consignee group show are followed: the totals that
+    // every stored line assigns to the header need no date parsed again.
+    void valueChanged(int, int field, ChangeOrigin) override
+    {
+        if (m_header && (field == m_header->fieldIndex(QStringLiteral("BILL_DATE")) ||
+                         field == m_header->fieldIndex(QStringLiteral("ACC_DATE")) ||
+                         field == m_header->fieldIndex(QStringLiteral("FR_FLAG"))))
+            followHeader();
+    }
     void resetDone() override { followHeader(); }
     void rowChanged(int) override { followHeader(); }
     void recordSetDestroyed() override { m_header = nullptr; }
