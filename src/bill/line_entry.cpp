@@ -39,7 +39,12 @@ private:
 
 QString keyInTimeText(const QDateTime& at)
 {
-    return at.toString(QStringLiteral("yyMMdd-HHmmss zzz"));
+    // "yyMMdd-HHmmss zzz", written out by hand: every new line makes one, and a format string
+    // parsed per line was a tenth of a long import.
+    const QDate d = at.date();
+    const QTime t = at.time();
+    return QString::asprintf("%02d%02d%02d-%02d%02d%02d %03d", d.year() % 100, d.month(), d.day(), t.hour(), t.minute(),
+                             t.second(), t.msec());
 }
 
 std::optional<int> firstLineWithoutProduct(RecordSet& lines)
@@ -140,7 +145,8 @@ void LineEntry::CDS_InstorageSubNewRecord()
     set("MASTERBILLID", header("MASTERBILLID"));
     set("STORE_ID", header("STORE_ID"));
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    set("CHG_DATE", now.date().toString(QStringLiteral("yyyy/MM/dd")));
+    const QDate today = now.date();
+    set("CHG_DATE", QString::asprintf("%04d/%02d/%02d", today.year(), today.month(), today.day()));
     set("CHG_USER", m_settings.userid);
     set("STOCK_ID", header("STOCK_ID"));  // the stock-location rule: a header without one refuses the line
     set("KEYINTIME", keyInTimeText(nextStamp()));
