@@ -71,14 +71,14 @@ QLineEdit* dateMask(const QString& name, QWidget* parent)
     return e;
 }
 
-DbLookupCombo* lookupCombo(const PanelContext& ctx, const LookupComboSpec& spec, QWidget* parent)
+DbLookupCombo* lookupCombo(const PanelContext& ctx, const LookupComboSetup& setup, QWidget* parent)
 {
     bill::BillForm& form = ctx.form;
-    auto* combo = new DbLookupCombo(form.records().CDS_Instorage, QString::fromLatin1(spec.field), spec.list,
-                                    spec.columns, ctx.run, parent);
-    combo->setObjectName(QString::fromLatin1(spec.objectName));
-    combo->setBeforeDropDown([&form, step = spec.beforeDropDown] { (form.*step)(); });
-    combo->setMinimumWidth(chars(combo, spec.widthChars));
+    auto* combo = new DbLookupCombo(form.records().CDS_Instorage, QString::fromLatin1(setup.field), setup.list,
+                                    setup.columns, ctx.run, parent);
+    combo->setObjectName(QString::fromLatin1(setup.objectName));
+    combo->setBeforeDropDown([&form, step = setup.beforeDropDown] { (form.*step)(); });
+    combo->setMinimumWidth(chars(combo, setup.widthChars));
     return combo;
 }
 

@@ -49,7 +49,7 @@ QLineEdit* dateMask(const QString& name, QWidget* parent);
 
 // A header combo looking a code up in one of the form's lists: the list is read when the combo
 // first drops down (beforeDropDown), which keeps it out of the window's start-up.
-struct LookupComboSpec {
+struct LookupComboSetup {
     const char* objectName;
     const char* field;                      // the header's field
     RecordSet& list;                        // the form's lookup list
@@ -57,6 +57,6 @@ struct LookupComboSpec {
     void (bill::BillForm::*beforeDropDown)();
     int widthChars;
 };
-DbLookupCombo* lookupCombo(const PanelContext& ctx, const LookupComboSpec& spec, QWidget* parent);
+DbLookupCombo* lookupCombo(const PanelContext& ctx, const LookupComboSetup& setup, QWidget* parent);
 
 }  // namespace tovra

@@ -16,7 +16,7 @@ namespace tovra {
 namespace {
 
 // Providers, purchasing staff and departments: each the header's code over one lookup list.
-LookupComboSpec providerCombo(bill::BillForm& f)
+LookupComboSetup providerCombo(bill::BillForm& f)
 {
     return {"wwDBLookupCombo1", "PROVIDER_ID", f.CDS_Provider,
             {{QStringLiteral("PROVIDER_ID"), 10, QStringLiteral("廠商代號")},
@@ -24,7 +24,7 @@ LookupComboSpec providerCombo(bill::BillForm& f)
             &bill::BillForm::wwDBLookupCombo1BeforeDropDown, 11};
 }
 
-LookupComboSpec employeeCombo(bill::BillForm& f)
+LookupComboSetup employeeCombo(bill::BillForm& f)
 {
     return {"wwDBLookupCombo3", "EMPLOYEE_ID", f.CDS_Employee,
             {{QStringLiteral("EMPLOYEE_ID"), 10, QStringLiteral("人員代號")},
@@ -32,7 +32,7 @@ LookupComboSpec employeeCombo(bill::BillForm& f)
             &bill::BillForm::wwDBLookupCombo3BeforeDropDown, 9};
 }
 
-LookupComboSpec departmentCombo(bill::BillForm& f)
+LookupComboSetup departmentCombo(bill::BillForm& f)
 {
     return {"wwDBLookupCombo2", "DEP_NO", f.CDS_AccDep,
             {{QStringLiteral("DEP_NO"), 10, QStringLiteral("部門代號")},
