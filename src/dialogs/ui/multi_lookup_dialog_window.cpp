@@ -79,17 +79,7 @@ TFrmgetdataMuti::TFrmgetdataMuti(MultiLookupDialog& logic, QWidget* parent) : QD
         bottom->addWidget(b);
     }
 
-    connect(m_panel, &SearchPanel::fieldChosen, this, [this](int i) { run([&] { m_logic.setFieldChoice(i); }); });
-    connect(m_panel, &SearchPanel::matchModeChosen, this, [this](MatchMode m) { run([&] { m_logic.setMatchMode(m); }); });
-    connect(m_panel, &SearchPanel::searchTextEdited, this, [this](const QString& t) { m_logic.setSearchText(t); });
-    connect(m_panel, &SearchPanel::searchTextEntered, this, [this] { run([&] { m_logic.searchTextEntered(); }); });
-    connect(m_panel, &SearchPanel::matchModeLeft, this, [this] { run([&] { m_logic.matchModeLeft(); }); });
-    connect(m_panel, &SearchPanel::searchClicked, this, [this] { run([&] { m_logic.search(); }); });
-    connect(m_panel, &SearchPanel::resetClicked, this, [this] { run([&] { m_logic.reset(); }); });
-    connect(m_panel, &SearchPanel::firstClicked, this, [this] { run([&] { m_logic.moveFirst(); }); });
-    connect(m_panel, &SearchPanel::priorClicked, this, [this] { run([&] { m_logic.movePrior(); }); });
-    connect(m_panel, &SearchPanel::nextClicked, this, [this] { run([&] { m_logic.moveNext(); }); });
-    connect(m_panel, &SearchPanel::lastClicked, this, [this] { run([&] { m_logic.moveLast(); }); });
+    bindSearchPanel(m_panel, m_logic, this, [this](const std::function<void()>& step) { run(step); });
     connect(m_panel, &SearchPanel::fieldChoiceEnter, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
     // Esc in the field choice is Esc anywhere here.
     connect(m_panel, &SearchPanel::fieldChoiceEscape, this, &QDialog::reject);

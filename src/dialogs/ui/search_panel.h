@@ -3,6 +3,7 @@
 // the search text, the four navigation buttons and "開始尋找" / "條件重設". It only shows what
 // its dialog's logic holds and reports what the clerk does.
 #include <QWidget>
+#include <functional>
 
 #include "dialogs/lookup_dialog.h"
 
@@ -65,5 +66,27 @@ private:
     QToolButton* m_last;
     QHBoxLayout* m_extra;
 };
+
+// Hands the panel's search to a dialog's logic (both lookups speak the same search). Each step
+// goes through run, the window's own boundary, which shows refusals and brings the panel up to
+// date afterwards; window is the connections' context.
+template <class Logic>
+void bindSearchPanel(SearchPanel* panel, Logic& logic, QObject* window, std::function<void(const std::function<void()>&)> run)
+{
+    auto step = [&logic, run](void (*fn)(Logic&)) { return [&logic, run, fn] { run([&] { fn(logic); }); }; };
+    QObject::connect(panel, &SearchPanel::fieldChosen, window,
+                     [&logic, run](int i) { run([&] { logic.setFieldChoice(i); }); });
+    QObject::connect(panel, &SearchPanel::matchModeChosen, window,
+                     [&logic, run](MatchMode m) { run([&] { logic.setMatchMode(m); }); });
+    QObject::connect(panel, &SearchPanel::searchTextEdited, window, [&logic](const QString& t) { logic.setSearchText(t); });
+    QObject::connect(panel, &SearchPanel::searchTextEntered, window, step([](Logic& l) { l.searchTextEntered(); }));
+    QObject::connect(panel, &SearchPanel::matchModeLeft, window, step([](Logic& l) { l.matchModeLeft(); }));
+    QObject::connect(panel, &SearchPanel::searchClicked, window, step([](Logic& l) { l.search(); }));
+    QObject::connect(panel, &SearchPanel::resetClicked, window, step([](Logic& l) { l.reset(); }));
+    QObject::connect(panel, &SearchPanel::firstClicked, window, step([](Logic& l) { l.moveFirst(); }));
+    QObject::connect(panel, &SearchPanel::priorClicked, window, step([](Logic& l) { l.movePrior(); }));
+    QObject::connect(panel, &SearchPanel::nextClicked, window, step([](Logic& l) { l.moveNext(); }));
+    QObject::connect(panel, &SearchPanel::lastClicked, window, step([](Logic& l) { l.moveLast(); }));
+}
 
 }  // namespace tovra::dialogs
