@@ -389,14 +389,7 @@ void LineEntry::productRulePackUnit(const ProductRow& p)
     set("V_QTY", 1.0);
     set("STD_COST", p.value("STD_COST"));
     set("AMT", p.value("STD_COST"));
-    set("PACK1_NAME", p.value("PACK1"));
-    set("PACK2_NAME", p.value("PACK2"));
-    set("PACK1_QTY", p.value("PACK1_QTY"));
-    set("PACK2_QTY", p.value("PACK2_QTY"));
-    set("PD_ITEMID", p.value("PD_ITEMID"));
-    set("STOCK_QTY", p.value("STOCK_QTY"));
-    set("UNITNAME", p.value("UNITNAME"));
-    set("U_DIS", OptionalNumber(p.value("U_DIS")).value_or(100.0));
+    packsAndDiscount(p);
     set("V_UNIT", m_state.MatchedUnit);
     set("OLD_QTY", p.value("NOW_QTY"));
     set("FREE_TAX", OptionalNumber(p.value("FREE_TAX")).value_or(0.0));
@@ -407,6 +400,27 @@ void LineEntry::productRulePackUnit(const ProductRow& p)
     // barcode keeps its pack.
     if (m_state.MatchedUnit == p.text("UNITNAME"))
         set("V_UNIT", p.value("IN_PACK"));
+    amountAndCostsAtEntry(p);
+}
+
+// The product's packs, item, stock unit and discount, copied alike by both forms of the
+// product rule (the discount's rule runs).
+void LineEntry::packsAndDiscount(const ProductRow& p)
+{
+    set("PACK1_NAME", p.value("PACK1"));
+    set("PACK2_NAME", p.value("PACK2"));
+    set("PACK1_QTY", p.value("PACK1_QTY"));
+    set("PACK2_QTY", p.value("PACK2_QTY"));
+    set("PD_ITEMID", p.value("PD_ITEMID"));
+    set("STOCK_QTY", p.value("STOCK_QTY"));
+    set("UNITNAME", p.value("UNITNAME"));
+    set("U_DIS", OptionalNumber(p.value("U_DIS")).value_or(100.0));
+}
+
+// The line's amount from its price and quantity (empty when either is), and the product's
+// costs at the time of entry.
+void LineEntry::amountAndCostsAtEntry(const ProductRow& p)
+{
     const QVariant vPrice = m_lines.value(QStringLiteral("V_PRICE"));
     const QVariant vQty = m_lines.value(QStringLiteral("V_QTY"));
     set("AMT", vPrice.isNull() || vQty.isNull() ? QVariant() : QVariant(NumberOrZero(vPrice) * NumberOrZero(vQty)));
@@ -421,21 +435,8 @@ void LineEntry::productRuleSalesPackage(const ProductRow& p)
     set("PROD_NAME", p.value("PROD_NAME"));
     set("PROD_SCALE", p.value("PROD_SCALE"));
     set("PROD_BARCODE", p.value("PROD_BARCODE"));
-    set("PACK1_NAME", p.value("PACK1"));
-    set("PACK2_NAME", p.value("PACK2"));
-    set("PACK1_QTY", p.value("PACK1_QTY"));
-    set("PACK2_QTY", p.value("PACK2_QTY"));
-    set("PD_ITEMID", p.value("PD_ITEMID"));
-    set("STOCK_QTY", p.value("STOCK_QTY"));
-    set("UNITNAME", p.value("UNITNAME"));
-    set("U_DIS", OptionalNumber(p.value("U_DIS")).value_or(100.0));
-    const QVariant vPrice = m_lines.value(QStringLiteral("V_PRICE"));
-    const QVariant vQty = m_lines.value(QStringLiteral("V_QTY"));
-    set("AMT", vPrice.isNull() || vQty.isNull() ? QVariant() : QVariant(NumberOrZero(vPrice) * NumberOrZero(vQty)));
-    set("O_STD", p.value("STD_COST"));
-    set("N_STD", p.value("STD_COST"));
-    set("O_AVG", p.value("AVG_COST"));
-    set("N_AVG", p.value("AVG_COST"));
+    packsAndDiscount(p);
+    amountAndCostsAtEntry(p);
     set("TAX_KIND", p.value("TAX_KIND"));
     set("FREE_TAX", OptionalNumber(p.value("FREE_TAX")).value_or(0.0));
 }

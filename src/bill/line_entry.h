@@ -105,6 +105,8 @@ private:
     void checkProduct(const ProductRow& p);
     void productRulePackUnit(const ProductRow& p);
     void productRuleSalesPackage(const ProductRow& p);
+    void packsAndDiscount(const ProductRow& p);
+    void amountAndCostsAtEntry(const ProductRow& p);
     void callProductModule(const QString& baseName);
     QDateTime nextStamp();
     Field& lineField(const char* name);
