@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
+#include <vector>
 
 #include "bill/bill_form.h"
 #include "bill/ui/form_tovra_bill.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
 #include "support/test_database.h"
 
 namespace tovra::test {
@@ -106,5 +108,33 @@ struct BillWindowHost : ::testing::Test {
     }
 };
 
+
+// Products of the demo data that can be bought, by their barcodes: `count` of one provider
+// (the first by id that has as many), lowest product codes first; read from the database so the
+// window tests follow the demo data. The provider is handed back through `provider`.
+struct DemoCode {
+    QString barcode;
+    QString prodId;  // the product the barcode resolves to
+};
+inline std::vector<DemoCode> buyableDemoCodes(db::Connection& c, int count, QString& provider)
+{
+    const QString buyable = QStringLiteral(
+        "PROD_BARCODE is not null and coalesce(IN_TAG, '') <> '1' and lower(coalesce(DEL_FLAG, '')) <> 'true'");
+    provider = c.selectValue(QStringLiteral("select first 1 PROVIDER_ID from PRODUCT where %1 group by PROVIDER_ID "
+                                            "having count(*) >= %2 order by PROVIDER_ID")
+                                 .arg(buyable)
+                                 .arg(count))
+                   .toString();
+    db::Statement s = c.prepare(
+        QStringLiteral("select first %1 PROD_ID, PROD_BARCODE from PRODUCT where PROVIDER_ID = ? and %2 order by PROD_ID")
+            .arg(count)
+            .arg(buyable));
+    s.bind(0, provider);
+    s.execute();
+    std::vector<DemoCode> codes;
+    while (s.next())
+        codes.push_back({s.value(1).toString(), s.value(0).toString()});
+    return codes;
+}
 
 }  // namespace tovra::test

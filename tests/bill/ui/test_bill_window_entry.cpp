@@ -33,25 +33,13 @@ struct BillWindowEntry : test::BillWindowHost {
     std::unique_ptr<TFormTovraBill> w;
     DbGrid* grid = nullptr;
     QString provider;
-    struct Code {
-        QString barcode, prodId;
-    };
+    using Code = test::DemoCode;
     std::vector<Code> codes;  // three buyable products of `provider`, by barcode
 
     void fill(db::Connection& c) override
     {
         c.runScript(qEnvironmentVariable("TOVRA_SOURCE_DIR") + "/db/seed_demo.sql");
-        const QString buyable = QStringLiteral(
-            "PROD_BARCODE is not null and coalesce(IN_TAG, '') <> '1' and lower(coalesce(DEL_FLAG, '')) <> 'true'");
-        provider = c.selectValue("select first 1 PROVIDER_ID from PRODUCT where " + buyable +
-                                 " group by PROVIDER_ID having count(*) >= 3 order by PROVIDER_ID")
-                       .toString();
-        db::Statement s = c.prepare("select first 3 PROD_ID, PROD_BARCODE from PRODUCT where PROVIDER_ID = ? and " +
-                                    buyable + " order by PROD_ID");
-        s.bind(0, provider);
-        s.execute();
-        while (s.next())
-            codes.push_back({s.value(1).toString(), s.value(0).toString()});
+        codes = test::buyableDemoCodes(c, 3, provider);
         ASSERT_EQ(codes.size(), 3u);
     }
 

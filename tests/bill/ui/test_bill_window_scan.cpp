@@ -21,12 +21,8 @@ namespace {
 
 const QString kGuard = QStringLiteral("請先進入修改模式...!");
 
-// Barcodes of five different products of the demo data, all of one provider (the bill's), each
-// with its product's own code; read from the database so the test follows the demo data.
-struct ScanCode {
-    QString barcode;
-    QString prodId;  // the product the code resolves to
-};
+// Barcodes of five different products of the demo data, all of one provider (the bill's).
+using ScanCode = test::DemoCode;
 
 struct BillWindowScan : test::BillWindowHost {
     ScriptedUi ui;
@@ -40,17 +36,7 @@ struct BillWindowScan : test::BillWindowHost {
     {
         c.runScript(qEnvironmentVariable("TOVRA_SOURCE_DIR") + "/db/seed_demo.sql");
         // A provider with five products that can be bought, scanned by their barcodes.
-        const QString buyable = QStringLiteral(
-            "PROD_BARCODE is not null and coalesce(IN_TAG, '') <> '1' and lower(coalesce(DEL_FLAG, '')) <> 'true'");
-        provider = c.selectValue("select first 1 PROVIDER_ID from PRODUCT where " + buyable +
-                                 " group by PROVIDER_ID having count(*) >= 5 order by PROVIDER_ID")
-                       .toString();
-        db::Statement s = c.prepare("select first 5 PROD_ID, PROD_BARCODE from PRODUCT where PROVIDER_ID = ? and " +
-                                    buyable + " order by PROD_ID");
-        s.bind(0, provider);
-        s.execute();
-        while (s.next())
-            kCodes.push_back({s.value(1).toString(), s.value(0).toString()});
+        kCodes = test::buyableDemoCodes(c, 5, provider);
         ASSERT_EQ(kCodes.size(), 5u);
     }
 
