@@ -142,7 +142,9 @@ struct Statement::Impl {
     void resetForReuse() noexcept;  // as freshly prepared: no cursor, no row, nothing bound
     void prepare();
     void buildInput(Firebird::ITransaction* tra);
+    bool fetchRaw();
     void decodeRow(Firebird::ITransaction* tra);
+    QVariant decodeValue(const OutSlot& slot, const unsigned char* p, Firebird::ITransaction* tra) const;
     DbError executeError(const fb::Status& st) const;
 };
 

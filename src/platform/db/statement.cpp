@@ -10,6 +10,7 @@
 #include <QTime>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/db/fb_internal.h"
@@ -415,135 +416,140 @@ void Statement::Impl::buildInput(ITransaction* tra)
 
 void Statement::Impl::decodeRow(ITransaction* tra)
 {
-    fb::Status st;
     const unsigned n = unsigned(outSlots.size());
     rowValues.resize(n);
     const unsigned char* buf = outBuf.data();
     for (unsigned i = 0; i < n; ++i) {
         const OutSlot& slot = outSlots[i];
-        QVariant& v = rowValues[i];
-        if (*reinterpret_cast<const short*>(buf + slot.nullOffset) == -1) {
-            v = QVariant();
-            continue;
-        }
-        const unsigned char* p = buf + slot.offset;
-        const unsigned t = slot.type;
-        const int scale = slot.scale;
-        const unsigned cs = slot.charSet;
-        auto text = [&](const char* s, unsigned len) -> QVariant {
-            if (cs == kCharsetOctets)
-                return QByteArray(s, int(len));
-            return QString::fromUtf8(s, int(len));
-        };
-        switch (t) {
-        case SQL_TEXT: {
-            const unsigned len = slot.length;
-            v = text(reinterpret_cast<const char*>(p), len);
-            // CHAR(n) comes padded to n characters' worth of bytes; keep n characters.
-            if (v.metaType().id() == QMetaType::QString) {
-                QString s = v.toString();
-                const int chars = int(len) / bytesPerChar(cs);
-                if (s.size() > chars)
-                    s.truncate(chars);
-                v = s;
-            }
-            break;
-        }
-        case SQL_VARYING: {
-            ISC_USHORT len;
-            std::memcpy(&len, p, sizeof len);
-            v = text(reinterpret_cast<const char*>(p + sizeof len), len);
-            break;
-        }
-        case SQL_SHORT: {
-            ISC_SHORT x;
-            std::memcpy(&x, p, sizeof x);
-            v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(int(x));
-            break;
-        }
-        case SQL_LONG: {
-            ISC_LONG x;
-            std::memcpy(&x, p, sizeof x);
-            v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(int(x));
-            break;
-        }
-        case SQL_INT64: {
-            ISC_INT64 x;
-            std::memcpy(&x, p, sizeof x);
-            v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(qlonglong(x));
-            break;
-        }
-        case SQL_FLOAT: {
-            float x;
-            std::memcpy(&x, p, sizeof x);
-            v = double(x);
-            break;
-        }
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double x;
-            std::memcpy(&x, p, sizeof x);
-            v = x;
-            break;
-        }
-        case SQL_BOOLEAN:
-            v = *p != 0;
-            break;
-        case SQL_TYPE_DATE: {
-            ISC_DATE d;
-            std::memcpy(&d, p, sizeof d);
-            unsigned y, m, dd;
-            fb::util()->decodeDate(d, &y, &m, &dd);
-            v = QDate(int(y), int(m), int(dd));
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME tm;
-            std::memcpy(&tm, p, sizeof tm);
-            unsigned h, mi, s, f;
-            fb::util()->decodeTime(tm, &h, &mi, &s, &f);
-            v = QTime(int(h), int(mi), int(s), int(f / 10));
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP ts;
-            std::memcpy(&ts, p, sizeof ts);
-            unsigned y, m, dd, h, mi, s, f;
-            fb::util()->decodeDate(ts.timestamp_date, &y, &m, &dd);
-            fb::util()->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
-            v = QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(f / 10)));
-            break;
-        }
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, p, sizeof id);
-            IBlob* blob = conn->att->openBlob(&st, tra, &id, 0, nullptr);
-            st.check();
-            QByteArray data;
-            char chunk[32768];
-            for (;;) {
-                unsigned got = 0;
-                const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
-                    data.append(chunk, int(got));
-                else
-                    break;
-            }
-            if (st.failed()) {
-                blob->release();
-                st.check();
-            }
-            blob->close(&st);
-            st.check();
-            v = slot.subType == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
-            break;
-        }
-        default:
-            v = QVariant();  // SQL_NULL and types this layer does not read stay null
-            break;
-        }
+        if (*reinterpret_cast<const short*>(buf + slot.nullOffset) == -1)
+            rowValues[i] = QVariant();
+        else
+            rowValues[i] = decodeValue(slot, buf + slot.offset, tra);
     }
-    st.check();
+}
+
+// One column's value from its bytes as the output message holds them (a VARCHAR with its
+// length in front).
+QVariant Statement::Impl::decodeValue(const OutSlot& slot, const unsigned char* p, ITransaction* tra) const
+{
+    fb::Status st;
+    QVariant v;
+    const unsigned t = slot.type;
+    const int scale = slot.scale;
+    const unsigned cs = slot.charSet;
+    auto text = [&](const char* s, unsigned len) -> QVariant {
+        if (cs == kCharsetOctets)
+            return QByteArray(s, int(len));
+        return QString::fromUtf8(s, int(len));
+    };
+    switch (t) {
+    case SQL_TEXT: {
+        const unsigned len = slot.length;
+        v = text(reinterpret_cast<const char*>(p), len);
+        // CHAR(n) comes padded to n characters' worth of bytes; keep n characters.
+        if (v.metaType().id() == QMetaType::QString) {
+            QString s = v.toString();
+            const int chars = int(len) / bytesPerChar(cs);
+            if (s.size() > chars)
+                s.truncate(chars);
+            v = s;
+        }
+        break;
+    }
+    case SQL_VARYING: {
+        ISC_USHORT len;
+        std::memcpy(&len, p, sizeof len);
+        v = text(reinterpret_cast<const char*>(p + sizeof len), len);
+        break;
+    }
+    case SQL_SHORT: {
+        ISC_SHORT x;
+        std::memcpy(&x, p, sizeof x);
+        v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(int(x));
+        break;
+    }
+    case SQL_LONG: {
+        ISC_LONG x;
+        std::memcpy(&x, p, sizeof x);
+        v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(int(x));
+        break;
+    }
+    case SQL_INT64: {
+        ISC_INT64 x;
+        std::memcpy(&x, p, sizeof x);
+        v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(qlonglong(x));
+        break;
+    }
+    case SQL_FLOAT: {
+        float x;
+        std::memcpy(&x, p, sizeof x);
+        v = double(x);
+        break;
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x;
+        std::memcpy(&x, p, sizeof x);
+        v = x;
+        break;
+    }
+    case SQL_BOOLEAN:
+        v = *p != 0;
+        break;
+    case SQL_TYPE_DATE: {
+        ISC_DATE d;
+        std::memcpy(&d, p, sizeof d);
+        unsigned y, m, dd;
+        fb::util()->decodeDate(d, &y, &m, &dd);
+        v = QDate(int(y), int(m), int(dd));
+        break;
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME tm;
+        std::memcpy(&tm, p, sizeof tm);
+        unsigned h, mi, s, f;
+        fb::util()->decodeTime(tm, &h, &mi, &s, &f);
+        v = QTime(int(h), int(mi), int(s), int(f / 10));
+        break;
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, p, sizeof ts);
+        unsigned y, m, dd, h, mi, s, f;
+        fb::util()->decodeDate(ts.timestamp_date, &y, &m, &dd);
+        fb::util()->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
+        v = QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(f / 10)));
+        break;
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
+        IBlob* blob = conn->att->openBlob(&st, tra, &id, 0, nullptr);
+        st.check();
+        QByteArray data;
+        char chunk[32768];
+        for (;;) {
+            unsigned got = 0;
+            const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+                data.append(chunk, int(got));
+            else
+                break;
+        }
+        if (st.failed()) {
+            blob->release();
+            st.check();
+        }
+        blob->close(&st);
+        st.check();
+        v = slot.subType == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
+        break;
+    }
+    default:
+        v = QVariant();  // SQL_NULL and types this layer does not read stay null
+        break;
+    }
+    return v;
 }
 
 DbError Statement::Impl::executeError(const fb::Status& st) const
@@ -770,14 +776,11 @@ void Statement::execute()
     }
 }
 
-bool Statement::next()
+// Fetches the next row of the open cursor into the output message; false at the end (cursor
+// then closed).
+bool Statement::Impl::fetchRaw()
 {
-    Impl& d = *m_impl;
-    if (d.singletonPending) {
-        d.singletonPending = false;
-        d.hasRow = true;
-        return true;
-    }
+    Impl& d = *this;
     d.hasRow = false;
     if (!d.rs)
         return false;
@@ -810,10 +813,109 @@ bool Statement::next()
         d.closeCursor();
         return false;
     }
+    return true;
+}
+
+bool Statement::next()
+{
+    Impl& d = *m_impl;
+    if (d.singletonPending) {
+        d.singletonPending = false;
+        d.hasRow = true;
+        return true;
+    }
+    if (!d.fetchRaw())
+        return false;
     d.decodeRow(d.cursorTra);
     ++d.fetched;
     d.hasRow = true;
     return true;
+}
+
+// ---- packed rows ---------------------------------------------------------------------------
+//
+// A packed row is one mark per column, then the bytes of the columns that have a value, each
+// as the output message holds it (a VARCHAR with its length in front, only as long as the text).
+// A mark is the offset of its column's bytes from the start of the row, or all ones for null;
+// two bytes wide when no row of the statement can reach 32 kB, else four.
+
+namespace {
+
+unsigned packWidth(size_t columns, size_t messageLength)
+{
+    return columns * 2 + messageLength < 0x8000 ? 2 : 4;
+}
+
+}  // namespace
+
+size_t Statement::packedRowLimit() const
+{
+    const Impl& d = *m_impl;
+    for (const Impl::OutSlot& slot : d.outSlots)
+        if (slot.type == SQL_BLOB)
+            return 0;  // read through the transaction of the fetch: only as a value
+    if (d.outSlots.empty())
+        return 0;
+    return d.outSlots.size() * packWidth(d.outSlots.size(), d.outBuf.size()) + d.outBuf.size();
+}
+
+size_t Statement::nextPacked(unsigned char* to)
+{
+    Impl& d = *m_impl;
+    if (d.singletonPending) {
+        d.singletonPending = false;
+    } else {
+        if (!d.fetchRaw())
+            return 0;
+        ++d.fetched;
+    }
+    d.hasRow = false;  // the row goes out packed: value() has none to read
+    const size_t n = d.outSlots.size();
+    const unsigned w = packWidth(n, d.outBuf.size());
+    const unsigned char* buf = d.outBuf.data();
+    unsigned char* at = to + n * w;
+    for (size_t i = 0; i < n; ++i) {
+        const Impl::OutSlot& slot = d.outSlots[i];
+        std::uint32_t mark = w == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        if (*reinterpret_cast<const short*>(buf + slot.nullOffset) != -1) {
+            mark = std::uint32_t(at - to);
+            const unsigned char* p = buf + slot.offset;
+            size_t len = slot.length;
+            if (slot.type == SQL_VARYING) {
+                ISC_USHORT textLen;
+                std::memcpy(&textLen, p, sizeof textLen);
+                len = sizeof textLen + textLen;
+            }
+            std::memcpy(at, p, len);
+            at += len;
+        }
+        if (w == 2) {
+            const std::uint16_t m16 = std::uint16_t(mark);
+            std::memcpy(to + i * 2, &m16, 2);
+        } else {
+            std::memcpy(to + i * 4, &mark, 4);
+        }
+    }
+    return size_t(at - to);
+}
+
+QVariant Statement::unpackValue(const unsigned char* row, int column) const
+{
+    const Impl& d = *m_impl;
+    if (column < 0 || size_t(column) >= d.outSlots.size())
+        fail(QStringLiteral("No column %1").arg(column));
+    const unsigned w = packWidth(d.outSlots.size(), d.outBuf.size());
+    std::uint32_t mark;
+    if (w == 2) {
+        std::uint16_t m16;
+        std::memcpy(&m16, row + size_t(column) * 2, 2);
+        mark = m16 == 0xFFFFu ? 0xFFFFFFFFu : m16;
+    } else {
+        std::memcpy(&mark, row + size_t(column) * 4, 4);
+    }
+    if (mark == 0xFFFFFFFFu)
+        return QVariant();
+    return d.decodeValue(d.outSlots[size_t(column)], row + mark, nullptr);
 }
 
 void Statement::close()

@@ -75,6 +75,16 @@ public:
     // row is then used up (value() throws until the next next()).
     void takeRow(QVariantList& row);
 
+    // Rows kept packed, for a holder of many rows: the next row written as compact bytes
+    // instead of decoded into values, and a value read back from such bytes only when it is
+    // wanted. packedRowLimit() is the most bytes one row can take, 0 when rows of this
+    // statement cannot be packed (a blob column). nextPacked() is next() for packed rows: the
+    // bytes written, 0 at the end. unpackValue() decodes one column of a row this statement
+    // packed, as value() would have given it.
+    size_t packedRowLimit() const;
+    size_t nextPacked(unsigned char* to);
+    QVariant unpackValue(const unsigned char* row, int column) const;
+
     int rowsAffected() const;  // of the last execute() of an INSERT/UPDATE/DELETE
     QString plan() const;      // the engine's plan, for tests that pin an index
 

@@ -43,6 +43,15 @@ bool StatementRowSource::fetch(QVariantList& row)
     return true;
 }
 
+size_t StatementRowSource::fetchPacked(unsigned char* to)
+{
+    if (m_done)
+        return 0;
+    const size_t n = m_stmt.nextPacked(to);
+    m_done = n == 0;
+    return n;
+}
+
 void StatementRowSource::restart()
 {
     m_stmt.close();

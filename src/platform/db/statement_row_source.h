@@ -18,6 +18,9 @@ public:
     QList<ColumnInfo> columns() const override { return m_columns; }
     bool fetch(QVariantList& row) override;
     void restart() override;
+    size_t packedRowLimit() const override { return m_stmt.packedRowLimit(); }
+    size_t fetchPacked(unsigned char* to) override;
+    QVariant unpack(const unsigned char* row, int column) const override { return m_stmt.unpackValue(row, column); }
 
 private:
     Statement m_stmt;

@@ -101,10 +101,16 @@ bool sameValue(const QVariant& a, const QVariant& b, FieldType type)
 // ---------------------------------------------------------------- internals
 
 struct RecordSet::Row {
+    // The values; empty while the row is still held packed as its source delivered it.
     QVector<QVariant> values;
-    // The values as loaded; null for a row added since the load.
+    // The row as loaded: its values, or its packed bytes (in the record set's packed store);
+    // both null for a row added since the load.
     std::shared_ptr<const QVector<QVariant>> original;
+    const unsigned char* packed = nullptr;
     bool changed = false;  // a loaded row whose edit was posted
+
+    bool isPacked() const { return packed && values.isEmpty(); }
+    bool isLoaded() const { return original || packed; }
 };
 
 // A sum kept with a compensation term, so adding and taking back thousands of values does not
@@ -214,6 +220,9 @@ RecordSet::RecordSet(const QString& name)
 
 RecordSet::~RecordSet()
 {
+    // Packed rows are read through their source: they go before it does.
+    m_rows.clear();
+    m_baseline.clear();
     const auto observers = m_observers;
     for (RecordSetObserver* o : observers)
         o->recordSetDestroyed();
@@ -312,7 +321,7 @@ QVariant RecordSet::currentValue(int field) const
         return QVariant();
     if (isEditing())
         return m_buffer.value(field);
-    return m_rows[size_t(m_cur)]->values[field];
+    return storedValue(*m_rows[size_t(m_cur)], field);
 }
 
 QVariant RecordSet::valueAt(int row, int field) const
@@ -322,10 +331,44 @@ QVariant RecordSet::valueAt(int row, int field) const
         return f.m_calc ? f.m_calc(*this, row) : QVariant();
     if (row == m_cur && isEditing())
         return m_buffer[field];
-    return m_rows[size_t(row)]->values[field];
+    return storedValue(*m_rows[size_t(row)], field);
 }
 
-QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool checkSize)
+QVariant RecordSet::storedValue(const Row& row, int field) const
+{
+    if (!row.isPacked())
+        return row.values[field];
+    const int c = m_columnOfField[field];
+    if (c < 0)
+        return QVariant();
+    QVariant v = m_source->unpack(row.packed, c);
+    return asStored(fieldAt(field), v);
+}
+
+QVector<QVariant> RecordSet::storedValues(const Row& row) const
+{
+    if (!row.isPacked())
+        return row.values;
+    QVector<QVariant> values(fieldCount());
+    for (int f = 0; f < fieldCount(); ++f)
+        if (!fieldAt(f).isCalculated())
+            values[f] = storedValue(row, f);
+    return values;
+}
+
+// A value as a source delivered it, in the field's own kind: moved when it already is (a
+// text into a text field), else through the usual conversion.
+QVariant RecordSet::asStored(const Field& f, QVariant& v) const
+{
+    const int type = v.typeId();
+    const FieldType want = f.type();
+    const bool asIs = (want == FieldType::Text && type == QMetaType::QString)
+        || (want == FieldType::Real && type == QMetaType::Double)
+        || (want == FieldType::Integer && type == QMetaType::Int);
+    return asIs ? std::move(v) : convertForStore(f, v, false);
+}
+
+QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool checkSize) const
 {
     if (isNullValue(v))
         return QVariant();
@@ -506,6 +549,31 @@ QVariant RecordSet::aggregateValue(const QString& name) const
     throw RecordSetError(QStringLiteral("Aggregate '%1' not found").arg(name));
 }
 
+void RecordSet::aggregatesAdd(const Row& row)
+{
+    if (row.isPacked()) {
+        for (Aggregate& a : m_aggregates) {
+            if (a.field < 0)
+                continue;
+            const QVariant v = storedValue(row, a.field);
+            if (!v.isValid())
+                continue;
+            ++a.count;
+            a.add(fieldAt(a.field).toFloat(v));
+        }
+        return;
+    }
+    aggregatesAdd(row.values);
+}
+
+void RecordSet::aggregatesRemove(const Row& row)
+{
+    if (row.isPacked())
+        aggregatesRemove(storedValues(row));
+    else
+        aggregatesRemove(row.values);
+}
+
 void RecordSet::aggregatesAdd(const QVector<QVariant>& values)
 {
     for (Aggregate& a : m_aggregates) {
@@ -542,7 +610,7 @@ void RecordSet::aggregatesRecompute()
     }
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (!(m_insertPending && int(i) == m_cur))
-            aggregatesAdd(m_rows[i]->values);
+            aggregatesAdd(*m_rows[i]);
 }
 
 // ---------------------------------------------------------------- loading
@@ -556,15 +624,7 @@ std::unique_ptr<RecordSet::Row> RecordSet::takeRow(QVariantList& values, const Q
         const int f = map[c];
         if (f < 0)
             continue;
-        QVariant& v = values[c];
-        const int type = v.typeId();
-        const FieldType want = fieldAt(f).type();
-        // A value already of the field's own kind is stored as it came (moved, not copied);
-        // anything else goes through the usual conversion.
-        const bool asIs = (want == FieldType::Text && type == QMetaType::QString)
-            || (want == FieldType::Real && type == QMetaType::Double)
-            || (want == FieldType::Integer && type == QMetaType::Int);
-        row->values[f] = asIs ? std::move(v) : convertForStore(fieldAt(f), v, false);
+        row->values[f] = asStored(fieldAt(f), values[c]);
     }
     return row;
 }
@@ -586,6 +646,7 @@ void RecordSet::clearRows()
 {
     m_rows.clear();
     m_baseline.clear();
+    clearPacked();
     m_buffer.clear();
     m_pending.clear();
     m_cur = -1;
@@ -597,20 +658,59 @@ void RecordSet::clearRows()
         a.reset();
 }
 
+// Room for one packed row of at most `limit` bytes in the packed store. The store grows by
+// chunks that double, so a short list takes little and a long one few allocations.
+unsigned char* RecordSet::packedRoom(size_t limit)
+{
+    if (m_packedLeft < limit) {
+        const size_t size = std::max(limit, m_packedChunks.empty() ? size_t(16384)
+                                                                  : std::min(m_packedChunkSize * 2, size_t(1) << 20));
+        m_packedChunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
+        m_packedChunkSize = size;
+        m_packedNext = m_packedChunks.back().get();
+        m_packedLeft = size;
+    }
+    return m_packedNext;
+}
+
+void RecordSet::clearPacked()
+{
+    m_packedChunks.clear();
+    m_packedNext = nullptr;
+    m_packedLeft = 0;
+    m_packedChunkSize = 0;
+}
+
 bool RecordSet::fetchPacket()
 {
     if (!m_source || m_sourceDone)
         return false;
     const int want = m_packetRecords > 0 ? m_packetRecords : INT_MAX;
     std::vector<std::unique_ptr<Row>> fresh;
-    QVariantList values;
-    while (int(fresh.size()) < want) {
-        values.clear();
-        if (!m_source->fetch(values)) {
-            m_sourceDone = true;
-            break;
+    if (m_packedLimit > 0) {
+        while (int(fresh.size()) < want) {
+            unsigned char* at = packedRoom(m_packedLimit);
+            const size_t used = m_source->fetchPacked(at);
+            if (used == 0) {
+                m_sourceDone = true;
+                break;
+            }
+            m_packedNext += used;
+            m_packedLeft -= used;
+            auto row = std::make_unique<Row>();
+            row->packed = at;
+            fresh.push_back(std::move(row));
         }
-        fresh.push_back(takeRow(values, m_sourceMap));
+    } else {
+        QVariantList values;
+        while (int(fresh.size()) < want) {
+            values.clear();
+            if (!m_source->fetch(values)) {
+                m_sourceDone = true;
+                break;
+            }
+            fresh.push_back(takeRow(values, m_sourceMap));
+        }
     }
     if (fresh.empty())
         return false;
@@ -618,10 +718,10 @@ bool RecordSet::fetchPacket()
     const int last = first + int(fresh.size()) - 1;
     notify([&](RecordSetObserver& o) { o.rowsAboutToBeInserted(first, last); });
     for (auto& r : fresh) {
-        auto original = std::make_shared<const QVector<QVariant>>(r->values);
-        r->original = original;
-        m_baseline.push_back(original);
-        aggregatesAdd(r->values);
+        if (!r->packed)
+            r->original = std::make_shared<const QVector<QVariant>>(r->values);
+        m_baseline.push_back({r->original, r->packed});
+        aggregatesAdd(*r);
         m_rows.push_back(std::move(r));
     }
     notify([&](RecordSetObserver& o) { o.rowsInserted(first, last); });
@@ -644,9 +744,8 @@ bool RecordSet::fetchUntil(int row)
 void RecordSet::loadRows(std::vector<std::unique_ptr<Row>> rows)
 {
     for (auto& r : rows) {
-        auto original = std::make_shared<const QVector<QVariant>>(r->values);
-        r->original = original;
-        m_baseline.push_back(original);
+        r->original = std::make_shared<const QVector<QVariant>>(r->values);
+        m_baseline.push_back({r->original, nullptr});
         aggregatesAdd(r->values);
         m_rows.push_back(std::move(r));
     }
@@ -708,10 +807,20 @@ void RecordSet::open(std::unique_ptr<RowSource> source)
         for (const ColumnInfo& c : columns)
             addField(c.name, c.type, c.size);
     m_sourceMap.clear();
-    for (const ColumnInfo& c : columns) {
-        const int f = fieldIndex(c.name);
-        m_sourceMap.push_back(f >= 0 && !fieldAt(f).isCalculated() ? f : -1);
+    m_columnOfField = QVector<int>(fieldCount(), -1);
+    // Rows stay packed when the source can pack them and every column it fills is of its
+    // field's own kind: a value then never needs a conversion that could fail on reading.
+    bool packable = !columns.isEmpty();
+    for (int c = 0; c < columns.size(); ++c) {
+        const int f = fieldIndex(columns[c].name);
+        const bool fills = f >= 0 && !fieldAt(f).isCalculated() && m_columnOfField[f] < 0;
+        m_sourceMap.push_back(fills ? f : -1);
+        if (fills) {
+            m_columnOfField[f] = c;
+            packable = packable && fieldAt(f).type() == columns[c].type;
+        }
     }
+    m_packedLimit = packable ? source->packedRowLimit() : 0;
     for (Aggregate& a : m_aggregates)
         a.field = fieldIndex(a.fieldName);
     m_source = std::move(source);
@@ -764,7 +873,7 @@ void RecordSet::copyFrom(RecordSet& source)
             continue;
         auto row = std::make_unique<Row>();
         row->values.resize(fieldCount());
-        const QVector<QVariant>& from = source.m_rows[r]->values;
+        const QVector<QVariant> from = source.storedValues(*source.m_rows[r]);
         for (int i = 0; i < map.size(); ++i)
             if (map[i] >= 0)
                 row->values[map[i]] = from[i];
@@ -852,7 +961,7 @@ void RecordSet::edit()
         return;
     }
     fire(m_events.beforeEdit);
-    m_buffer = m_rows[size_t(m_cur)]->values;
+    m_buffer = storedValues(*m_rows[size_t(m_cur)]);
     m_modified = false;
     setState(DataSetState::Edit);
     fire(m_events.afterEdit);
@@ -873,8 +982,8 @@ void RecordSet::post()
     if (m_insertPending) {
         ++m_insertedCount;
     } else {
-        aggregatesRemove(row.values);
-        if (row.original && !row.changed) {
+        aggregatesRemove(row);
+        if (row.isLoaded() && !row.changed) {
             row.changed = true;
             ++m_changedCount;
         }
@@ -924,8 +1033,8 @@ void RecordSet::deleteRecord()
     notify([&](RecordSetObserver& o) { o.rowAboutToBeRemoved(pos); });
     std::unique_ptr<Row> gone = std::move(m_rows[size_t(pos)]);
     m_rows.erase(m_rows.begin() + pos);
-    aggregatesRemove(gone->values);
-    if (!gone->original) {
+    aggregatesRemove(*gone);
+    if (!gone->isLoaded()) {
         --m_insertedCount;
     } else {
         if (gone->changed)
@@ -1078,6 +1187,7 @@ void RecordSet::refresh()
     ++m_disableCount;  // the rows come back in one piece: one reset, not packet by packet
     m_rows.clear();
     m_baseline.clear();
+    clearPacked();
     for (Aggregate& a : m_aggregates)
         a.reset();
     m_source->restart();
@@ -1113,16 +1223,19 @@ void RecordSet::cancelUpdates()
     cancel();
     const Row* current = m_cur >= 0 ? m_rows[size_t(m_cur)].get() : nullptr;
     const QVector<QVariant>* currentOriginal = current ? current->original.get() : nullptr;
+    const unsigned char* currentPacked = current ? current->packed : nullptr;
 
     notify([](RecordSetObserver& o) { o.aboutToReset(); });
     std::vector<std::unique_ptr<Row>> rows;
     rows.reserve(m_baseline.size());
     int cur = -1;
-    for (const auto& original : m_baseline) {
+    for (const Loaded& loaded : m_baseline) {
         auto row = std::make_unique<Row>();
-        row->values = *original;
-        row->original = original;
-        if (original.get() == currentOriginal)
+        if (loaded.values)
+            row->values = *loaded.values;
+        row->original = loaded.values;
+        row->packed = loaded.packed;
+        if (current && (loaded.values ? loaded.values.get() == currentOriginal : loaded.packed == currentPacked))
             cur = int(rows.size());
         rows.push_back(std::move(row));
     }
@@ -1155,11 +1268,12 @@ void RecordSet::mergeChangeLog()
         if (m_insertPending && int(i) == m_cur)
             continue;
         Row& row = *m_rows[i];
-        if (!row.original || row.changed) {
+        if (!row.isLoaded() || row.changed) {
             row.original = std::make_shared<const QVector<QVariant>>(row.values);
+            row.packed = nullptr;
             row.changed = false;
         }
-        m_baseline.push_back(row.original);
+        m_baseline.push_back({row.original, row.packed});
     }
     m_insertedCount = m_changedCount = m_deletedCount = 0;
 }
@@ -1178,9 +1292,21 @@ void RecordSet::sortRows()
 {
     const int f = indexFieldIndex();
     const FieldType type = fieldAt(f).type();
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) {
-        return compareValues(a->values[f], b->values[f], type) < 0;
-    });
+    // Each row's key read once, not at every comparison (a packed row decodes it).
+    struct Keyed {
+        QVariant key;
+        std::unique_ptr<Row> row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_rows.size());
+    for (auto& r : m_rows) {
+        QVariant key = storedValue(*r, f);
+        keyed.push_back({std::move(key), std::move(r)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const Keyed& a, const Keyed& b) { return compareValues(a.key, b.key, type) < 0; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_rows[i] = std::move(keyed[i].row);
 }
 
 void RecordSet::setIndexFieldName(const QString& name)
@@ -1211,9 +1337,9 @@ void RecordSet::placeByIndex()
     const int f = indexFieldIndex();
     const FieldType type = fieldAt(f).type();
     const int n = rowCount();
-    const QVariant& key = m_rows[size_t(m_cur)]->values[f];
-    const bool afterPrev = m_cur == 0 || compareValues(m_rows[size_t(m_cur - 1)]->values[f], key, type) <= 0;
-    const bool beforeNext = m_cur == n - 1 || compareValues(key, m_rows[size_t(m_cur + 1)]->values[f], type) <= 0;
+    const QVariant key = storedValue(*m_rows[size_t(m_cur)], f);
+    const bool afterPrev = m_cur == 0 || compareValues(storedValue(*m_rows[size_t(m_cur - 1)], f), key, type) <= 0;
+    const bool beforeNext = m_cur == n - 1 || compareValues(key, storedValue(*m_rows[size_t(m_cur + 1)], f), type) <= 0;
     if (afterPrev && beforeNext)
         return;
     const int from = m_cur;
@@ -1222,7 +1348,7 @@ void RecordSet::placeByIndex()
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         const int idx = mid < from ? mid : mid + 1;
-        if (compareValues(key, m_rows[size_t(idx)]->values[f], type) < 0)
+        if (compareValues(key, storedValue(*m_rows[size_t(idx)], f), type) < 0)
             hi = mid;
         else
             lo = mid + 1;

@@ -302,7 +302,11 @@ private:
 
     QVariant currentValue(int field) const;
     void assign(int field, const QVariant& value, ChangeOrigin origin);
-    QVariant convertForStore(const Field& f, const QVariant& v, bool checkSize);
+    QVariant convertForStore(const Field& f, const QVariant& v, bool checkSize) const;
+    QVariant asStored(const Field& f, QVariant& v) const;
+    // A stored row's value and values, decoded when the row is held packed.
+    QVariant storedValue(const Row& row, int field) const;
+    QVector<QVariant> storedValues(const Row& row) const;
 
     void checkActive() const;
     void checkBrowseMode();
@@ -315,6 +319,8 @@ private:
 
     std::unique_ptr<Row> makeRow(const QVariantList& values, const QVector<int>& map);
     std::unique_ptr<Row> takeRow(QVariantList& values, const QVector<int>& map);  // moves them
+    unsigned char* packedRoom(size_t limit);
+    void clearPacked();
     bool fetchPacket();
     void fetchAll();
     bool fetchUntil(int row);  // true when row exists afterwards
@@ -322,6 +328,8 @@ private:
     void afterLoad();
     void clearRows();
 
+    void aggregatesAdd(const Row& row);
+    void aggregatesRemove(const Row& row);
     void aggregatesAdd(const QVector<QVariant>& values);
     void aggregatesRemove(const QVector<QVariant>& values);
     void aggregatesRecompute();
@@ -356,9 +364,22 @@ private:
     std::unique_ptr<RowSource> m_source;
     bool m_sourceDone = true;
     QVector<int> m_sourceMap;  // source column -> field index, -1 when no such field
+    QVector<int> m_columnOfField;  // field index -> the source column filling it, -1 for none
+    // Rows of a source that packs them are kept as its bytes, in chunks owned here, and read
+    // back through the source; 0 when rows are kept as values.
+    size_t m_packedLimit = 0;
+    std::vector<std::unique_ptr<unsigned char[]>> m_packedChunks;
+    unsigned char* m_packedNext = nullptr;
+    size_t m_packedLeft = 0;
+    size_t m_packedChunkSize = 0;
     int m_packetRecords = -1;
 
-    std::vector<std::shared_ptr<const QVector<QVariant>>> m_baseline;  // loaded rows, load order
+    // The rows as loaded, in load order: their values, or their packed bytes.
+    struct Loaded {
+        std::shared_ptr<const QVector<QVariant>> values;
+        const unsigned char* packed = nullptr;
+    };
+    std::vector<Loaded> m_baseline;
     int m_insertedCount = 0;
     int m_changedCount = 0;
     int m_deletedCount = 0;

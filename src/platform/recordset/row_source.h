@@ -2,6 +2,7 @@
 #include <QList>
 #include <QString>
 #include <QVariantList>
+#include <cstddef>
 
 #include "platform/recordset/field_type.h"
 
@@ -27,6 +28,17 @@ public:
     // Starts a fresh read (re-executes the statement): the next fetch returns the first row as
     // the source now has it. Used by RecordSet::refresh.
     virtual void restart() = 0;
+
+    // A source may hand its rows over packed, as compact bytes of its own form, instead of as
+    // values: the record set then keeps each row as those bytes and asks for a value only when
+    // it is read, so opening a long list costs little more than fetching it.
+    // The most bytes one packed row takes; 0 when the source does not pack rows.
+    virtual size_t packedRowLimit() const { return 0; }
+    // Writes the next row packed into `to` (room for packedRowLimit() bytes) and returns the
+    // bytes written, or 0 when there are no more rows.
+    virtual size_t fetchPacked(unsigned char* /*to*/) { return 0; }
+    // One column's value of a row fetchPacked wrote, as fetch would have given it.
+    virtual QVariant unpack(const unsigned char* /*row*/, int /*column*/) const { return {}; }
 };
 
 }  // namespace tovra

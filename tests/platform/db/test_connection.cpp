@@ -151,6 +151,65 @@ TEST_P(DbTest, DatesBooleansBigIntegersAndTextBlobsRoundTrip)
     EXPECT_DOUBLE_EQ(s.value("NUM").toString().toDouble(), 12.5);
 }
 
+// A row kept packed reads back, column by column, exactly as next() gives it: every kind of
+// column, nulls and empty text, CHAR padding, Chinese text, and rows wide enough that the
+// packed form needs its wide marks.
+TEST_P(DbTest, PackedRowsReadBackAsTheirValues)
+{
+    Connection c = connect();
+    const char* kinds =
+        "select cast(:T as varchar(10) character set big_5) as T, cast(:C as char(5)) as C, cast(:E as varchar(5)) as E, "
+        "cast(:R as double precision) as R, cast(:N as numeric(9,2)) as N, cast(:I as integer) as I, "
+        "cast(:S as smallint) as S, cast(:BIG as bigint) as BIG, cast(:D as date) as D, cast(:TM as time) as TM, "
+        "cast(:TS as timestamp) as TS, cast(:B as boolean) as B, cast(:W1 as varchar(8000) character set utf8) as W1, "
+        "cast(:W2 as varchar(8000) character set utf8) as W2, cast(:W3 as varchar(8000) character set utf8) as W3, "
+        "cast(:L as varchar(3)) as L from RDB$DATABASE";
+    const QString wide = QString::fromUtf8("進").repeated(8000);  // 24,000 bytes a column
+    const QVariantMap full{{"T", QString::fromUtf8("進貨作業")}, {"C", "ab"}, {"E", ""}, {"R", 1234.5678}, {"N", 12.34},
+                           {"I", -7}, {"S", 3}, {"BIG", qint64(1) << 40}, {"D", QDate(2026, 12, 23)},
+                           {"TM", QTime(13, 45, 6, 789)}, {"TS", QDateTime(QDate(2006, 3, 8), QTime(1, 2, 3))},
+                           {"B", true}, {"W1", wide}, {"W2", wide}, {"W3", wide}, {"L", "end"}};
+    QVariantMap nulls;
+    for (auto it = full.begin(); it != full.end(); ++it)
+        nulls.insert(it.key(), QVariant());
+    for (const QVariantMap& params : {full, nulls}) {
+        SCOPED_TRACE(params.value("T").isValid() ? "values" : "nulls");
+        Statement asValues = c.prepare(kinds);
+        asValues.bindAll(params);
+        asValues.execute();
+        ASSERT_TRUE(asValues.next());
+        Statement packed = c.prepare(QString(kinds) + " ");  // another statement, not the one above
+        packed.bindAll(params);
+        packed.execute();
+        std::vector<unsigned char> row(packed.packedRowLimit());
+        ASSERT_GT(row.size(), 3u * 24000u);
+        const size_t used = packed.nextPacked(row.data());
+        ASSERT_GT(used, 0u);
+        EXPECT_LE(used, row.size());
+        for (int i = 0; i < asValues.columnCount(); ++i) {
+            SCOPED_TRACE(asValues.column(i).name.toStdString());
+            const QVariant want = asValues.value(i);
+            const QVariant got = packed.unpackValue(row.data(), i);
+            EXPECT_EQ(got.metaType(), want.metaType());
+            EXPECT_EQ(got, want);
+        }
+        EXPECT_EQ(packed.nextPacked(row.data()), 0u) << "one row, then the end";
+    }
+
+    // Short rows take little: the marks are two bytes, the texts only as long as they are.
+    Statement narrow = c.prepare("select cast('ab' as varchar(50)) as A, cast(null as varchar(50)) as B from RDB$DATABASE");
+    narrow.execute();
+    std::vector<unsigned char> row(narrow.packedRowLimit());
+    EXPECT_EQ(narrow.nextPacked(row.data()), 2u * 2u + 2u + 2u);
+    EXPECT_EQ(narrow.unpackValue(row.data(), 0), QVariant(QString("ab")));
+    EXPECT_FALSE(narrow.unpackValue(row.data(), 1).isValid());
+    EXPECT_THROW(narrow.unpackValue(row.data(), 2), DbError);
+
+    // A blob is read through the fetch's transaction: such rows are only ever values.
+    Statement blob = c.prepare("select cast('x' as blob sub_type text) as TXT from RDB$DATABASE");
+    EXPECT_EQ(blob.packedRowLimit(), 0u);
+}
+
 TEST_P(DbTest, ABarcodeLookupUsesItsIndex)
 {
     Connection c = connect();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <cstring>
 
 #include "platform/recordset/record_set.h"
 
@@ -10,16 +11,30 @@ using namespace tovra;
 
 namespace {
 
-// A source of numbered rows (ID, AMT) that counts how often it is asked.
+// How a source hands its rows to the record set: as values, or packed as bytes that the record
+// set keeps and has the source decode when a value is read.
+enum class Held { AsValues, Packed };
+
+std::string heldName(const ::testing::TestParamInfo<Held>& info)
+{
+    return info.param == Held::Packed ? "Packed" : "AsValues";
+}
+
+// A source of numbered rows (ID, AMT) that counts how often it is asked. Packed, a row is its
+// ID and AMT as bytes.
 class CountingSource : public RowSource {
 public:
-    explicit CountingSource(int rows, int* fetches) : m_rows(rows), m_fetches(fetches) {}
+    CountingSource(int rows, int* fetches, Held held = Held::AsValues)
+        : m_rows(rows), m_fetches(fetches), m_packs(held == Held::Packed)
+    {
+    }
     QList<ColumnInfo> columns() const override
     {
         return {{"ID", FieldType::Integer, 4}, {"AMT", FieldType::Real, 8}};
     }
     bool fetch(QVariantList& row) override
     {
+        EXPECT_FALSE(m_packs) << "a packing source is asked for packed rows";
         ++*m_fetches;
         if (m_next >= m_rows)
             return false;
@@ -27,14 +42,81 @@ public:
         row = {m_next, m_next * m_scale};
         return true;
     }
+    size_t packedRowLimit() const override { return m_packs ? sizeof(int) + sizeof(double) : 0; }
+    size_t fetchPacked(unsigned char* to) override
+    {
+        ++*m_fetches;
+        if (m_next >= m_rows)
+            return 0;
+        ++m_next;
+        const double amt = m_next * m_scale;
+        std::memcpy(to, &m_next, sizeof m_next);
+        std::memcpy(to + sizeof m_next, &amt, sizeof amt);
+        return sizeof m_next + sizeof amt;
+    }
+    QVariant unpack(const unsigned char* row, int column) const override
+    {
+        ++unpacked;
+        if (column == 0) {
+            int id;
+            std::memcpy(&id, row, sizeof id);
+            return id;
+        }
+        double amt;
+        std::memcpy(&amt, row + sizeof(int), sizeof amt);
+        return amt;
+    }
     void restart() override { m_next = 0; ++restarts; }
     int m_rows;
     int m_next = 0;
     double m_scale = 1.0;
     int restarts = 0;
+    mutable int unpacked = 0;
 
 private:
     int* m_fetches;
+    bool m_packs;
+};
+
+// Given rows, handed over packed: each packed row is its number in the list.
+class PackedListSource : public RowSource {
+public:
+    PackedListSource(QList<ColumnInfo> columns, QList<QVariantList> rows)
+        : m_columns(std::move(columns)), m_rows(std::move(rows))
+    {
+    }
+    QList<ColumnInfo> columns() const override { return m_columns; }
+    // As values, for a record set that cannot keep these rows packed.
+    bool fetch(QVariantList& row) override
+    {
+        ++valueFetches;
+        if (m_next >= m_rows.size())
+            return false;
+        row = m_rows[m_next++];
+        return true;
+    }
+    void restart() override { m_next = 0; }
+    int valueFetches = 0;
+    size_t packedRowLimit() const override { return sizeof(int); }
+    size_t fetchPacked(unsigned char* to) override
+    {
+        if (m_next >= m_rows.size())
+            return 0;
+        const int n = int(m_next++);
+        std::memcpy(to, &n, sizeof n);
+        return sizeof n;
+    }
+    QVariant unpack(const unsigned char* row, int column) const override
+    {
+        int n;
+        std::memcpy(&n, row, sizeof n);
+        return m_rows[n].value(column);
+    }
+
+private:
+    QList<ColumnInfo> m_columns;
+    QList<QVariantList> m_rows;
+    qsizetype m_next = 0;
 };
 
 struct Lines : ::testing::Test {
@@ -47,7 +129,20 @@ struct Lines : ::testing::Test {
         rs.addAggregate("SUB_Total", "AMT");
         rs.addAggregate("SUB_TFree", "FREE_AMT");
     }
-    void openLoaded() { rs.open({{"k1", 10.0, QVariant()}, {"k2", QVariant(), QVariant()}, {"k3", 5.5, 2.0}}); }
+    // Opens with rows as loaded from somewhere: as values, or packed by their source.
+    void load(const QList<QVariantList>& rows, Held held = Held::AsValues)
+    {
+        if (held == Held::AsValues)
+            rs.open(rows);
+        else
+            rs.open(std::make_unique<PackedListSource>(
+                QList<ColumnInfo>{{"KEYINTIME", FieldType::Text, 20}, {"AMT", FieldType::Real, 8}, {"FREE_AMT", FieldType::Real, 8}},
+                rows));
+    }
+    void openLoaded(Held held = Held::AsValues)
+    {
+        load({{"k1", 10.0, QVariant()}, {"k2", QVariant(), QVariant()}, {"k3", 5.5, 2.0}}, held);
+    }
     void appendLine(const char* key, QVariant amt)
     {
         rs.append();
@@ -87,7 +182,15 @@ TEST_F(Lines, RunningSumsFollowEveryChangeAndAreNullWithoutValues)
     EXPECT_FALSE(rs.aggregateValue("SUB_TFree").isValid());
 }
 
-TEST_F(Lines, RunningSumsAfterLoadAndCancelUpdates)
+// The rows of a load, however they are held, behave alike.
+struct LoadedLines : Lines, ::testing::WithParamInterface<Held> {
+    void openLoaded() { Lines::openLoaded(GetParam()); }
+    void load(const QList<QVariantList>& rows) { Lines::load(rows, GetParam()); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Held, LoadedLines, ::testing::Values(Held::AsValues, Held::Packed), heldName);
+
+TEST_P(LoadedLines, RunningSumsAfterLoadAndCancelUpdates)
 {
     openLoaded();
     EXPECT_DOUBLE_EQ(rs.aggregateValue("SUB_Total").toDouble(), 15.5);
@@ -101,7 +204,7 @@ TEST_F(Lines, RunningSumsAfterLoadAndCancelUpdates)
     EXPECT_FALSE(rs.aggregateValue("SUB_Total").isValid());
 }
 
-TEST_F(Lines, CancelUpdatesRestoresTheLoadedRows)
+TEST_P(LoadedLines, CancelUpdatesRestoresTheLoadedRows)
 {
     openLoaded();
     EXPECT_EQ(rs.changeCount(), 0);
@@ -135,7 +238,7 @@ TEST_F(Lines, CancelUpdatesRestoresTheLoadedRows)
     EXPECT_EQ(rs.valueAt(0, 1), QVariant(7.0));
 }
 
-TEST_F(Lines, InsertThenDeleteOfTheSameRowLeavesNoChange)
+TEST_P(LoadedLines, InsertThenDeleteOfTheSameRowLeavesNoChange)
 {
     openLoaded();
     appendLine("k4", 1.0);
@@ -143,10 +246,14 @@ TEST_F(Lines, InsertThenDeleteOfTheSameRowLeavesNoChange)
     EXPECT_EQ(rs.changeCount(), 0);
 }
 
-TEST(Refresh, RefusedWithChangesAndKeepsTheCurrentRecordByKey)
+struct SourceRows : ::testing::TestWithParam<Held> {};
+
+INSTANTIATE_TEST_SUITE_P(Held, SourceRows, ::testing::Values(Held::AsValues, Held::Packed), heldName);
+
+TEST_P(SourceRows, RefreshIsRefusedWithChangesAndKeepsTheCurrentRecordByKey)
 {
     int fetches = 0;
-    auto source = std::make_unique<CountingSource>(5, &fetches);
+    auto source = std::make_unique<CountingSource>(5, &fetches, GetParam());
     CountingSource* src = source.get();
     RecordSet rs("CDS_Instorage");
     rs.setKeyFieldName("ID");
@@ -177,12 +284,12 @@ TEST(Refresh, RefusedWithChangesAndKeepsTheCurrentRecordByKey)
     EXPECT_THROW(memory.refresh(), RecordSetError);
 }
 
-TEST(Fetching, RowsComeInPacketsAsTheCursorReachesThem)
+TEST_P(SourceRows, RowsComeInPacketsAsTheCursorReachesThem)
 {
     int fetches = 0;
     RecordSet rs("CDS_Instorage");
     rs.setPacketRecords(100);
-    rs.open(std::make_unique<CountingSource>(250, &fetches));
+    rs.open(std::make_unique<CountingSource>(250, &fetches, GetParam()));
     EXPECT_EQ(rs.rowCount(), 100);
     EXPECT_EQ(fetches, 100);
     EXPECT_EQ(rs.fieldAt(0).name(), "ID");  // fields made from the columns
@@ -238,7 +345,7 @@ struct CurrentReader : RecordSetObserver {
     void currentRowChanged(int) override { read(); }
 };
 
-TEST(Fetching, DeletingTheLastFetchedRowGoesOnToTheNextPacket)
+TEST_P(SourceRows, DeletingTheLastFetchedRowGoesOnToTheNextPacket)
 {
     struct Case {
         const char* what;
@@ -255,7 +362,7 @@ TEST(Fetching, DeletingTheLastFetchedRowGoesOnToTheNextPacket)
         int fetches = 0;
         RecordSet rs;
         rs.setPacketRecords(10);
-        rs.open(std::make_unique<CountingSource>(c.rows, &fetches));
+        rs.open(std::make_unique<CountingSource>(c.rows, &fetches, GetParam()));
         rs.moveBy(9);
         ASSERT_EQ(rs.rowCount(), 10);
         CurrentReader reader(rs);
@@ -266,9 +373,9 @@ TEST(Fetching, DeletingTheLastFetchedRowGoesOnToTheNextPacket)
     }
 }
 
-TEST_F(Lines, TheIndexSortsStablyAndPlacesPostedRows)
+TEST_P(LoadedLines, TheIndexSortsStablyAndPlacesPostedRows)
 {
-    rs.open({{"b", 1.0}, {"a", 2.0}, {"b", 3.0}, {QVariant(), 4.0}, {"a", 5.0}});
+    load({{"b", 1.0}, {"a", 2.0}, {"b", 3.0}, {QVariant(), 4.0}, {"a", 5.0}});
     rs.last();
     rs.setIndexFieldName("keyintime");
     EXPECT_EQ(keys(), (QStringList{"", "a", "a", "b", "b"}));
@@ -298,7 +405,7 @@ TEST_F(Lines, TheIndexSortsStablyAndPlacesPostedRows)
     EXPECT_EQ(rs.recNo(), 6);
 
     // The index stays for the next load.
-    rs.open({{"z", 1.0}, {"y", 2.0}});
+    load({{"z", 1.0}, {"y", 2.0}});
     EXPECT_EQ(keys(), (QStringList{"y", "z"}));
     EXPECT_THROW(rs.setIndexFieldName("NOPE"), FieldNotFound);
     EXPECT_EQ(rs.indexFieldName(), "keyintime");
@@ -316,7 +423,7 @@ TEST(Index, NumbersSortByValue)
     EXPECT_EQ(out, (QStringList{"", "-1", "9", "10", "100"}));
 }
 
-TEST_F(Lines, CopyTakesEveryStoredRow)
+TEST_P(LoadedLines, CopyTakesEveryStoredRow)
 {
     openLoaded();
     rs.edit();
@@ -339,7 +446,7 @@ struct Recorder : RecordSetObserver {
     void valueChanged(int r, int f, ChangeOrigin) override { calls << QString("value %1,%2").arg(r).arg(f); }
 };
 
-TEST_F(Lines, DisabledControlsHearNothingAndThenOneReset)
+TEST_P(LoadedLines, DisabledControlsHearNothingAndThenOneReset)
 {
     openLoaded();
     Recorder rec;
@@ -357,6 +464,44 @@ TEST_F(Lines, DisabledControlsHearNothingAndThenOneReset)
     rs.setValue("AMT", 3.0);
     EXPECT_EQ(rec.calls, QStringList{"value 2,1"});
     rs.removeObserver(&rec);
+}
+
+// Opening from a packing source keeps the rows as they came: only the summed field is read,
+// once a row; the rest is read when asked for, and an edit reads the row it edits.
+TEST(PackedRows, AnOpenReadsOnlyTheSummedValues)
+{
+    int fetches = 0;
+    auto source = std::make_unique<CountingSource>(1000, &fetches, Held::Packed);
+    CountingSource* src = source.get();
+    RecordSet rs;
+    rs.addIntegerField("ID");
+    rs.addRealField("AMT");
+    rs.addAggregate("SUB_Total", "AMT");
+    rs.open(std::move(source));
+    EXPECT_EQ(src->unpacked, 1000);
+    EXPECT_DOUBLE_EQ(rs.aggregateValue("SUB_Total").toDouble(), 500500.0);
+    EXPECT_EQ(rs.valueAt(999, 0), QVariant(1000));
+    EXPECT_EQ(src->unpacked, 1001);
+    rs.last();
+    rs.edit();
+    rs.setValue("AMT", 1.0);
+    rs.post();
+    EXPECT_DOUBLE_EQ(rs.aggregateValue("SUB_Total").toDouble(), 500500.0 - 1000.0 + 1.0);
+    EXPECT_EQ(rs.valueAt(999, 1), QVariant(1.0));
+    EXPECT_EQ(rs.changeCount(), 1);
+}
+
+// A column that fills a field of another kind goes through the conversion as it loads, packing
+// source or not: a value the field cannot hold is refused at the open, not later at a read.
+TEST(PackedRows, AColumnOfAnotherKindIsConvertedAtTheOpen)
+{
+    RecordSet rs;
+    rs.addRealField("AMT");
+    auto source = std::make_unique<PackedListSource>(QList<ColumnInfo>{{"AMT", FieldType::Text, 10}},
+                                                     QList<QVariantList>{{"12.5"}, {"abc"}});
+    PackedListSource* src = source.get();
+    EXPECT_THROW(rs.open(std::move(source)), ConversionError);
+    EXPECT_EQ(src->valueFetches, 2);
 }
 
 }  // namespace
