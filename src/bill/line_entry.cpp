@@ -126,9 +126,8 @@ QVariant LineEntry::header(const char* field)
     return f->value();
 }
 
-QDateTime LineEntry::nextStamp()
+QDateTime LineEntry::nextStamp(QDateTime now)
 {
-    QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
     // Two lines made in one millisecond (an import, a fast scanner) would share a stamp, and a
     // clock set back would sort a new line before older ones: step past the last stamp instead.
     if (m_lastStamp.isValid() && now <= m_lastStamp)
@@ -144,12 +143,13 @@ void LineEntry::CDS_InstorageSubNewRecord()
     m_state.NewProductPending = false;
     set("MASTERBILLID", header("MASTERBILLID"));
     set("STORE_ID", header("STORE_ID"));
+    // One reading of the clock a line: the local time costs a look at the zone each time.
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
     const QDate today = now.date();
     set("CHG_DATE", QString::asprintf("%04d/%02d/%02d", today.year(), today.month(), today.day()));
     set("CHG_USER", m_settings.userid);
     set("STOCK_ID", header("STOCK_ID"));  // the stock-location rule: a header without one refuses the line
-    set("KEYINTIME", keyInTimeText(nextStamp()));
+    set("KEYINTIME", keyInTimeText(nextStamp(now)));
     set("SOURCEID", header("SOURCEID"));
     set("V_QTY", 1.0);
     set("PACK_QTY", 1.0);

@@ -108,7 +108,7 @@ private:
     void packsAndDiscount(const ProductRow& p);
     void amountAndCostsAtEntry(const ProductRow& p);
     void callProductModule(const QString& baseName);
-    QDateTime nextStamp();
+    QDateTime nextStamp(QDateTime now);
     Field& lineField(const char* name);
     void set(const char* field, const QVariant& value);
     QVariant header(const char* field);
