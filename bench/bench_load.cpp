@@ -73,7 +73,7 @@ int main(int argc, char** argv)
             const QString id = QStringLiteral("LOAD%1").arg(n);
             const bench::BareValue key = bench::bareValue(id);
             Row best{n, 1e300, 1e300};
-            const int rounds = n <= 100 ? repeat * 20 : n <= 10000 ? repeat : std::max(2, repeat / 2);
+            const int rounds = n <= 100 ? repeat * 20 : n <= 10000 ? repeat : std::max(3, repeat / 2);
             for (int r = 0; r < rounds + 1; ++r) {  // the first round warms the caches
                 const double o = openMs(c, lines, id);
                 if (lines.recordCount() != n)

@@ -124,12 +124,14 @@ BareBill bareBill(db::Connection& c, bill::BillRecords& r, const QString& id, co
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int repeat = option(argc, argv, "--repeat", 2);
+    const int repeat = option(argc, argv, "--repeat", 4);
     const int onlyLines = option(argc, argv, "--lines", 0);
     const std::vector<int> sizes = onlyLines > 0 ? std::vector<int>{onlyLines} : std::vector<int>{1000, 10000, 50000};
-    // Small bills are cheap to repeat and their figure is the noisier one (mostly the commit's
-    // page writes), so they get more rounds.
-    auto roundsOf = [&](int lines) { return std::max(2, lines <= 1000 ? repeat * 2 : repeat); };
+    // Best of four rounds by default: with two, the best of a 50,000-line save swung from 0.97
+    // to 1.33 of the floor on this shared disk. Small bills are cheap to repeat and their figure
+    // is the noisier one (mostly the commit's page writes: with four rounds the best of 1,000
+    // lines swung from 0.96 to 1.27), so they get five times as many.
+    auto roundsOf = [&](int lines) { return std::max(2, lines <= 1000 ? repeat * 5 : repeat); };
     // Enough products that no bill of the run meets one an earlier bill has updated: the large
     // data set's 200,000, more when the rounds need them.
     int needed = 2 * 1000;
