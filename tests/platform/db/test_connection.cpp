@@ -208,6 +208,19 @@ TEST_P(DbTest, PackedRowsReadBackAsTheirValues)
     // A blob is read through the fetch's transaction: such rows are only ever values.
     Statement blob = c.prepare("select cast('x' as blob sub_type text) as TXT from RDB$DATABASE");
     EXPECT_EQ(blob.packedRowLimit(), 0u);
+
+    // What was fetched stays readable once the connection is gone (a server that died while a
+    // bill is shown).
+    auto gone = std::make_unique<Connection>(m_params);
+    gone->open();
+    Statement kept = gone->prepare("select cast(:T as varchar(10)) as T, cast(2.5 as double precision) as R from RDB$DATABASE");
+    kept.bind("T", QString::fromUtf8("進貨"));
+    kept.execute();
+    std::vector<unsigned char> keptRow(kept.packedRowLimit());
+    ASSERT_GT(kept.nextPacked(keptRow.data()), 0u);
+    gone.reset();
+    EXPECT_EQ(kept.unpackValue(keptRow.data(), 0), QVariant(QString::fromUtf8("進貨")));
+    EXPECT_EQ(kept.unpackValue(keptRow.data(), 1), QVariant(2.5));
 }
 
 TEST_P(DbTest, ABarcodeLookupUsesItsIndex)
