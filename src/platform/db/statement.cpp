@@ -780,37 +780,36 @@ void Statement::execute()
 // then closed).
 bool Statement::Impl::fetchRaw()
 {
-    Impl& d = *this;
-    d.hasRow = false;
-    if (!d.rs)
+    hasRow = false;
+    if (!rs)
         return false;
     fb::Status st;
-    int r = d.rs->fetchNext(&st, d.outBuf.data());
-    if (st.failed() && d.fetched == 0 && d.cursorInReadTra && st.has(isc_read_only_trans)) {
+    int r = rs->fetchNext(&st, outBuf.data());
+    if (st.failed() && fetched == 0 && cursorInReadTra && st.has(isc_read_only_trans)) {
         // A selectable procedure that writes: nothing was returned and nothing done yet, so
         // run it again in a transaction that may write, still committed when the cursor ends.
-        d.closeCursor();
+        closeCursor();
         fb::Status st2;
-        ITransaction* tra = fb::startTransaction(d.conn->att, false);
-        IMessageMetadata* inMeta = d.values.empty() ? d.serverIn : d.in;
-        d.rs = d.stmt->openCursor(&st2, tra, inMeta, d.inBuf.empty() ? nullptr : d.inBuf.data(), d.out, 0);
+        ITransaction* tra = fb::startTransaction(conn->att, false);
+        IMessageMetadata* inMeta = values.empty() ? serverIn : in;
+        rs = stmt->openCursor(&st2, tra, inMeta, inBuf.empty() ? nullptr : inBuf.data(), out, 0);
         if (st2.failed()) {
-            d.rs = nullptr;
-            DbError e = d.executeError(st2);
+            rs = nullptr;
+            DbError e = executeError(st2);
             fb::rollbackQuietly(tra);
             throw e;
         }
-        d.ownTra = d.cursorTra = tra;
+        ownTra = cursorTra = tra;
         st.reset();
-        r = d.rs->fetchNext(&st, d.outBuf.data());
+        r = rs->fetchNext(&st, outBuf.data());
     }
     if (st.failed()) {
-        DbError e = d.executeError(st);
-        d.closeCursor();
+        DbError e = executeError(st);
+        closeCursor();
         throw e;
     }
     if (r != IStatus::RESULT_OK) {
-        d.closeCursor();
+        closeCursor();
         return false;
     }
     return true;
