@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
+#include <firebird/Interface.h>
 #include <memory>
 
 #include "platform/db/connection.h"
@@ -20,6 +21,25 @@ constexpr int kClerks = 8;
 constexpr int kBills = 250;
 const QString kDay = QStringLiteral("2031/03/14");
 
+// The clerks commit about 4,000 times. With forced writes every commit waits for the disk, and
+// the test took from 1 s to 26 s by what else the disk was doing; what it checks (numbers and
+// bills under concurrency) does not depend on when the pages reach the disk.
+void writeAsynchronously(const db::ConnectionParams& p)
+{
+    using namespace Firebird;
+    ThrowStatusWrapper st(fb_get_master_interface()->getStatus());
+    IXpbBuilder* dpb = fb_get_master_interface()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, p.user.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
+    dpb->insertInt(&st, isc_dpb_force_write, 0);
+    IProvider* prov = fb_get_master_interface()->getDispatcher();
+    IAttachment* att = prov->attachDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    att->detach(&st);
+    dpb->dispose();
+    prov->release();
+    st.dispose();
+}
+
 TEST(MultiClerk, EightClerksPostingAtOnceGetEveryNumberOnceAndLoseNoBill)
 {
     QString why;
@@ -31,6 +51,7 @@ TEST(MultiClerk, EightClerksPostingAtOnceGetEveryNumberOnceAndLoseNoBill)
     }
     const db::ConnectionParams params =
         server->databaseFrom(test::cachedSchemaDatabase(test::projectSchemaPath()), server->uniqueFileName("clerks"));
+    writeAsynchronously(params);
     db::Connection c(params);
     c.open();
     c.runScript(qEnvironmentVariable("TOVRA_SOURCE_DIR") + "/db/seed_demo.sql");
