@@ -86,11 +86,16 @@ struct BillWindowEntry : test::BillWindowHost {
 // A click on a checkable group box's own check box.
 void clickCheckBox(QGroupBox* box)
 {
+    // The protected member reached through a pointer to it (the box is no Options).
     struct Options : QGroupBox {
-        using QGroupBox::initStyleOption;
+        static void of(const QGroupBox* box, QStyleOptionGroupBox* option)
+        {
+            void (QGroupBox::*init)(QStyleOptionGroupBox*) const = &Options::initStyleOption;
+            (box->*init)(option);
+        }
     };
     QStyleOptionGroupBox option;
-    static_cast<Options*>(box)->initStyleOption(&option);
+    Options::of(box, &option);
     const QRect r = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, box);
     ASSERT_TRUE(r.isValid());
     QTest::mouseClick(box, Qt::LeftButton, {}, r.center());

@@ -18,11 +18,13 @@ using namespace tovra;
 
 namespace {
 
-// Read access to how many slots listen to a signal of another object.
+// Read access to how many slots listen to a signal of another object, through a pointer to
+// the protected member (a cast of the object to this class would not be one).
 struct SignalPeek : QObject {
     static int listeners(const QObject* o, const char* signal)
     {
-        return static_cast<const SignalPeek*>(o)->receivers(signal);
+        int (QObject::*receiversOf)(const char*) const = &SignalPeek::receivers;
+        return (o->*receiversOf)(signal);
     }
 };
 
