@@ -20,6 +20,7 @@ const QString kFormData = QStringLiteral("select * from SYS_FORMDATA where Form_
 const QString kMonthBills = QStringLiteral(
     "select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc");
 const QString kBillLines = QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
+const QString kBillBeingEdited = QStringLiteral("單據編輯中,請先存檔(F8)或還原(F9)...!");
 
 QString yearStep(const QString& month, int step)
 {
@@ -229,26 +230,44 @@ void BillForm::MonthQuery()
     changed();
 }
 
+bool BillForm::refuseListReload()
+{
+    // Closing the list discards an edit without a word, and with it the bill's typed lines.
+    const bool editing = m_records.CDS_Instorage.isEditing() || m_records.CDS_InstorageSub.isEditing()
+                         || m_records.CDS_InstorageSub.changeCount() > 0;
+    if (editing)
+        ui().warning(kBillBeingEdited);
+    return editing;
+}
+
 void BillForm::chooseMonth(int month)
 {
+    if (refuseListReload())
+        return;
     setMonthFilter(m_monthFilter.left(5) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
     MonthQuery();
 }
 
 void BillForm::N5Click()
 {
+    if (refuseListReload())
+        return;
     setMonthFilter(files::formatMonth(today()));
     MonthQuery();
 }
 
 void BillForm::N6Click()
 {
+    if (refuseListReload())
+        return;
     setMonthFilter(yearStep(m_monthFilter, -1));
     MonthQuery();
 }
 
 void BillForm::N7Click()
 {
+    if (refuseListReload())
+        return;
     // "次年度" is the next year; stepping back as "上年度" does would make the item pointless.
     setMonthFilter(yearStep(m_monthFilter, +1));
     MonthQuery();

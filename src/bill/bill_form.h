@@ -97,6 +97,9 @@ public:
     const QString& monthFilter() const { return m_monthFilter; }
     void setMonthFilter(const QString& month);
     void MonthQuery();
+    // True, after telling the clerk, while a bill is being edited: reloading the bill list then
+    // would drop what was typed. The month menu and the searches that reload the list ask first.
+    bool refuseListReload();
     void chooseMonth(int month);  // the month menu's "01" … "12"
     void N5Click();               // 本月
     void N6Click();               // 上年度

@@ -78,6 +78,8 @@ void BillBrowse::reopenBillList(const QString& sql, const QVariantMap& params)
 
 void BillBrowse::SpeedButton3Click()
 {
+    if (m_form.refuseListReload())
+        return;
     // A cancelled prompt searches for the empty number, which no bill has.
     const QString id =
         m_form.ui().prompt(QStringLiteral("單號搜尋"), QStringLiteral("輸入單號後按Enter確定."), QString()).value_or(QString());
@@ -154,6 +156,8 @@ void BillBrowse::lineSearch()
 
 void BillBrowse::filterSearch()
 {
+    if (m_form.refuseListReload())
+        return;
     dialogs::LastSearch last;
     const std::optional<QString> id = chooseBill(m_form.records().CDS_Instorage, QStringLiteral("TOVRA_MASTER"), &last);
     if (!id)

@@ -37,6 +37,7 @@ struct Browse {
         h.exec("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, close_accdate) values('P003', '美佳', '月底')");
         h.exec("insert into PROJ_ITEM(PROJ_ID, PROJ_NAME) values('J01', '倉庫改裝')");
         h.exec("insert into ACC_DEPART(DEP_NO, DEP_NAME) values('D01', '採購部')");
+        h.exec("insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明')");  // the new bill's purchaser
         h.exec("insert into ACC_MAIN(MASTERBILLID, SOURCE_ID, SOURCE_FLAG, REMARK, CHG_DATE, DEP_NO) "
                "values('V001', '20060315001', 'F', '寄賣進貨轉傳票', '2006/03/16', 'D03')");
         // Not a voucher of a receipt: another source flag.
@@ -142,6 +143,50 @@ TEST(Browse, CtrlFIsTheBillNumberSearch)
     b.h.answer(QString("20060210001"));
     EXPECT_TRUE(b.h.press("Action3"));
     EXPECT_EQ(b.billIds(), QStringList{"20060210001"});
+}
+
+// Reloading the bill list while a bill is being edited would drop what was typed without a
+// word: the month menu and the searches that reload the list refuse, the bill stays as it is.
+TEST(Browse, NoListReloadWhileABillIsEdited)
+{
+    const char* commands[] = {"N031", "N5", "N6", "N7", "SpeedButton3", "Action3", "N14"};
+    const struct {
+        const char* name;
+        bool newBill;  // else the current bill, edited
+    } states[] = {{"an edited bill", false}, {"a new bill", true}};
+    for (const auto& st : states) {
+        for (const char* command : commands) {
+            SCOPED_TRACE(std::string(st.name) + ", " + command);
+            Browse b;
+            const DataSetState editing = st.newBill ? DataSetState::Insert : DataSetState::Edit;
+            if (st.newBill) {
+                ASSERT_TRUE(b.h.press("F5")) << b.h.messages().join("|").toStdString();
+            } else {
+                ASSERT_TRUE(b.h.typeHeader("NOTE", "待確認"));
+                ASSERT_TRUE(b.h.typeCell("REMARK", "破損一箱"));
+            }
+            ASSERT_EQ(b.h.header().state(), editing);
+            const QString month = b.h.form().monthFilter();
+            const int opened = b.dialogs.lookups;
+            EXPECT_TRUE(b.h.press(command));
+            EXPECT_EQ(b.h.messages(), QStringList{"單據編輯中,請先存檔(F8)或還原(F9)...!"}) << "no prompt, no search";
+            EXPECT_EQ(b.dialogs.lookups, opened);
+            EXPECT_EQ(b.h.header().state(), editing);
+            EXPECT_EQ(b.h.form().monthFilter(), month);
+            if (!st.newBill) {
+                EXPECT_EQ(b.h.header().field("NOTE").asString(), "待確認");
+                EXPECT_EQ(b.h.lines().field("REMARK").asString(), "破損一箱");
+                EXPECT_EQ(b.lineCodes(), (QStringList{"Z9", "A1"}));
+            }
+        }
+    }
+    // Once the bill is stored or given up, the list reloads again.
+    Browse b;
+    ASSERT_TRUE(b.h.typeHeader("NOTE", "待確認"));
+    ASSERT_TRUE(b.h.press("F9"));
+    EXPECT_TRUE(b.h.press("N021"));
+    EXPECT_EQ(b.billIds(), (QStringList{"20060211001", "20060210001"}));
+    EXPECT_TRUE(b.h.messages().isEmpty()) << b.h.messages().join("|").toStdString();
 }
 
 TEST(Browse, HeaderSearchMovesOnlyWithinTheBillList)
