@@ -1,6 +1,7 @@
 #include "host_window.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMdiArea>
@@ -8,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QStatusBar>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -47,9 +49,26 @@ HostWindow::~HostWindow()
 
 void HostWindow::closeAllAndQuit()
 {
+    if (m_closeForm)
+        m_closeForm();
     m_area->closeAllSubWindows();
+    m_quitting = true;
     close();
     QCoreApplication::quit();
+}
+
+void HostWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_quitting) {
+        m_area->closeAllSubWindows();
+        // A closed window may wait for its deletion in the list; one still shown refused.
+        const QList<QMdiSubWindow*> left = m_area->subWindowList();
+        if (std::any_of(left.begin(), left.end(), [](QMdiSubWindow* w) { return w->isVisible(); })) {
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void HostWindow::hostCloseNotify(int32_t tag)

@@ -15,10 +15,16 @@ public:
     // Loads the module from the host's own folder (once) and opens the bill window in the MDI area.
     bool openBillWindow();
     QMdiArea* mdiArea() const { return m_area; }
-    // Closes every MDI window (their close handlers run: the bill window writes Bill.ini), then
-    // the main window, and ends the event loop.
+    // Stopped from outside: closes the bill window as a host does (CloseForm: no question, its
+    // close handler writes Bill.ini), every other MDI window, then the main window, and ends
+    // the event loop.
     void closeAllAndQuit();
     int closeNotifications() const { return m_closeNotifications; }
+
+protected:
+    // The clerk quits: each MDI window is closed as the clerk would close it, and the host stays
+    // when one of them stays (the bill window asks while a bill is being edited).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     static void hostCloseNotify(int32_t tag);
@@ -33,6 +39,7 @@ private:
     NoArgFn m_closeForm = nullptr;
     NoArgFn m_activeForm = nullptr;
     int m_closeNotifications = 0;
+    bool m_quitting = false;
     int32_t m_nextTag = 1;
     static HostWindow* s_host;
 };

@@ -21,6 +21,7 @@ const QString kMonthBills = QStringLiteral(
     "select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc");
 const QString kBillLines = QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
 const QString kBillBeingEdited = QStringLiteral("單據編輯中,請先存檔(F8)或還原(F9)...!");
+const QString kCloseWhileEditing = QStringLiteral("單據尚未存檔,關閉視窗將放棄編輯中的資料,確定關閉?");
 
 QString yearStep(const QString& month, int step)
 {
@@ -230,14 +231,24 @@ void BillForm::MonthQuery()
     changed();
 }
 
+bool BillForm::billBeingEdited()
+{
+    return m_records.CDS_Instorage.isEditing() || m_records.CDS_InstorageSub.isEditing()
+           || m_records.CDS_InstorageSub.changeCount() > 0;
+}
+
 bool BillForm::refuseListReload()
 {
     // Closing the list discards an edit without a word, and with it the bill's typed lines.
-    const bool editing = m_records.CDS_Instorage.isEditing() || m_records.CDS_InstorageSub.isEditing()
-                         || m_records.CDS_InstorageSub.changeCount() > 0;
+    const bool editing = billBeingEdited();
     if (editing)
         ui().warning(kBillBeingEdited);
     return editing;
+}
+
+bool BillForm::mayClose()
+{
+    return !billBeingEdited() || ui().confirmGivingUp(kCloseWhileEditing);
 }
 
 void BillForm::chooseMonth(int month)

@@ -97,9 +97,14 @@ public:
     const QString& monthFilter() const { return m_monthFilter; }
     void setMonthFilter(const QString& month);
     void MonthQuery();
+    // A bill is being edited: its header or its lines, or line changes not yet stored.
+    bool billBeingEdited();
     // True, after telling the clerk, while a bill is being edited: reloading the bill list then
     // would drop what was typed. The month menu and the searches that reload the list ask first.
     bool refuseListReload();
+    // Whether the clerk's close of the window may go ahead: while a bill is being edited the
+    // clerk is asked first, since the bill goes with the window.
+    bool mayClose();
     void chooseMonth(int month);  // the month menu's "01" … "12"
     void N5Click();               // 本月
     void N6Click();               // 上年度

@@ -102,7 +102,7 @@ void HostLink::closeForm()
         return;
     QPointer<TFormTovraBill> form = m_form;
     QPointer<QMdiSubWindow> sub = m_subWindow;
-    form->close();  // the close handler stores the window's settings
+    form->closeForHost();  // the close handler stores the window's settings
     if (sub)
         delete sub.data();
     else if (form)

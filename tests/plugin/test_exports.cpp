@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <cstdint>
@@ -115,6 +118,49 @@ TEST_F(Exports, CloseFormDestroysAtOnceAndNotifiesOnce)
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_EQ(closeForm(), 0);
     EXPECT_EQ(g_notified, std::vector<int32_t>{-5});
+}
+
+// Answers every message box that comes up with Enter, keeping its text.
+struct BoxAnswerer {
+    QStringList texts;
+    QTimer timer;
+    BoxAnswerer()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        timer.start(100);
+    }
+};
+
+// A bill being edited: the clerk's close box asks, and Enter answers No, keeping the window;
+// the host's CloseForm asks nothing, the window goes at once.
+TEST_F(Exports, OnlyTheClerksCloseAsksAboutABillBeingEdited)
+{
+    QWidget* form = open(9);
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    QApplication::setActiveWindow(&host);
+    form->setFocus();
+    QTest::keyClick(form, Qt::Key_F5);
+    auto* save = form->findChild<QToolButton*>(QStringLiteral("dbSBtnSave"));
+    ASSERT_TRUE(save && save->isEnabled()) << "a new bill";
+
+    BoxAnswerer boxes;
+    sub->close();  // the clerk's close box
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("單據尚未存檔,關閉視窗將放棄編輯中的資料,確定關閉?")});
+    EXPECT_TRUE(form->isVisible()) << "Enter is No: the window stays";
+    EXPECT_TRUE(g_notified.empty());
+
+    boxes.texts.clear();
+    EXPECT_EQ(closeForm(), 0);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('|').toStdString();
+    EXPECT_EQ(g_notified, std::vector<int32_t>{9});
+    EXPECT_TRUE(area->subWindowList().isEmpty());
 }
 
 TEST_F(Exports, CloseAndActiveWithoutAWindowDoNothing)

@@ -595,9 +595,24 @@ void TFormTovraBill::showEvent(QShowEvent* event)
 
 void TFormTovraBill::closeEvent(QCloseEvent* event)
 {
+    // A bill being edited would go with the window: the clerk says whether to close first.
+    bool close = true;
+    if (!m_closingForHost)
+        run([&] { close = m_form->mayClose(); });
+    if (!close) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
     emit closed();
+}
+
+void TFormTovraBill::closeForHost()
+{
+    m_closingForHost = true;
+    close();
+    m_closingForHost = false;
 }
 
 void TFormTovraBill::FormClose()

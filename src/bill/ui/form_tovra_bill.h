@@ -73,6 +73,10 @@ public:
     // Called once from the destroy handler, whichever way the window goes.
     void setDestroyNotify(std::function<void(QWidget*)> notify) { m_destroyNotify = std::move(notify); }
 
+    // The host closes the window (CloseForm, the host ending): it goes without a question, as
+    // the host destroys it next. The clerk's own close asks first while a bill is being edited.
+    void closeForHost();
+
     int modalResult() const { return m_modalResult; }
     const QString& hostFolder() const { return m_hostFolder; }
 
@@ -144,6 +148,7 @@ private:
     std::unique_ptr<bill::BillForm> m_form;
     int m_modalResult = ModalNone;
     bool m_fitted = false;
+    bool m_closingForHost = false;
     std::function<void(QWidget*)> m_destroyNotify;
 
     QTimer* m_timer1 = nullptr;

@@ -42,6 +42,15 @@ private:
     QPointer<QWidget> m_focus;
 };
 
+// A Yes/No question; Escape and closing the box answer No.
+bool ask(QWidget* owner, const QString& title, const QString& text, QMessageBox::StandardButton byEnter)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(byEnter);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace
 
 QString qtInputMask(const QString& erpMask)
@@ -127,10 +136,13 @@ void QtUi::message(const QString& text)
 bool QtUi::confirm(const QString& text)
 {
     FocusReturn back(m_owner);
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, m_owner);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return ask(m_owner, title(), text, QMessageBox::Yes);
+}
+
+bool QtUi::confirmGivingUp(const QString& text)
+{
+    FocusReturn back(m_owner);
+    return ask(m_owner, title(), text, QMessageBox::No);
 }
 
 std::optional<QString> QtUi::prompt(const QString& caption, const QString& label, const QString& initial,

@@ -27,6 +27,7 @@ public:
     void information(const QString& text) override;
     void message(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool confirmGivingUp(const QString& text) override;
     std::optional<QString> prompt(const QString& caption, const QString& label, const QString& initial,
                                   const QString& mask = {}) override;
     std::optional<QString> passwordPrompt(const QString& caption, const QString& label) override;
