@@ -659,12 +659,14 @@ void RecordSet::clearRows()
 }
 
 // Room for one packed row of at most `limit` bytes in the packed store. The store grows by
-// chunks that double, so a short list takes little and a long one few allocations.
+// chunks that double, so a short list takes little and a long one few allocations. A chunk
+// holds at least eight rows of the limit: rows are mostly far shorter than it, and a chunk
+// barely larger than the limit would hold one short row each.
 unsigned char* RecordSet::packedRoom(size_t limit)
 {
     if (m_packedLeft < limit) {
-        const size_t size = std::max(limit, m_packedChunks.empty() ? size_t(16384)
-                                                                  : std::min(m_packedChunkSize * 2, size_t(1) << 20));
+        const size_t size = std::max(limit * 8, m_packedChunks.empty() ? size_t(16384)
+                                                                      : std::min(m_packedChunkSize * 2, size_t(1) << 20));
         m_packedChunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
         m_packedChunkSize = size;
         m_packedNext = m_packedChunks.back().get();
