@@ -549,37 +549,13 @@ QVariant RecordSet::aggregateValue(const QString& name) const
     throw RecordSetError(QStringLiteral("Aggregate '%1' not found").arg(name));
 }
 
-void RecordSet::aggregatesAdd(const Row& row)
-{
-    if (row.isPacked()) {
-        for (Aggregate& a : m_aggregates) {
-            if (a.field < 0)
-                continue;
-            const QVariant v = storedValue(row, a.field);
-            if (!v.isValid())
-                continue;
-            ++a.count;
-            a.add(fieldAt(a.field).toFloat(v));
-        }
-        return;
-    }
-    aggregatesAdd(row.values);
-}
-
-void RecordSet::aggregatesRemove(const Row& row)
-{
-    if (row.isPacked())
-        aggregatesRemove(storedValues(row));
-    else
-        aggregatesRemove(row.values);
-}
-
-void RecordSet::aggregatesAdd(const QVector<QVariant>& values)
+template <class Read>
+void RecordSet::aggregatesAddValues(Read read)
 {
     for (Aggregate& a : m_aggregates) {
         if (a.field < 0)
             continue;
-        const QVariant& v = values[a.field];
+        const QVariant v = read(a.field);
         if (!v.isValid())
             continue;
         ++a.count;
@@ -587,12 +563,13 @@ void RecordSet::aggregatesAdd(const QVector<QVariant>& values)
     }
 }
 
-void RecordSet::aggregatesRemove(const QVector<QVariant>& values)
+template <class Read>
+void RecordSet::aggregatesRemoveValues(Read read)
 {
     for (Aggregate& a : m_aggregates) {
         if (a.field < 0)
             continue;
-        const QVariant& v = values[a.field];
+        const QVariant v = read(a.field);
         if (!v.isValid())
             continue;
         if (--a.count == 0)
@@ -600,6 +577,22 @@ void RecordSet::aggregatesRemove(const QVector<QVariant>& values)
         else
             a.add(-fieldAt(a.field).toFloat(v));
     }
+}
+
+// A stored row's summed fields alone are read: a packed row decodes only those.
+void RecordSet::aggregatesAdd(const Row& row)
+{
+    aggregatesAddValues([&](int f) { return storedValue(row, f); });
+}
+
+void RecordSet::aggregatesRemove(const Row& row)
+{
+    aggregatesRemoveValues([&](int f) { return storedValue(row, f); });
+}
+
+void RecordSet::aggregatesAdd(const QVector<QVariant>& values)
+{
+    aggregatesAddValues([&](int f) { return values[f]; });
 }
 
 void RecordSet::aggregatesRecompute()
@@ -748,7 +741,7 @@ void RecordSet::loadRows(std::vector<std::unique_ptr<Row>> rows)
     for (auto& r : rows) {
         r->original = std::make_shared<const QVector<QVariant>>(r->values);
         m_baseline.push_back({r->original, nullptr});
-        aggregatesAdd(r->values);
+        aggregatesAdd(*r);
         m_rows.push_back(std::move(r));
     }
 }

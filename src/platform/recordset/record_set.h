@@ -328,10 +328,12 @@ private:
     void afterLoad();
     void clearRows();
 
+    // The running sums take in (or give back) a row's values, read field by field by `read`.
+    template <class Read> void aggregatesAddValues(Read read);
+    template <class Read> void aggregatesRemoveValues(Read read);
     void aggregatesAdd(const Row& row);
     void aggregatesRemove(const Row& row);
-    void aggregatesAdd(const QVector<QVariant>& values);
-    void aggregatesRemove(const QVector<QVariant>& values);
+    void aggregatesAdd(const QVector<QVariant>& values);  // the edit buffer
     void aggregatesRecompute();
 
     int indexFieldIndex() const;
