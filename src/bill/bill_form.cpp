@@ -251,37 +251,34 @@ bool BillForm::mayClose()
     return !billBeingEdited() || ui().confirmGivingUp(kCloseWhileEditing);
 }
 
-void BillForm::chooseMonth(int month)
+// Every month item: the list shows another month, unless a bill being edited would be lost.
+void BillForm::showMonth(const QString& month)
 {
     if (refuseListReload())
         return;
-    setMonthFilter(m_monthFilter.left(5) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
+    setMonthFilter(month);
     MonthQuery();
+}
+
+void BillForm::chooseMonth(int month)
+{
+    showMonth(m_monthFilter.left(5) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
 }
 
 void BillForm::N5Click()
 {
-    if (refuseListReload())
-        return;
-    setMonthFilter(files::formatMonth(today()));
-    MonthQuery();
+    showMonth(files::formatMonth(today()));
 }
 
 void BillForm::N6Click()
 {
-    if (refuseListReload())
-        return;
-    setMonthFilter(yearStep(m_monthFilter, -1));
-    MonthQuery();
+    showMonth(yearStep(m_monthFilter, -1));
 }
 
 void BillForm::N7Click()
 {
-    if (refuseListReload())
-        return;
     // "次年度" is the next year; stepping back as "上年度" does would make the item pointless.
-    setMonthFilter(yearStep(m_monthFilter, +1));
-    MonthQuery();
+    showMonth(yearStep(m_monthFilter, +1));
 }
 
 // ---- form model ----

@@ -105,6 +105,7 @@ public:
     // Whether the clerk's close of the window may go ahead: while a bill is being edited the
     // clerk is asked first, since the bill goes with the window.
     bool mayClose();
+    void showMonth(const QString& month);  // what every month item does, "YYYY/MM"
     void chooseMonth(int month);  // the month menu's "01" … "12"
     void N5Click();               // 本月
     void N6Click();               // 上年度
