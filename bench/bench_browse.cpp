@@ -12,11 +12,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "bill/bill_form.h"
 #include "bill/ui/form_tovra_bill.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_params.h"
-#include "bench_support.h"
 #include "support/test_database.h"
 
 using namespace tovra;
@@ -56,8 +56,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString host = dir.path() + "/";
     test::TestDatabase database(bench::schemaPath());
-    if (!bench::prepareBulkHost(database, host, {products, bills, lines, monthBills, month},
-                                bench::sourceDir(), QStringLiteral(TOVRA_ADMIN_PATH)))
+    if (!bench::prepareBulkHost(database, host, {products, bills, lines, monthBills, month}, bench::sourceDir(),
+                                QStringLiteral(TOVRA_ADMIN_PATH)))
         return 1;
 
     TFormTovraBill window(host);

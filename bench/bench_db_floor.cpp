@@ -11,14 +11,14 @@
 #include <cstdio>
 #include <optional>
 
-#include <firebird/Interface.h>
 #include <cstring>
-#include <vector>
+#include <firebird/Interface.h>
 #include <ibase.h>
+#include <vector>
 
+#include "bench_support.h"
 #include "platform/db/connection.h"
 #include "support/firebird_server.h"
-#include "bench_support.h"
 
 using namespace tovra::db;
 using tovra::bench::Clock;
@@ -27,9 +27,9 @@ using tovra::bench::msSince;
 namespace {
 
 struct Figures {
-    double selectMs = 0;     // one lookup through this layer
+    double selectMs = 0;  // one lookup through this layer
     double rawSelectMs = 0;  // the same lookup on the bare object API
-    double insertMs = 0;     // the whole transaction
+    double insertMs = 0;  // the whole transaction
 };
 
 double rawSelectMs(const ConnectionParams& p, int products, int lookups);
@@ -47,7 +47,8 @@ Figures measure(const ConnectionParams& params, int products, int lookups, int i
     const auto t0 = Clock::now();
     c.execute("execute block (N integer = :N) as declare i integer = 0; begin "
               "while (i < :N) do begin "
-              "insert into PRODUCT values (lpad(:i, 8, '0'), '471' || lpad(:i, 10, '0'), '商品' || :i, :i * 0.5, '2024/01/31'); "
+              "insert into PRODUCT values (lpad(:i, 8, '0'), '471' || lpad(:i, 10, '0'), '商品' || :i, :i * 0.5, "
+              "'2024/01/31'); "
               "i = i + 1; end end",
               {{"N", products}});
     std::printf("# %s: %d products made in %.0f ms\n", label, products, msSince(t0));
@@ -78,15 +79,19 @@ Figures measure(const ConnectionParams& params, int products, int lookups, int i
     {
         TransactionGuard tx(c);
         for (int i = 0; i < inserts; ++i) {
-            ins.bindAll({{"M", "202401310001"}, {"K", QString::number(i)}, {"P", QString::number(i % products)},
-                         {"N", QStringLiteral("商品%1").arg(i)}, {"Q", 1.0 + i % 7}, {"A", 10.5 * (i % 13)}});
+            ins.bindAll({{"M", "202401310001"},
+                         {"K", QString::number(i)},
+                         {"P", QString::number(i % products)},
+                         {"N", QStringLiteral("商品%1").arg(i)},
+                         {"Q", 1.0 + i % 7},
+                         {"A", 10.5 * (i % 13)}});
             ins.execute();
         }
         tx.commit();
     }
     f.insertMs = msSince(t2);
-    std::printf("# %s: select %.4f ms (bare API %.4f ms), %d inserts %.1f ms\n", label, f.selectMs,
-                f.rawSelectMs, inserts, f.insertMs);
+    std::printf("# %s: select %.4f ms (bare API %.4f ms), %d inserts %.1f ms\n", label, f.selectMs, f.rawSelectMs,
+                inserts, f.insertMs);
     return f;
 }
 
@@ -106,8 +111,8 @@ double rawSelectMs(const ConnectionParams& p, int products, int lookups)
     const QByteArray db = p.database.toUtf8();
     IAttachment* att = prov->attachDatabase(&st, db.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_wait};
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                        isc_tpb_wait};
     ITransaction* tra = att->startTransaction(&st, sizeof tpb, tpb);
     IStatement* stmt = att->prepare(&st, tra, 0,
                                     "select PROD_ID, PROD_NAME, STD_COST from PRODUCT where PROD_BARCODE = ?", 3,
@@ -153,9 +158,12 @@ int main(int argc, char** argv)
     int products = 200000, lookups = 20000, inserts = 10000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--products") products = args[i + 1].toInt();
-        else if (args[i] == "--lookups") lookups = args[i + 1].toInt();
-        else if (args[i] == "--inserts") inserts = args[i + 1].toInt();
+        if (args[i] == "--products")
+            products = args[i + 1].toInt();
+        else if (args[i] == "--lookups")
+            lookups = args[i + 1].toInt();
+        else if (args[i] == "--inserts")
+            inserts = args[i + 1].toInt();
     }
     try {
         QTemporaryDir dir;

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "bill/bill_form.h"
 #include "bill/ui/form_tovra_bill.h"
-#include "bench_support.h"
 #include "platform/widgets/db_grid.h"
 #include "support/test_database.h"
 

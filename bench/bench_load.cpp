@@ -7,16 +7,16 @@
 //
 // Times are the best of the rounds (the machine may be shared); the ratios are what counts.
 #include <QCoreApplication>
-#include <malloc.h>
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <numeric>
 
+#include "bench_support.h"
 #include "bill/bill_save.h"
 #include "platform/db/connection.h"
 #include "platform/db/statement_row_source.h"
 #include "support/test_database.h"
-#include "bench_support.h"
 
 using namespace tovra;
 using tovra::bench::Clock;
@@ -26,13 +26,15 @@ using tovra::bench::option;
 namespace {
 
 // The window's query for the lines of one bill.
-const QString kBillLines = QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
+const QString kBillLines = QStringLiteral(
+    "select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
 
 double openMs(db::Connection& c, RecordSet& lines, const QString& id)
 {
     lines.close();
     const auto t0 = Clock::now();
-    lines.open(std::make_unique<db::StatementRowSource>(c, kBillLines, QVariantMap{{QStringLiteral("MASTERBILLID"), id}}));
+    lines.open(
+        std::make_unique<db::StatementRowSource>(c, kBillLines, QVariantMap{{QStringLiteral("MASTERBILLID"), id}}));
     return msSince(t0);
 }
 

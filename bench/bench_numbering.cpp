@@ -26,8 +26,7 @@ namespace {
 const QString kDay = QStringLiteral("2031/03/14");
 
 // Runs `body` on `clerks` threads at once; returns the numbers taken per second.
-template <class Body>
-double perSecond(int clerks, int numbers, Body body)
+template <class Body> double perSecond(int clerks, int numbers, Body body)
 {
     std::atomic<bool> go{false};
     std::atomic<int> failed{0};
@@ -70,49 +69,53 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no Firebird server: %s\n", qPrintable(why));
         return 1;
     }
-    const db::ConnectionParams params =
-        server->databaseFrom(test::cachedSchemaDatabase(bench::schemaPath()), server->uniqueFileName("numbering"));
+    const db::ConnectionParams params = server->databaseFrom(test::cachedSchemaDatabase(bench::schemaPath()),
+                                                             server->uniqueFileName("numbering"));
     {
         db::Connection c(params);
         c.open();
         c.execute("insert into TEMP_TOVRAID(BILL_DATE, LAST_ID) values(:D, 1)", {{"D", kDay}});
     }
 
-    auto runBare = [&] { return perSecond(clerks, numbers, [&](const std::atomic<bool>& go, int n) {
-        db::Connection c(params);
-        c.open();
-        waitFor(go);
-        for (int i = 0; i < n; ++i) {
-            for (int attempt = 0;; ++attempt) {
-                try {
-                    db::TransactionGuard tx(c);
-                    {
-                        db::Statement s = c.prepare(
-                            "UPDATE TEMP_TOVRAID SET LAST_ID = LAST_ID + 1 WHERE BILL_DATE = :D RETURNING LAST_ID");
-                        s.bind("D", kDay);
-                        s.execute();
-                        s.next();
+    auto runBare = [&] {
+        return perSecond(clerks, numbers, [&](const std::atomic<bool>& go, int n) {
+            db::Connection c(params);
+            c.open();
+            waitFor(go);
+            for (int i = 0; i < n; ++i) {
+                for (int attempt = 0;; ++attempt) {
+                    try {
+                        db::TransactionGuard tx(c);
+                        {
+                            db::Statement s = c.prepare(
+                                "UPDATE TEMP_TOVRAID SET LAST_ID = LAST_ID + 1 WHERE BILL_DATE = :D RETURNING LAST_ID");
+                            s.bind("D", kDay);
+                            s.execute();
+                            s.next();
+                        }
+                        tx.commit();
+                        break;
+                    } catch (const db::DbError& e) {
+                        if (!e.isLockConflict())
+                            throw;
+                        bill::lockConflictBackOff(attempt + 1);
                     }
-                    tx.commit();
-                    break;
-                } catch (const db::DbError& e) {
-                    if (!e.isLockConflict())
-                        throw;
-                    bill::lockConflictBackOff(attempt + 1);
                 }
             }
-        }
-    }); };
+        });
+    };
 
-    auto runOurs = [&] { return perSecond(clerks, numbers, [&](const std::atomic<bool>& go, int n) {
-        bill::BillConnections connections(params);
-        bill::BillSettings settings;
-        bill::BillNumbering numbering(connections, settings);
-        connections.conn2();
-        waitFor(go);
-        for (int i = 0; i < n; ++i)
-            numbering.allocate(kDay);
-    }); };
+    auto runOurs = [&] {
+        return perSecond(clerks, numbers, [&](const std::atomic<bool>& go, int n) {
+            bill::BillConnections connections(params);
+            bill::BillSettings settings;
+            bill::BillNumbering numbering(connections, settings);
+            connections.conn2();
+            waitFor(go);
+            for (int i = 0; i < n; ++i)
+                numbering.allocate(kDay);
+        });
+    };
     // Alternated, best of three each: the counter row's back versions and the server's caches
     // then weigh on both alike.
     double bare = 0, ours = 0;

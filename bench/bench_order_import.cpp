@@ -47,12 +47,14 @@ int main(int argc, char** argv)
                                     "values('BENCH1', :D, 'P001', 'False')"),
                      {{QStringLiteral("D"), day}});
         for (int i = 0; i < int(ids.size()); ++i)
-            bare.execute(QStringLiteral("insert into BUYBILL_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, PROD_NAME, "
-                                        "UNITNAME, QTY, GIVE_QTY, IN_QTY, V_QTY, V_UNIT, V_GIVE_QTY, B_PRICE, U_DIS, V_PRICE, "
-                                        "STD_COST, AMT, SALE_PRICE, PACK_QTY) values('BENCH1', :K, :P, :P, '品名', '個', 10, 0, 0, "
-                                        "10, '個', 0, 50, 100, 50, 50, 500, 80, 1)"),
-                         {{QStringLiteral("K"), QStringLiteral("240101-000000 %1").arg(i, 5, 10, QLatin1Char('0'))},
-                          {QStringLiteral("P"), ids[i]}});
+            bare.execute(
+                QStringLiteral(
+                    "insert into BUYBILL_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, PROD_NAME, "
+                    "UNITNAME, QTY, GIVE_QTY, IN_QTY, V_QTY, V_UNIT, V_GIVE_QTY, B_PRICE, U_DIS, V_PRICE, "
+                    "STD_COST, AMT, SALE_PRICE, PACK_QTY) values('BENCH1', :K, :P, :P, '品名', '個', 10, 0, 0, "
+                    "10, '個', 0, 50, 100, 50, 50, 500, 80, 1)"),
+                {{QStringLiteral("K"), QStringLiteral("240101-000000 %1").arg(i, 5, 10, QLatin1Char('0'))},
+                 {QStringLiteral("P"), ids[i]}});
         if (ids.size() < n) {
             std::fprintf(stderr, "only %lld products\n", static_cast<long long>(ids.size()));
             return 1;
@@ -69,11 +71,11 @@ int main(int argc, char** argv)
     RecordSet& lines = form.records().CDS_InstorageSub;
 
     // The import's statement, read bare: every column of every row.
-    db::Statement read = bare.prepare(QStringLiteral(
-        "SELECT a.*,b.*,c.* FROM BUYBILL_SUB B LEFT OUTER JOIN BUYBILL_MASTER A \n"
-        "ON A.MASTERBILLID = B.MASTERBILLID \n left outer join product c \n on c.prod_id = b.prod_id \n"
-        "WHERE A.MASTERBILLID = :MASTERBILLID AND A.PROVIDER_ID = :PROVIDER_ID "
-        "AND A.DISABLE_FLAG = 'False' AND B.IN_QTY < B.QTY + b.give_qty \norder by b.keyintime"));
+    db::Statement read = bare.prepare(
+        QStringLiteral("SELECT a.*,b.*,c.* FROM BUYBILL_SUB B LEFT OUTER JOIN BUYBILL_MASTER A \n"
+                       "ON A.MASTERBILLID = B.MASTERBILLID \n left outer join product c \n on c.prod_id = b.prod_id \n"
+                       "WHERE A.MASTERBILLID = :MASTERBILLID AND A.PROVIDER_ID = :PROVIDER_ID "
+                       "AND A.DISABLE_FLAG = 'False' AND B.IN_QTY < B.QTY + b.give_qty \norder by b.keyintime"));
     double bestImport = 1e300, bestBare = 1e300;
     int imported = 0;
     for (int r = 0; r < repeat; ++r) {

@@ -32,7 +32,8 @@ void defineLines(RecordSet& rs)
     rs.addRealField("B_PRICE", "折前單價");
     rs.addRealField("U_DIS", "折扣%");
     rs.addRealField("FREE_AMT");
-    rs.addCalculatedField("RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; }, "序");
+    rs.addCalculatedField(
+        "RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; }, "序");
     rs.addAggregate("SUB_Total", "AMT");
 
     Field& amt = rs.field("AMT");

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <random>
 
+#include "bench_support.h"
 #include "bill/bill_save.h"
 #include "platform/db/connection.h"
 #include "support/test_database.h"
-#include "bench_support.h"
 
 using namespace tovra;
 using tovra::bench::Clock;
@@ -58,7 +58,8 @@ struct Floor {
         : att(p)
         , delMaster(att, "delete from TOVRA_MASTER where MASTERBILLID = ?")
         , delSub(att, "delete from TOVRA_SUB where MASTERBILLID = ?")
-        , header(att, bill::headerInsertStatement().replace(QRegularExpression(":[A-Za-z_0-9]+"), "?").toUtf8().constData())
+        , header(att,
+                 bill::headerInsertStatement().replace(QRegularExpression(":[A-Za-z_0-9]+"), "?").toUtf8().constData())
         , line(att, bill::lineInsertStatement().replace(QRegularExpression(":[A-Za-z_0-9]+"), "?").toUtf8().constData())
         , product(att, "update PRODUCT set NEAR_INDATE = ?, P_LTCOST = ? where PROD_ID = ?")
     {

@@ -48,10 +48,7 @@ void startBill(BillForm& form, const QString& day)
     head.setValue("STORE_ID", "01");
 }
 
-void readFirst(db::Statement& s, const QVariantMap& params)
-{
-    firstRow(s, params);
-}
+void readFirst(db::Statement& s, const QVariantMap& params) { firstRow(s, params); }
 
 double meanMs(const std::vector<double>& t, int centre)
 {
@@ -81,8 +78,8 @@ int main(int argc, char** argv)
     db::Connection bare = database.connect();
     QStringList barcodes;
     {
-        db::Statement s = bare.prepare(QStringLiteral(
-            "select PROD_BARCODE from PRODUCT where PROD_ID starting with 'L' and PROD_BARCODE is not null order by PROD_ID"));
+        db::Statement s = bare.prepare(QStringLiteral("select PROD_BARCODE from PRODUCT where PROD_ID starting with "
+                                                      "'L' and PROD_BARCODE is not null order by PROD_ID"));
         s.execute();
         QStringList all;
         while (s.next())

@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "bill/bill_connections.h"
 #include "bill/bill_form.h"
-#include "bench_support.h"
 #include "dialogs/lookup_dialog.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_ui.h"
@@ -158,7 +158,8 @@ int main(int argc, char** argv)
     }
     std::printf("bills: %d, lines: %d; bill %s; code %s found in %d lines\n", bills, lines, qPrintable(billId),
                 qPrintable(code), found);
-    std::printf("statements of a bill-number search: %llu (the floor issues 6)\n", static_cast<unsigned long long>(sent));
+    std::printf("statements of a bill-number search: %llu (the floor issues 6)\n",
+                static_cast<unsigned long long>(sent));
     std::printf("time bill_number_search: %.3f ms\n", bestSearch);
     std::printf("time bill_number_bare: %.3f ms\n", bestSearchFloor);
     std::printf("time line_search: %.3f ms\n", bestLine);

@@ -15,11 +15,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench_support.h"
 #include "bill/ui/form_tovra_bill.h"
 #include "platform/db/connection.h"
 #include "platform/db/connection_params.h"
 #include "plugin/host_link.h"
-#include "bench_support.h"
 #include "support/test_database.h"
 
 using namespace tovra;
@@ -70,11 +70,12 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString host = dir.path() + "/";
     test::TestDatabase database(bench::schemaPath());
-    if (!bench::prepareBulkHost(database, host, {products, bills, lines, monthBills, month},
-                                bench::sourceDir(), QStringLiteral(TOVRA_ADMIN_PATH)))
+    if (!bench::prepareBulkHost(database, host, {products, bills, lines, monthBills, month}, bench::sourceDir(),
+                                QStringLiteral(TOVRA_ADMIN_PATH)))
         return 1;
     db::Connection count = database.connect();
-    const int listed = count.selectValue("select count(*) from TOVRA_MASTER where BILL_DATE starting with :M", {{"M", month}}).toInt();
+    const int listed =
+        count.selectValue("select count(*) from TOVRA_MASTER where BILL_DATE starting with :M", {{"M", month}}).toInt();
     count.close();
 
     QMainWindow main;

@@ -9,9 +9,9 @@
 #include <QVariant>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -56,8 +56,8 @@ struct BulkData {
 // seed-large` makes). The bulk products are L0000001 upwards.
 inline void seedBulk(const test::TestDatabase& database, const BulkData& d, const QString& sourceDir)
 {
-    std::fprintf(stderr, "seeding %d bills (%d this month), %d lines, %d products...\n", d.bills, d.monthBills,
-                 d.lines, d.products);
+    std::fprintf(stderr, "seeding %d bills (%d this month), %d lines, %d products...\n", d.bills, d.monthBills, d.lines,
+                 d.products);
     const auto t0 = Clock::now();
     db::Connection c = database.connect();
     c.runScript(sourceDir + "/db/seed_demo.sql");
@@ -90,7 +90,7 @@ inline QString productCode(int n) { return QStringLiteral("L%1").arg(n, 7, 10, Q
 inline void fillBill(bill::BillRecords& r, const QString& id, const std::vector<int>& products)
 {
     static const char* const names[] = {"清泉綠茶家庭號", "福源烏龍茶", "大和洋芋片經濟包", "安康洗衣精",
-                                        "潔美衛生紙特級", "美佳原子筆", "山嵐白米", "明山巧克力"};
+                                        "潔美衛生紙特級", "美佳原子筆", "山嵐白米",         "明山巧克力"};
     static const char* const units[] = {"箱", "個", "包", "瓶"};
     r.CDS_Instorage.close();
     r.CDS_InstorageSub.close();
@@ -167,19 +167,43 @@ inline void fillBill(bill::BillRecords& r, const QString& id, const std::vector<
     RecordSet& h = r.CDS_Instorage;
     h.append();
     for (auto [name, value] : std::initializer_list<std::pair<const char*, QVariant>>{
-             {"MASTERBILLID", id}, {"BILL_DATE", kDate}, {"EMPLOYEE_ID", "A001"},
-             {"EMPLOYEE_NAME", QStringLiteral("王小明")}, {"PROVIDER_ID", "P001"},
-             {"PROVIDER_NAME", QStringLiteral("福源食品股份有限公司")}, {"SOURCEID", "B202612220007"},
-             {"SOURCE_DATE", "2026/12/20"}, {"TOTAL_AMT", total}, {"TOTAL_TAX", std::round(total * 0.05)},
-             {"TOTAL_MONEY", total + std::round(total * 0.05)}, {"NOW_PAY", 0.0}, {"TOTAL_DISCOUNT", 0.0},
-             {"SURPLUS", total}, {"PAYED_AMT", 0.0}, {"STORE_ID", "01"}, {"STOCK_ID", "A01"},
-             {"STOCK_NAME", QStringLiteral("總倉")}, {"FLAG", QStringLiteral("進貨")}, {"TAX_KIND", "0"},
-             {"FR_FLAG", QStringLiteral("寄賣")}, {"NOTE", QStringLiteral("年終補貨")}, {"PRICE_FLAG", "1"},
-             {"REC_MEM", QStringLiteral("林店長")}, {"REC_ADD", QStringLiteral("台北市中山區南京東路二段")},
-             {"REC_PHONE", "02-25112233"}, {"CHG_DATE", kDate}, {"CHG_USER", "A001"},
-             {"BUY_CLASS", QStringLiteral("一般")}, {"INVOICE_NUM", "AB12345678"}, {"IDISCOUNT", 100.0},
-             {"ACC_DATE", kDate}, {"PROJ_ID", "PJ01"}, {"TOTAL_DISCOUNT2", 0.0}, {"DEP_NO", "D01"},
-             {"PROVIDER_IDAC", "P001"}, {"TFREE_AMT", free}})
+             {"MASTERBILLID", id},
+             {"BILL_DATE", kDate},
+             {"EMPLOYEE_ID", "A001"},
+             {"EMPLOYEE_NAME", QStringLiteral("王小明")},
+             {"PROVIDER_ID", "P001"},
+             {"PROVIDER_NAME", QStringLiteral("福源食品股份有限公司")},
+             {"SOURCEID", "B202612220007"},
+             {"SOURCE_DATE", "2026/12/20"},
+             {"TOTAL_AMT", total},
+             {"TOTAL_TAX", std::round(total * 0.05)},
+             {"TOTAL_MONEY", total + std::round(total * 0.05)},
+             {"NOW_PAY", 0.0},
+             {"TOTAL_DISCOUNT", 0.0},
+             {"SURPLUS", total},
+             {"PAYED_AMT", 0.0},
+             {"STORE_ID", "01"},
+             {"STOCK_ID", "A01"},
+             {"STOCK_NAME", QStringLiteral("總倉")},
+             {"FLAG", QStringLiteral("進貨")},
+             {"TAX_KIND", "0"},
+             {"FR_FLAG", QStringLiteral("寄賣")},
+             {"NOTE", QStringLiteral("年終補貨")},
+             {"PRICE_FLAG", "1"},
+             {"REC_MEM", QStringLiteral("林店長")},
+             {"REC_ADD", QStringLiteral("台北市中山區南京東路二段")},
+             {"REC_PHONE", "02-25112233"},
+             {"CHG_DATE", kDate},
+             {"CHG_USER", "A001"},
+             {"BUY_CLASS", QStringLiteral("一般")},
+             {"INVOICE_NUM", "AB12345678"},
+             {"IDISCOUNT", 100.0},
+             {"ACC_DATE", kDate},
+             {"PROJ_ID", "PJ01"},
+             {"TOTAL_DISCOUNT2", 0.0},
+             {"DEP_NO", "D01"},
+             {"PROVIDER_IDAC", "P001"},
+             {"TFREE_AMT", free}})
         h.setValue(QString::fromLatin1(name), value);
 }
 
@@ -190,11 +214,12 @@ inline void fillBill(bill::BillRecords& r, const QString& id, const std::vector<
 class BareAttachment {
 public:
     explicit BareAttachment(const db::ConnectionParams& p)
-        : m_master(Firebird::fb_get_master_interface()), m_st(m_master->getStatus())
+        : m_master(Firebird::fb_get_master_interface())
+        , m_st(m_master->getStatus())
     {
         m_prov = m_master->getDispatcher();
-        Firebird::IXpbBuilder* dpb =
-            m_master->getUtilInterface()->getXpbBuilder(&m_st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        Firebird::IXpbBuilder* dpb = m_master->getUtilInterface()->getXpbBuilder(&m_st, Firebird::IXpbBuilder::DPB,
+                                                                                 nullptr, 0);
         const QByteArray user = (p.user.isEmpty() ? QStringLiteral("SYSDBA") : p.user).toUtf8();
         dpb->insertString(&m_st, isc_dpb_user_name, user.constData());
         if (!p.password.isEmpty())
@@ -220,10 +245,10 @@ public:
 
     void begin(bool readOnly = false)
     {
-        static const unsigned char rw[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                           isc_tpb_rec_version, isc_tpb_wait};
-        static const unsigned char ro[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                           isc_tpb_rec_version, isc_tpb_wait};
+        static const unsigned char rw[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                           isc_tpb_wait};
+        static const unsigned char ro[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                           isc_tpb_wait};
         tra = readOnly ? m_att->startTransaction(&m_st, sizeof ro, ro) : m_att->startTransaction(&m_st, sizeof rw, rw);
     }
     void commit()

@@ -66,8 +66,8 @@ int main(int argc, char** argv)
     count.fields = {{"TEMPPRODID", "string", 20}, {"P_QTY", "r8"}, {"V_UNIT", "string", 10}};
     {
         db::Connection bare = database.connect();
-        db::Statement s = bare.prepare(QStringLiteral(
-            "select PROD_BARCODE from PRODUCT where PROD_ID starting with 'L' and PROD_BARCODE is not null order by PROD_ID"));
+        db::Statement s = bare.prepare(QStringLiteral("select PROD_BARCODE from PRODUCT where PROD_ID starting with "
+                                                      "'L' and PROD_BARCODE is not null order by PROD_ID"));
         s.execute();
         QStringList all;
         while (s.next())

@@ -27,32 +27,31 @@ void err(const QString& s)
 
 int usage()
 {
-    std::fputs(
-        "usage:\n"
-        "  tovra-admin cds dump FILE\n"
-        "      print the fields and every row\n"
-        "  tovra-admin cds new FILE [--utf8] [--force] --field NAME:TYPE[:WIDTH[:DECIMALS]]...\n"
-        "      create an empty file; TYPE is string, string.uni, i1, i2, i4, i8, ui1, ui2, ui4,\n"
-        "      r8, fixed, boolean, date, time, dateTime or bin.hex; string types need a WIDTH\n"
-        "      (bytes). Written in Big5 unless --utf8; an existing file needs --force.\n"
-        "  tovra-admin cds set FILE ROW FIELD VALUE\n"
-        "  tovra-admin cds set FILE ROW FIELD --null\n"
-        "      set one value; ROW counts from 0, and ROW equal to the number of rows appends a\n"
-        "      row. VALUE is written as the file holds it: 12, 0.05, TRUE, 20240131,\n"
-        "      20240131T12:00:00000. The file keeps its encoding.\n"
-        "  tovra-admin cds add-row FILE [FIELD=VALUE]...\n"
-        "      append a row (fields not given are null) and print its number\n",
-        stderr);
+    std::fputs("usage:\n"
+               "  tovra-admin cds dump FILE\n"
+               "      print the fields and every row\n"
+               "  tovra-admin cds new FILE [--utf8] [--force] --field NAME:TYPE[:WIDTH[:DECIMALS]]...\n"
+               "      create an empty file; TYPE is string, string.uni, i1, i2, i4, i8, ui1, ui2, ui4,\n"
+               "      r8, fixed, boolean, date, time, dateTime or bin.hex; string types need a WIDTH\n"
+               "      (bytes). Written in Big5 unless --utf8; an existing file needs --force.\n"
+               "  tovra-admin cds set FILE ROW FIELD VALUE\n"
+               "  tovra-admin cds set FILE ROW FIELD --null\n"
+               "      set one value; ROW counts from 0, and ROW equal to the number of rows appends a\n"
+               "      row. VALUE is written as the file holds it: 12, 0.05, TRUE, 20240131,\n"
+               "      20240131T12:00:00000. The file keeps its encoding.\n"
+               "  tovra-admin cds add-row FILE [FIELD=VALUE]...\n"
+               "      append a row (fields not given are null) and print its number\n",
+               stderr);
     return 2;
 }
 
 const QStringList& knownTypes()
 {
     static const QStringList types{
-        QStringLiteral("string"), QStringLiteral("string.uni"), QStringLiteral("i1"), QStringLiteral("i2"),
-        QStringLiteral("i4"), QStringLiteral("i8"), QStringLiteral("ui1"), QStringLiteral("ui2"),
-        QStringLiteral("ui4"), QStringLiteral("r8"), QStringLiteral("fixed"), QStringLiteral("boolean"),
-        QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("dateTime"), QStringLiteral("bin.hex")};
+        QStringLiteral("string"), QStringLiteral("string.uni"), QStringLiteral("i1"),       QStringLiteral("i2"),
+        QStringLiteral("i4"),     QStringLiteral("i8"),         QStringLiteral("ui1"),      QStringLiteral("ui2"),
+        QStringLiteral("ui4"),    QStringLiteral("r8"),         QStringLiteral("fixed"),    QStringLiteral("boolean"),
+        QStringLiteral("date"),   QStringLiteral("time"),       QStringLiteral("dateTime"), QStringLiteral("bin.hex")};
     return types;
 }
 
@@ -72,8 +71,8 @@ QString shown(const DataPacketField& field, const QVariant& v)
     case FieldKind::Time:
         return v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
     case FieldKind::DateTime:
-        return formatDate(v.toDateTime().date()) + QLatin1Char(' ')
-            + v.toDateTime().time().toString(QStringLiteral("hh:mm:ss.zzz"));
+        return formatDate(v.toDateTime().date()) + QLatin1Char(' ') +
+            v.toDateTime().time().toString(QStringLiteral("hh:mm:ss.zzz"));
     case FieldKind::Blob:
         return QStringLiteral("(%1 bytes)").arg(v.toByteArray().size());
     default:
@@ -113,7 +112,8 @@ int dump(const QStringList& args)
     for (int r = 0; r < p.rows.size(); ++r) {
         out(QStringLiteral("row %1:\n").arg(r));
         for (int c = 0; c < p.fields.size(); ++c)
-            out(QStringLiteral("  %1 = %2\n").arg(p.fields[c].name.leftJustified(nameWidth), shown(p.fields[c], p.rows[r].value(c))));
+            out(QStringLiteral("  %1 = %2\n")
+                    .arg(p.fields[c].name.leftJustified(nameWidth), shown(p.fields[c], p.rows[r].value(c))));
     }
     return 0;
 }
@@ -149,7 +149,8 @@ int create(const QStringList& args)
                 if (t.compare(parts[1], Qt::CaseInsensitive) == 0)
                     f.type = t;
             if (f.type.isEmpty()) {
-                err(QStringLiteral("unknown field type '%1' (known: %2)").arg(parts[1], knownTypes().join(QStringLiteral(", "))));
+                err(QStringLiteral("unknown field type '%1' (known: %2)")
+                        .arg(parts[1], knownTypes().join(QStringLiteral(", "))));
                 return 2;
             }
             bool ok = true;

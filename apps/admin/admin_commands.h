@@ -5,6 +5,6 @@
 namespace tovra::admin {
 // Each returns the process exit code and prints its own errors to stderr.
 int runDbCommand(const QString& command, const QStringList& args);  // admin_db.cpp
-int runCdsCommand(const QStringList& args);                          // admin_cds.cpp
-int runSetDeletePassword(const QStringList& args);                   // admin_delete_password.cpp
-}
+int runCdsCommand(const QStringList& args);  // admin_cds.cpp
+int runSetDeletePassword(const QStringList& args);  // admin_delete_password.cpp
+}  // namespace tovra::admin

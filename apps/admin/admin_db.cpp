@@ -13,8 +13,8 @@ namespace tovra::admin {
 
 namespace {
 
-using db::ConnectionParams;
 using db::Connection;
+using db::ConnectionParams;
 using db::DbError;
 
 int fail(const QString& text)
@@ -25,28 +25,26 @@ int fail(const QString& text)
 
 void dbUsage()
 {
-    std::fputs(
-        "usage: tovra-admin init-db DATABASE [--user NAME] [--password-file FILE]\n"
-        "       tovra-admin seed-demo DATABASE [--user NAME] [--password-file FILE]\n"
-        "       tovra-admin seed-large DATABASE [--products N] [--bills N] [--lines N]\n"
-        "                                       [--month-bills N] [--user NAME] [--password-file FILE]\n"
-        "DATABASE is a file path (embedded engine) or host[/port]:path (a Firebird server).\n"
-        "For a server the user and password come from ISC_USER and ISC_PASSWORD, or from\n"
-        "--user and --password-file (the first line of the file). A password is never taken\n"
-        "from the command line.\n"
-        "seed-large: N products, N bills of which N fall in the current month, N lines in all\n"
-        "(defaults 200000, 100000, 2000, 300000).\n"
-        "Scripts (schema.sql, seed_demo.sql, seed_large.sql) are looked for in db/ beside the\n"
-        "program, then in ../share/tovra/db/ beside it, then in the source tree it was built from.\n",
-        stdout);
+    std::fputs("usage: tovra-admin init-db DATABASE [--user NAME] [--password-file FILE]\n"
+               "       tovra-admin seed-demo DATABASE [--user NAME] [--password-file FILE]\n"
+               "       tovra-admin seed-large DATABASE [--products N] [--bills N] [--lines N]\n"
+               "                                       [--month-bills N] [--user NAME] [--password-file FILE]\n"
+               "DATABASE is a file path (embedded engine) or host[/port]:path (a Firebird server).\n"
+               "For a server the user and password come from ISC_USER and ISC_PASSWORD, or from\n"
+               "--user and --password-file (the first line of the file). A password is never taken\n"
+               "from the command line.\n"
+               "seed-large: N products, N bills of which N fall in the current month, N lines in all\n"
+               "(defaults 200000, 100000, 2000, 300000).\n"
+               "Scripts (schema.sql, seed_demo.sql, seed_large.sql) are looked for in db/ beside the\n"
+               "program, then in ../share/tovra/db/ beside it, then in the source tree it was built from.\n",
+               stdout);
 }
 
 // Where the SQL scripts are: an installed copy beside the program wins over the source tree.
 QString findScript(const QString& name)
 {
     const QDir exe(QCoreApplication::applicationDirPath());
-    const QStringList dirs = {exe.filePath(QStringLiteral("db")),
-                              exe.filePath(QStringLiteral("../share/tovra/db")),
+    const QStringList dirs = {exe.filePath(QStringLiteral("db")), exe.filePath(QStringLiteral("../share/tovra/db")),
                               QStringLiteral(TOVRA_SOURCE_DIR "/db")};
     for (const QString& d : dirs) {
         const QString p = QDir(d).filePath(name);
@@ -66,8 +64,10 @@ bool parse(const QString& command, QStringList args, Options* o, QString* error)
     o->params.user = qEnvironmentVariable("ISC_USER");
     o->params.password = qEnvironmentVariable("ISC_PASSWORD");
     if (command == QLatin1String("seed-large"))
-        o->counts = {{QStringLiteral("--products"), 200000}, {QStringLiteral("--bills"), 100000},
-                     {QStringLiteral("--month-bills"), 2000}, {QStringLiteral("--lines"), 300000}};
+        o->counts = {{QStringLiteral("--products"), 200000},
+                     {QStringLiteral("--bills"), 100000},
+                     {QStringLiteral("--month-bills"), 2000},
+                     {QStringLiteral("--lines"), 300000}};
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         auto value = [&]() -> QString {
@@ -175,9 +175,10 @@ int runDbCommand(const QString& command, const QStringList& args)
             const QVariant lines = o.counts.value(QStringLiteral("--lines"));
             const QVariant monthBills = o.counts.value(QStringLiteral("--month-bills"));
             const QVariant month = QDate::currentDate().toString(QStringLiteral("yyyy/MM"));
-            const QVariantMap named = {{QStringLiteral("PRODUCTS"), products}, {QStringLiteral("BILLS"), bills},
-                                       {QStringLiteral("LINES"), lines}, {QStringLiteral("MONTH_BILLS"), monthBills},
-                                       {QStringLiteral("MONTH"), month}, {QStringLiteral("BILL_MONTH"), month}};
+            const QVariantMap named = {
+                {QStringLiteral("PRODUCTS"), products}, {QStringLiteral("BILLS"), bills},
+                {QStringLiteral("LINES"), lines},       {QStringLiteral("MONTH_BILLS"), monthBills},
+                {QStringLiteral("MONTH"), month},       {QStringLiteral("BILL_MONTH"), month}};
             Connection c(o.params);
             c.open();
             c.runScript(script, named, {products, bills, lines, monthBills, month});

@@ -24,13 +24,12 @@ namespace {
 
 void usage()
 {
-    std::fputs(
-        "usage: tovra-admin set-delete-password HOSTFOLDER\n"
-        "Sets the password asked before a reconciled bill is deleted: four digits.\n"
-        "On a terminal it is asked twice without echo; otherwise the first line of standard input\n"
-        "is taken. A password is never taken from the command line. Only a salted hash is\n"
-        "stored, in DeletePassword.ini of HOSTFOLDER, readable by its owner only.\n",
-        stdout);
+    std::fputs("usage: tovra-admin set-delete-password HOSTFOLDER\n"
+               "Sets the password asked before a reconciled bill is deleted: four digits.\n"
+               "On a terminal it is asked twice without echo; otherwise the first line of standard input\n"
+               "is taken. A password is never taken from the command line. Only a salted hash is\n"
+               "stored, in DeletePassword.ini of HOSTFOLDER, readable by its owner only.\n",
+               stdout);
 }
 
 int fail(const char* text)
@@ -120,8 +119,7 @@ int runSetDeletePassword(const QStringList& args)
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
             std::signal(sig, restoreAndExit);
         std::optional<std::string> first = askWithoutEcho("New deletion password (four digits): ");
-        std::optional<std::string> second =
-            first ? askWithoutEcho("Type it again: ") : std::nullopt;
+        std::optional<std::string> second = first ? askWithoutEcho("Type it again: ") : std::nullopt;
         const bool same = first && second && *first == *second;
         if (second)
             wipe(*second);
@@ -149,8 +147,9 @@ int runSetDeletePassword(const QStringList& args)
         return fail(qPrintable(e.message()));
     }
     text.fill(QLatin1Char(' '));
-    std::printf("deletion password set in %s\n", qPrintable(QDir::toNativeSeparators(
-                                                      files::deletePasswordPath(QFileInfo(hostFolder).absoluteFilePath()))));
+    std::printf(
+        "deletion password set in %s\n",
+        qPrintable(QDir::toNativeSeparators(files::deletePasswordPath(QFileInfo(hostFolder).absoluteFilePath()))));
     return 0;
 }
 

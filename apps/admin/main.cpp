@@ -7,21 +7,20 @@
 
 static void usage()
 {
-    std::fputs(
-        "usage: tovra-admin COMMAND ...\n"
-        "database:\n"
-        "  init-db DATABASE                 create an empty database from the schema\n"
-        "  seed-demo DATABASE               fill it with the demo data\n"
-        "  seed-large DATABASE [options]    fill it with a large data set (see seed-large --help)\n"
-        "client-dataset files (Power.dat, Corvane.dat):\n"
-        "  cds dump FILE                    print fields and rows\n"
-        "  cds new FILE --field NAME:TYPE[:WIDTH]...\n"
-        "  cds set FILE ROW FIELD VALUE\n"
-        "host folder:\n"
-        "  set-delete-password HOSTFOLDER   the password asked before a reconciled bill is deleted,\n"
-        "                                   read from the terminal or standard input\n"
-        "DATABASE is a file path (embedded engine) or host[/port]:path (server).\n",
-        stdout);
+    std::fputs("usage: tovra-admin COMMAND ...\n"
+               "database:\n"
+               "  init-db DATABASE                 create an empty database from the schema\n"
+               "  seed-demo DATABASE               fill it with the demo data\n"
+               "  seed-large DATABASE [options]    fill it with a large data set (see seed-large --help)\n"
+               "client-dataset files (Power.dat, Corvane.dat):\n"
+               "  cds dump FILE                    print fields and rows\n"
+               "  cds new FILE --field NAME:TYPE[:WIDTH]...\n"
+               "  cds set FILE ROW FIELD VALUE\n"
+               "host folder:\n"
+               "  set-delete-password HOSTFOLDER   the password asked before a reconciled bill is deleted,\n"
+               "                                   read from the terminal or standard input\n"
+               "DATABASE is a file path (embedded engine) or host[/port]:path (server).\n",
+               stdout);
 }
 
 int main(int argc, char** argv)

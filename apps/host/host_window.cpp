@@ -15,8 +15,7 @@
 
 HostWindow* HostWindow::s_host = nullptr;
 
-HostWindow::HostWindow(QWidget* parent)
-    : QMainWindow(parent)
+HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent)
 {
     s_host = this;
     setWindowTitle(QStringLiteral("零售 ERP 示範主程式"));

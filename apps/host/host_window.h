@@ -30,7 +30,8 @@ private:
     static void hostCloseNotify(int32_t tag);
     bool loadModule();
 
-    using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t, void*, int32_t);
+    using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t,
+                                    void*, int32_t);
     using NoArgFn = int32_t (*)();
 
     QMdiArea* m_area = nullptr;

@@ -14,11 +14,13 @@ int main(int argc, char** argv)
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Demo host: opens the purchase-receipt window of Tovra.so"));
     options.addHelpOption();
-    QCommandLineOption screenshot(QStringLiteral("screenshot"),
-                                  QStringLiteral("Save a picture of the main window to FILE once the bill window is open, then quit."),
-                                  QStringLiteral("FILE"));
+    QCommandLineOption screenshot(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save a picture of the main window to FILE once the bill window is open, then quit."),
+        QStringLiteral("FILE"));
     options.addOption(screenshot);
-    QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Open the main window WIDTHxHEIGHT pixels large (default 1280x800)."),
+    QCommandLineOption size(QStringLiteral("size"),
+                            QStringLiteral("Open the main window WIDTHxHEIGHT pixels large (default 1280x800)."),
                             QStringLiteral("WIDTHxHEIGHT"));
     options.addOption(size);
     options.process(app);

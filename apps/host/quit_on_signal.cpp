@@ -15,7 +15,8 @@ const int kSignals[] = {SIGTERM, SIGINT};
 }  // namespace
 
 QuitOnSignal::QuitOnSignal(std::function<void(int)> onSignal, QObject* parent)
-    : QObject(parent), m_onSignal(std::move(onSignal))
+    : QObject(parent)
+    , m_onSignal(std::move(onSignal))
 {
     if (g_fds[0] >= 0)
         throw std::logic_error("QuitOnSignal exists already");

@@ -5,10 +5,7 @@
 
 namespace tovra::bill {
 
-BillConnections::BillConnections(db::ConnectionParams params)
-    : m_params(std::move(params))
-{
-}
+BillConnections::BillConnections(db::ConnectionParams params) : m_params(std::move(params)) { }
 
 BillConnections::~BillConnections()
 {

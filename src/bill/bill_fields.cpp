@@ -112,8 +112,8 @@ const std::vector<BillFieldDef>& lineFields()
 const std::vector<const char*>& lineGridColumns()
 {
     static const std::vector<const char*> columns{
-        "RECID", "TEMPPRODID", "PROD_NAME", "V_QTY", "V_UNIT", "B_PRICE", "U_DIS", "V_PRICE",
-        "AMT", "V_GIVE_QTY", "SALE_PRICE", "STOCK_ID", "DISCOUNT", "PROD_SCALE", "PROD_BARCODE", "REMARK",
+        "RECID", "TEMPPRODID", "PROD_NAME",  "V_QTY",    "V_UNIT",   "B_PRICE",    "U_DIS",        "V_PRICE",
+        "AMT",   "V_GIVE_QTY", "SALE_PRICE", "STOCK_ID", "DISCOUNT", "PROD_SCALE", "PROD_BARCODE", "REMARK",
     };
     return columns;
 }

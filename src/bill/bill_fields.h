@@ -10,7 +10,7 @@ enum class BillFieldKind { Text, Real, Integer, Calculated };
 struct BillFieldDef {
     const char* name;
     BillFieldKind kind;
-    int size;           // text fields only
+    int size;  // text fields only
     const char* label;  // UTF-8; empty when the field has none
 };
 

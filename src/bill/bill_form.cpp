@@ -19,7 +19,8 @@ const QString kFormData = QStringLiteral("select * from SYS_FORMDATA where Form_
 // A prefix match on the date text; STARTING WITH keeps it on the BILL_DATE index.
 const QString kMonthBills = QStringLiteral(
     "select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc");
-const QString kBillLines = QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
+const QString kBillLines = QStringLiteral(
+    "select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
 const QString kBillBeingEdited = QStringLiteral("單據編輯中,請先存檔(F8)或還原(F9)...!");
 const QString kCloseWhileEditing = QStringLiteral("單據尚未存檔,關閉視窗將放棄編輯中的資料,確定關閉?");
 
@@ -40,8 +41,9 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_lineRules(m_records, m_settings, ui)
     , m_unitMenu(m_records.CDS_InstorageSub)
     , m_gridKeys(m_records.CDS_InstorageSub, m_records.CDS_Instorage)
-    , m_lineEntry({m_records, m_settings, m_state, m_productIndex, m_unitMenu, connections, ui}, this->hostFolder(),
-                  [this] { return m_model.bsSkinRadioGroup1; }, [this] { return m_billKind; })
+    , m_lineEntry(
+          {m_records, m_settings, m_state, m_productIndex, m_unitMenu, connections, ui}, this->hostFolder(),
+          [this] { return m_model.bsSkinRadioGroup1; }, [this] { return m_billKind; })
     , m_periodGuards(this->hostFolder(), m_records, m_settings, m_state, connections, ui)
     , m_numbering(m_connections, m_settings)
     , m_headerRules(*this, m_numbering)
@@ -52,7 +54,8 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_browse(*this)
 {
     for (const char* column : lineGridColumns())
-        m_model.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
+        m_model.bsSkinComboBox1Items.append(
+            m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
     wireLineEvents(m_records, m_lineRules, m_productIndex, m_headerTotals);
     m_records.CDS_InstorageSub.events().newRecord = [this](RecordSet&) { m_lineEntry.CDS_InstorageSubNewRecord(); };
     wireEvents();
@@ -61,10 +64,7 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     setDataSource(&m_records.CDS_Instorage);
 }
 
-BillForm::~BillForm()
-{
-    setDataSource(nullptr);
-}
+BillForm::~BillForm() { setDataSource(nullptr); }
 
 void BillForm::wireEvents()
 {
@@ -124,7 +124,8 @@ void BillForm::openList(RecordSet& list)
     if (list.isActive())
         return;
     static const QHash<QString, QString> statements{
-        {QStringLiteral("CDS_Provider"), QStringLiteral("select PROVIDER_ID, PROVIDER_NAME from PROVIDER\nORDER BY PROVIDER_ID")},
+        {QStringLiteral("CDS_Provider"),
+         QStringLiteral("select PROVIDER_ID, PROVIDER_NAME from PROVIDER\nORDER BY PROVIDER_ID")},
         {QStringLiteral("CDS_Employee"), QStringLiteral("select EMPLOYEE_ID, EMPLOYEE_NAME from EMPLOYEE")},
         {QStringLiteral("CDS_PROJ"), QStringLiteral("select * from PROJ_ITEM")},
         {QStringLiteral("CDS_AccDep"), QStringLiteral("select * from ACC_DEPART")},
@@ -200,8 +201,8 @@ void BillForm::registerForm()
 
 void BillForm::askPurchaseClass()
 {
-    const std::optional<QString> answer =
-        ui().prompt(QStringLiteral("進貨單別"), QStringLiteral("0:聯採,1:自進"), QStringLiteral("1"));
+    const std::optional<QString> answer = ui().prompt(QStringLiteral("進貨單別"), QStringLiteral("0:聯採,1:自進"),
+                                                      QStringLiteral("1"));
     const int choice = files::strToIntDef(answer.value_or(QStringLiteral("1")), 1);
     if (choice == 0)
         m_purchaseClass = QStringLiteral("U");
@@ -224,17 +225,16 @@ void BillForm::MonthQuery()
     RecordSet& list = m_records.CDS_Instorage;
     m_records.CDS_InstorageSub.close();
     list.close();
-    list.open(std::make_unique<db::StatementRowSource>(
-        m_connections.conn1(), kMonthBills,
-        QVariantMap{{QStringLiteral("BILL_DATE"), m_monthFilter}}));
+    list.open(std::make_unique<db::StatementRowSource>(m_connections.conn1(), kMonthBills,
+                                                       QVariantMap{{QStringLiteral("BILL_DATE"), m_monthFilter}}));
     m_model.bsSkinStdLabel15 = m_monthFilter;
     changed();
 }
 
 bool BillForm::billBeingEdited()
 {
-    return m_records.CDS_Instorage.isEditing() || m_records.CDS_InstorageSub.isEditing()
-           || m_records.CDS_InstorageSub.changeCount() > 0;
+    return m_records.CDS_Instorage.isEditing() || m_records.CDS_InstorageSub.isEditing() ||
+        m_records.CDS_InstorageSub.changeCount() > 0;
 }
 
 bool BillForm::refuseListReload()
@@ -246,10 +246,7 @@ bool BillForm::refuseListReload()
     return editing;
 }
 
-bool BillForm::mayClose()
-{
-    return !billBeingEdited() || ui().confirmGivingUp(kCloseWhileEditing);
-}
+bool BillForm::mayClose() { return !billBeingEdited() || ui().confirmGivingUp(kCloseWhileEditing); }
 
 // Every month item: the list shows another month, unless a bill being edited would be lost.
 void BillForm::showMonth(const QString& month)
@@ -265,15 +262,9 @@ void BillForm::chooseMonth(int month)
     showMonth(m_monthFilter.left(5) + QStringLiteral("%1").arg(month, 2, 10, QLatin1Char('0')));
 }
 
-void BillForm::N5Click()
-{
-    showMonth(files::formatMonth(today()));
-}
+void BillForm::N5Click() { showMonth(files::formatMonth(today())); }
 
-void BillForm::N6Click()
-{
-    showMonth(yearStep(m_monthFilter, -1));
-}
+void BillForm::N6Click() { showMonth(yearStep(m_monthFilter, -1)); }
 
 void BillForm::N7Click()
 {
@@ -337,9 +328,8 @@ void BillForm::loadLines()
     if (bill.isEmpty()) {
         lines.open();
     } else {
-        lines.open(std::make_unique<db::StatementRowSource>(
-            m_connections.conn1(), kBillLines,
-            QVariantMap{{QStringLiteral("MASTERBILLID"), bill}}));
+        lines.open(std::make_unique<db::StatementRowSource>(m_connections.conn1(), kBillLines,
+                                                            QVariantMap{{QStringLiteral("MASTERBILLID"), bill}}));
     }
     if (m_settings.INPDLINE == 1)
         m_productIndex.refresh();
@@ -373,17 +363,11 @@ void BillForm::CDS_InstorageAfterCancel()
     m_dataImports.billCancelled();
 }
 
-void BillForm::CDS_InstorageBeforeClose()
-{
-    m_records.CDS_InstorageSub.close();
-}
+void BillForm::CDS_InstorageBeforeClose() { m_records.CDS_InstorageSub.close(); }
 
 // Rights are checked where the record operation happens, not only on the buttons: a bound
 // control that starts editing, or a post set off by another command, needs the right too.
-void BillForm::CDS_InstorageBeforeInsert()
-{
-    requireRight(QStringLiteral("S_INSERT"));
-}
+void BillForm::CDS_InstorageBeforeInsert() { requireRight(QStringLiteral("S_INSERT")); }
 
 void BillForm::CDS_InstorageBeforeEdit()
 {
@@ -469,16 +453,10 @@ void BillForm::wirePeriodGuards()
     m_records.CDS_Instorage.events().afterDelete = [this](RecordSet&) { CDS_InstorageAfterDelete(); };
 }
 
-void BillForm::CDS_InstorageAfterDelete()
-{
-    m_periodGuards.afterDelete();
-}
+void BillForm::CDS_InstorageAfterDelete() { m_periodGuards.afterDelete(); }
 
 // ---- external programs ----
 
-void BillForm::print()
-{
-    m_externalPrograms.printReport();
-}
+void BillForm::print() { m_externalPrograms.printReport(); }
 
 }  // namespace tovra::bill

@@ -18,23 +18,23 @@
 #include <functional>
 
 #include "bill/bill_connections.h"
+#include "bill/bill_lookups.h"
 #include "bill/bill_records.h"
 #include "bill/bill_settings.h"
 #include "bill/bill_state.h"
 #include "bill/browse.h"
 #include "bill/command_table.h"
-#include "bill/dialog_port.h"
 #include "bill/data_imports.h"
+#include "bill/dialog_port.h"
 #include "bill/external_programs.h"
 #include "bill/grid_keys.h"
 #include "bill/header_rules.h"
 #include "bill/header_totals.h"
 #include "bill/line_entry.h"
 #include "bill/line_rules.h"
-#include "bill/period_guards.h"
 #include "bill/numbering.h"
 #include "bill/order_import.h"
-#include "bill/bill_lookups.h"
+#include "bill/period_guards.h"
 #include "bill/product_index.h"
 #include "bill/side_actions.h"
 #include "bill/unit_menu.h"
@@ -47,36 +47,36 @@ class BillForm : public BaseDataForm {
 public:
     static constexpr const char* kFormName = "FormTovraBill";
     // The month menu's items "01" … "12" by their component names, January first.
-    static constexpr std::array<const char*, 12> kMonthItems{"N011", "N021", "N031", "N01", "N051", "N061",
+    static constexpr std::array<const char*, 12> kMonthItems{"N011", "N021", "N031", "N01",  "N051", "N061",
                                                              "N071", "N072", "N091", "N101", "N111", "N121"};
 
     // The state of the controls bound to no field, as the window shows it.
     struct Model {
-        QString caption;                // the window's caption
-        QString bsSkinStdLabel15;       // the month filter shown above the month menu
+        QString caption;  // the window's caption
+        QString bsSkinStdLabel15;  // the month filter shown above the month menu
         QStringList bsSkinDBComboBox1;  // stock locations of the header's stock combo
-        int bsSkinRadioGroup1 = 3;      // "代號": which code a typed line code is matched against
+        int bsSkinRadioGroup1 = 3;  // "代號": which code a typed line code is matched against
         QStringList bsSkinComboBox1Items;
-        int bsSkinComboBox1 = 15;       // the last input column of a line
-        bool CheckBox1Enabled = true;   // "會計系統連結"
+        int bsSkinComboBox1 = 15;  // the last input column of a line
+        bool CheckBox1Enabled = true;  // "會計系統連結"
         bool CheckBox1Checked = true;
         bool bsSkinButton1Enabled = true;  // "盤點機讀取"
-        QString MaskEdit1;              // bill-date entry
-        QString MaskEdit2;              // accounts-date entry
-        QString Label2;                 // provider's closing day
+        QString MaskEdit1;  // bill-date entry
+        QString MaskEdit2;  // accounts-date entry
+        QString Label2;  // provider's closing day
         // The header rules' controls.
-        bool bsSkinButton2Enabled = true;     // "單據覆製": only while browsing
+        bool bsSkinButton2Enabled = true;  // "單據覆製": only while browsing
         bool bsSkinGroupBox1Checked = false;  // "指定寄貨": the consignee boxes, for "指寄" only
-        QString bsSkinEdit1;                  // the project's name
+        QString bsSkinEdit1;  // the project's name
         // The purchase-order import's source-order box "採購單號": the open orders it offers, and
         // a count raised each time the offer should drop the box's list open.
         QStringList bsSkinDBComboBox2;
         int bsSkinDBComboBox2DropDowns = 0;
         // The header display's boxes: the department's name and the voucher page.
-        QString bsSkinEdit2;     // the department's name
-        QString ED_SourceID;     // "傳票編號"
-        QString ED_SourceMark;   // "傳票摘要"
-        QString ED_SourceDate;   // "傳輸日期"
+        QString bsSkinEdit2;  // the department's name
+        QString ED_SourceID;  // "傳票編號"
+        QString ED_SourceMark;  // "傳票摘要"
+        QString ED_SourceDate;  // "傳輸日期"
         QString ED_SourceDEPNO;  // "傳輸部門"
     };
 
@@ -107,9 +107,9 @@ public:
     bool mayClose();
     void showMonth(const QString& month);  // what every month item does, "YYYY/MM"
     void chooseMonth(int month);  // the month menu's "01" … "12"
-    void N5Click();               // 本月
-    void N6Click();               // 上年度
-    void N7Click();               // 次年度
+    void N5Click();  // 本月
+    void N6Click();  // 上年度
+    void N7Click();  // 次年度
 
     // Runs a named command of the window through the command boundary: a toolbar button's
     // object name ("dbSBtnNew1"), a function key ("F5"), a menu item ("N031", "N5", "N11"…).

@@ -13,17 +13,14 @@ const QString kProviders = QStringLiteral("select * from PROVIDER order by PROVI
 
 }  // namespace
 
-BillLookups::BillLookups(BillForm& form) : m_form(form) {}
+BillLookups::BillLookups(BillForm& form) : m_form(form) { }
 
 void BillLookups::registerCommands(CommandTable& commands)
 {
     commands.add(QStringLiteral("wwDBLookupCombo1DblClick"), [this] { providerSearch(); });
 }
 
-QString BillLookups::searchIni() const
-{
-    return m_form.hostFolder() + QStringLiteral("Search.ini");
-}
+QString BillLookups::searchIni() const { return m_form.hostFolder() + QStringLiteral("Search.ini"); }
 
 void BillLookups::providerSearch()
 {

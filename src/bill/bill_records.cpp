@@ -23,8 +23,8 @@ void defineFields(RecordSet& rs, const std::vector<BillFieldDef>& defs)
             break;
         case BillFieldKind::Calculated:
             // The line's position in the grid, from 1; not stored.
-            rs.addCalculatedField(name, FieldType::Integer,
-                                  [](const RecordSet&, int row) { return QVariant(row + 1); }, label);
+            rs.addCalculatedField(
+                name, FieldType::Integer, [](const RecordSet&, int row) { return QVariant(row + 1); }, label);
             break;
         }
     }
@@ -32,15 +32,9 @@ void defineFields(RecordSet& rs, const std::vector<BillFieldDef>& defs)
 
 }  // namespace
 
-void defineHeaderFields(RecordSet& rs)
-{
-    defineFields(rs, headerFields());
-}
+void defineHeaderFields(RecordSet& rs) { defineFields(rs, headerFields()); }
 
-void defineLineFields(RecordSet& rs)
-{
-    defineFields(rs, lineFields());
-}
+void defineLineFields(RecordSet& rs) { defineFields(rs, lineFields()); }
 
 BillRecords::BillRecords()
 {

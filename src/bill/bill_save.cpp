@@ -46,22 +46,23 @@ const char* const kLineInsert =
     ":CHG_DATE,:CHG_USER,:FLAG,:PROVIDER_ID,:PACK_QTY,:BILL_KIND,:give,:give_qty,:net_cost,:U_DIS,"
     ":B_PRICE,:ACC_DATE,:OLD_QTY,:NEW_QTY,:V_GIVE_QTY,:O_STD,:N_STD,:O_AVG,:N_AVG,:FREE_TAX,:FREE_AMT,:TAX_KIND)";
 
-const char* const kHeaderAsIs[] = {"MASTERBILLID", "BILL_DATE", "EMPLOYEE_ID", "EMPLOYEE_NAME", "PROVIDER_ID",
-                                   "PROVIDER_NAME", "TOTAL_AMT", "TOTAL_TAX", "TOTAL_MONEY", "NOW_PAY",
-                                   "TOTAL_DISCOUNT", "SURPLUS", "PAYED_AMT", "STORE_ID", "STOCK_ID", "FLAG",
-                                   "TAX_KIND", "FR_FLAG", "PRICE_FLAG", "CHG_DATE", "CHG_USER", "BUY_CLASS"};
-const char* const kHeaderText[] = {"SOURCEID", "SOURCE_DATE", "STOCK_NAME", "NOTE", "REC_MEM",
-                                   "REC_ADD", "REC_PHONE", "INVOICE_NUM", "PROJ_ID", "DEP_NO"};
+const char* const kHeaderAsIs[] = {"MASTERBILLID",   "BILL_DATE", "EMPLOYEE_ID", "EMPLOYEE_NAME", "PROVIDER_ID",
+                                   "PROVIDER_NAME",  "TOTAL_AMT", "TOTAL_TAX",   "TOTAL_MONEY",   "NOW_PAY",
+                                   "TOTAL_DISCOUNT", "SURPLUS",   "PAYED_AMT",   "STORE_ID",      "STOCK_ID",
+                                   "FLAG",           "TAX_KIND",  "FR_FLAG",     "PRICE_FLAG",    "CHG_DATE",
+                                   "CHG_USER",       "BUY_CLASS"};
+const char* const kHeaderText[] = {"SOURCEID", "SOURCE_DATE", "STOCK_NAME",  "NOTE",    "REC_MEM",
+                                   "REC_ADD",  "REC_PHONE",   "INVOICE_NUM", "PROJ_ID", "DEP_NO"};
 const char* const kHeaderReal0[] = {"TOTAL_DISCOUNT2", "TFREE_AMT"};
 
-const char* const kLineAsIs[] = {"MASTERBILLID", "KEYINTIME", "PROD_ID", "V_PRICE", "DISCOUNT",
-                                 "CHG_DATE", "CHG_USER", "FLAG", "PROVIDER_ID"};
-const char* const kLineText[] = {"PROD_NAME", "PROD_SCALE", "UNITNAME", "BILL_DATE", "STORE_ID", "STOCK_ID",
-                                 "PROD_BARCODE", "SOURCEID", "TEMPPRODID", "V_UNIT", "PACK1_NAME", "PACK2_NAME",
-                                 "STOCK_QTY", "PD_ITEMID", "ORDER_UNIT", "REMARK", "give", "TAX_KIND"};
-const char* const kLineReal0[] = {"QTY", "STD_COST", "AMT", "V_QTY", "SALE_PRICE", "give_qty",
-                                  "net_cost", "U_DIS", "B_PRICE", "OLD_QTY", "NEW_QTY", "V_GIVE_QTY",
-                                  "O_STD", "N_STD", "O_AVG", "N_AVG", "FREE_TAX", "FREE_AMT"};
+const char* const kLineAsIs[] = {"MASTERBILLID", "KEYINTIME", "PROD_ID", "V_PRICE",    "DISCOUNT",
+                                 "CHG_DATE",     "CHG_USER",  "FLAG",    "PROVIDER_ID"};
+const char* const kLineText[] = {"PROD_NAME",    "PROD_SCALE", "UNITNAME",   "BILL_DATE", "STORE_ID",   "STOCK_ID",
+                                 "PROD_BARCODE", "SOURCEID",   "TEMPPRODID", "V_UNIT",    "PACK1_NAME", "PACK2_NAME",
+                                 "STOCK_QTY",    "PD_ITEMID",  "ORDER_UNIT", "REMARK",    "give",       "TAX_KIND"};
+const char* const kLineReal0[] = {"QTY",      "STD_COST", "AMT",     "V_QTY",   "SALE_PRICE", "give_qty",
+                                  "net_cost", "U_DIS",    "B_PRICE", "OLD_QTY", "NEW_QTY",    "V_GIVE_QTY",
+                                  "O_STD",    "N_STD",    "O_AVG",   "N_AVG",   "FREE_TAX",   "FREE_AMT"};
 const char* const kLineReal1[] = {"PACK1_QTY", "PACK2_QTY", "PACK_QTY"};
 
 // The parameters of a statement and the fields they come from, resolved once per save so that
@@ -70,10 +71,9 @@ class Binder {
 public:
     enum Kind { AsIs, Text, Real0, Real1, ZeroIfEmpty };
 
-    Binder(db::Statement& st, RecordSet& rs) : m_st(st), m_rs(rs) {}
+    Binder(db::Statement& st, RecordSet& rs) : m_st(st), m_rs(rs) { }
 
-    template <size_t N>
-    void add(const char* const (&names)[N], Kind kind)
+    template <size_t N> void add(const char* const (&names)[N], Kind kind)
     {
         for (const char* n : names)
             add(QString::fromLatin1(n), kind);
@@ -154,7 +154,7 @@ private:
 // The line cursor comes back to where the clerk left it.
 class KeepPosition {
 public:
-    explicit KeepPosition(RecordSet& rs) : m_rs(rs), m_recNo(rs.recNo()) {}
+    explicit KeepPosition(RecordSet& rs) : m_rs(rs), m_recNo(rs.recNo()) { }
     ~KeepPosition()
     {
         if (m_recNo > 0 && m_rs.isActive() && !m_rs.isEmpty())
@@ -224,10 +224,7 @@ double fifteenDigits(double d, double whenNotANumber)
     return out;
 }
 
-QVariant textParam(const QVariant& v)
-{
-    return v.isValid() ? QVariant(v.toString()) : QVariant(QString());
-}
+QVariant textParam(const QVariant& v) { return v.isValid() ? QVariant(v.toString()) : QVariant(QString()); }
 
 double realParam(const Field& f, const QVariant& v, double whenNotANumber)
 {
@@ -342,10 +339,7 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     return result;
 }
 
-QString headerInsertStatement()
-{
-    return QString::fromLatin1(kHeaderInsert);
-}
+QString headerInsertStatement() { return QString::fromLatin1(kHeaderInsert); }
 
 QVariantList headerParameterRow(db::Connection& conn, RecordSet& header, const SaveOptions& o)
 {
@@ -353,10 +347,7 @@ QVariantList headerParameterRow(db::Connection& conn, RecordSet& header, const S
     return headerValues(st, header, o);
 }
 
-QString lineInsertStatement()
-{
-    return QString::fromLatin1(kLineInsert);
-}
+QString lineInsertStatement() { return QString::fromLatin1(kLineInsert); }
 
 QList<QVariantList> lineParameterRows(db::Connection& conn, RecordSet& lines, const SaveOptions& o)
 {

@@ -51,7 +51,7 @@ QString lineInsertStatement();
 QList<QVariantList> lineParameterRows(db::Connection& conn, RecordSet& lines, const SaveOptions& options);
 
 // Parameter values as the save sends them.
-QVariant textParam(const QVariant& v);                     // null gives ""
+QVariant textParam(const QVariant& v);  // null gives ""
 double realParam(const Field& f, const QVariant& v, double whenNotANumber);  // through its 15-digit text
 // A number as its 15-significant-digit text reads back (what realParam does to a double).
 double fifteenDigits(double d, double whenNotANumber);

@@ -27,15 +27,15 @@ namespace {
 // The first row of the packet, read by field name; every field must exist.
 class FirstRow {
 public:
-    explicit FirstRow(files::DataPacket packet) : m_p(std::move(packet)) {}
+    explicit FirstRow(files::DataPacket packet) : m_p(std::move(packet)) { }
 
-    template <class F>
-    decltype(std::declval<F>()()) wrap(const char* name, F f) const
+    template <class F> decltype(std::declval<F>()()) wrap(const char* name, F f) const
     {
         try {
             return f();
         } catch (const files::Error& e) {
-            throw std::runtime_error(QStringLiteral("%1: %2 (%3)").arg(m_p.fileName, e.message(), QString::fromLatin1(name)).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("%1: %2 (%3)").arg(m_p.fileName, e.message(), QString::fromLatin1(name)).toStdString());
         }
     }
 

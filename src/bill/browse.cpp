@@ -21,14 +21,16 @@ const QString kVoucher = QStringLiteral(
 const QString kCloseDay = QStringLiteral("select CLOSE_ACCDATE from PROVIDER where PROVIDER_ID = :PROVIDER_ID");
 // STARTING WITH rather than LIKE: with a parameter only it keeps the (product, date) indexes.
 const QString kProductQty = QStringLiteral("select NOW_QTY from PRODUCT where PROD_ID = :PROD_ID");
-const QString kStoreQty = QStringLiteral("select NOW_QTY from STORE_QTY where PROD_ID = :PROD_ID and STOCK_ID = :STOCK_ID");
+const QString kStoreQty = QStringLiteral(
+    "select NOW_QTY from STORE_QTY where PROD_ID = :PROD_ID and STOCK_ID = :STOCK_ID");
 const QString kShopSales = QStringLiteral(
     "select sum(SAL_QTY) from POS_SUB where PROD_ID = :PROD_ID and SAL_DATE starting with :MONTH");
 const QString kOfficeSales = QStringLiteral(
     "select sum(QTY) from SAL_SUB where PROD_ID = :PROD_ID and BILL_DATE starting with :MONTH");
 // Rounded to cents as a double: a cast to a fixed-point type of limited width overflows on a
 // large stored cost and would lose the whole hint.
-const QString kCosts = QStringLiteral("select round(STD_COST, 2), round(AVG_COST, 2) from PRODUCT where PROD_ID = :PROD_ID");
+const QString kCosts = QStringLiteral(
+    "select round(STD_COST, 2), round(AVG_COST, 2) from PRODUCT where PROD_ID = :PROD_ID");
 
 const QString kNoBill = QStringLiteral("單據資料不存在..!");
 
@@ -81,8 +83,9 @@ void BillBrowse::SpeedButton3Click()
     if (m_form.refuseListReload())
         return;
     // A cancelled prompt searches for the empty number, which no bill has.
-    const QString id =
-        m_form.ui().prompt(QStringLiteral("單號搜尋"), QStringLiteral("輸入單號後按Enter確定."), QString()).value_or(QString());
+    const QString id = m_form.ui()
+                           .prompt(QStringLiteral("單號搜尋"), QStringLiteral("輸入單號後按Enter確定."), QString())
+                           .value_or(QString());
     // A text longer than any bill number is no bill's number. Handed to the engine it would
     // fail after the list was closed, and leave the window without a bill list.
     const int longest = m_form.records().CDS_Instorage.field(QStringLiteral("MASTERBILLID")).size();
@@ -102,9 +105,11 @@ void BillBrowse::SpeedButton3Click()
     }
 }
 
-std::optional<QString> BillBrowse::chooseBill(RecordSet& starting, const QString& table, dialogs::LastSearch* lastSearch)
+std::optional<QString> BillBrowse::chooseBill(RecordSet& starting, const QString& table,
+                                              dialogs::LastSearch* lastSearch)
 {
-    dialogs::LookupDialog dialog(m_form.connections().conn1(), m_form.ui(), m_form.hostFolder() + QStringLiteral("Search.ini"));
+    dialogs::LookupDialog dialog(m_form.connections().conn1(), m_form.ui(),
+                                 m_form.hostFolder() + QStringLiteral("Search.ini"));
     DS_Search.setDataSet(&starting);
     dialog.setListSource(DS_Search);
     dialog.setStartingList(starting);
@@ -141,7 +146,8 @@ void BillBrowse::moveToBill(const QString& billId)
 
 void BillBrowse::headerSearch()
 {
-    if (const std::optional<QString> id = chooseBill(m_form.records().CDS_Instorage, QStringLiteral("TOVRA_MASTER"), nullptr))
+    if (const std::optional<QString> id = chooseBill(m_form.records().CDS_Instorage, QStringLiteral("TOVRA_MASTER"),
+                                                     nullptr))
         moveToBill(*id);
 }
 
@@ -186,7 +192,9 @@ void BillBrowse::DataSource1DataChange()
         return;
     m_displaying = true;
     const bool any = !m_header->isEmpty();
-    auto value = [&](const char* field) { return any ? m_header->field(QString::fromLatin1(field)).asString() : QString(); };
+    auto value = [&](const char* field) {
+        return any ? m_header->field(QString::fromLatin1(field)).asString() : QString();
+    };
     try {
         // The bill-date and accounts-date entries follow the header's date pickers (header rules).
         if (m_header->state() == DataSetState::Browse)
@@ -210,8 +218,8 @@ void BillBrowse::showProject(const QString& projectId)
         return;
     // A header without a project matches no row: nothing to ask.
     const QString name = projectId.isEmpty()
-                             ? QString()
-                             : text(m_form.connections().conn1().selectValue(kProjectName, {{QStringLiteral("PROJ_ID"), projectId}}));
+        ? QString()
+        : text(m_form.connections().conn1().selectValue(kProjectName, {{QStringLiteral("PROJ_ID"), projectId}}));
     m_projectKey = projectId;
     if (m_form.model().bsSkinEdit1 != name)
         m_form.updateModel([&name](BillForm::Model& m) { m.bsSkinEdit1 = name; });
@@ -221,9 +229,9 @@ void BillBrowse::showDepartment(const QString& depNo)
 {
     if (m_depKey == depNo)
         return;
-    const QString name =
-        depNo.isEmpty() ? QString()
-                        : text(m_form.connections().conn1().selectValue(kDepartmentName, {{QStringLiteral("DEP_NO"), depNo}}));
+    const QString name = depNo.isEmpty()
+        ? QString()
+        : text(m_form.connections().conn1().selectValue(kDepartmentName, {{QStringLiteral("DEP_NO"), depNo}}));
     m_depKey = depNo;
     if (m_form.model().bsSkinEdit2 != name)
         m_form.updateModel([&name](BillForm::Model& m) { m.bsSkinEdit2 = name; });
@@ -255,10 +263,9 @@ void BillBrowse::showCloseDay(const QString& providerId)
 {
     if (m_providerKey == providerId)
         return;
-    const QString day =
-        providerId.isEmpty()
-            ? QString()
-            : text(m_form.connections().conn1().selectValue(kCloseDay, {{QStringLiteral("PROVIDER_ID"), providerId}}));
+    const QString day = providerId.isEmpty()
+        ? QString()
+        : text(m_form.connections().conn1().selectValue(kCloseDay, {{QStringLiteral("PROVIDER_ID"), providerId}}));
     m_providerKey = providerId;
     // No provider, no closing day or no whole number: the provider closes at the month's end.
     const int closeDay = files::strToIntDef(day.trimmed(), 31);
@@ -273,17 +280,15 @@ void BillBrowse::showCloseDay(const QString& providerId)
 void BillBrowse::bsSkinDBGrid1TitleClick(const QString& fieldName)
 {
     // The line number counts the lines as they stand; their order of entry is KEYINTIME.
-    const QString key = fieldName.compare(QLatin1String("RECID"), Qt::CaseInsensitive) == 0 ? QStringLiteral("KEYINTIME")
-                                                                                             : fieldName;
+    const QString key = fieldName.compare(QLatin1String("RECID"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("KEYINTIME")
+        : fieldName;
     m_form.records().CDS_InstorageSub.setIndexFieldName(key);
 }
 
 // ---- line hints ----
 
-QString BillBrowse::hintMonth(const QDate& today)
-{
-    return files::formatMonth(today.addDays(-31));
-}
+QString BillBrowse::hintMonth(const QDate& today) { return files::formatMonth(today.addDays(-31)); }
 
 BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedColumn)
 {
@@ -297,13 +302,14 @@ BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedC
     }
     const QString productId = lines.field(QStringLiteral("PROD_ID")).asString();
     const QString stockId = m_header && m_header->isActive() && !m_header->isEmpty()
-                                ? m_header->field(QStringLiteral("STOCK_ID")).asString()
-                                : QString();
+        ? m_header->field(QStringLiteral("STOCK_ID")).asString()
+        : QString();
     const QString month = hintMonth(m_form.today());
     // What the hint is made of: the same line, column, product, location and month give the
     // same hint, so moving within one cell sends no query.
-    const QString key = QStringList{qty ? QStringLiteral("Q") : QStringLiteral("C"), QString::number(lines.currentRow()),
-                                    productId, qty ? stockId : QString(), qty ? month : QString()}
+    const QString key = QStringList{qty ? QStringLiteral("Q") : QStringLiteral("C"),
+                                    QString::number(lines.currentRow()), productId, qty ? stockId : QString(),
+                                    qty ? month : QString()}
                             .join(QChar(0x1f));
     if (key == m_hintKey)
         return m_hint;
@@ -326,13 +332,15 @@ BillBrowse::LineHint BillBrowse::quantityHint(const QString& productId, const QS
     const QString month = hintMonth(m_form.today());
     const QVariantMap product{{QStringLiteral("PROD_ID"), productId}};
     const QString now = text(c.selectValue(kProductQty, product));
-    const QString store = text(c.selectValue(kStoreQty, {{QStringLiteral("PROD_ID"), productId}, {QStringLiteral("STOCK_ID"), stockId}}));
+    const QString store = text(
+        c.selectValue(kStoreQty, {{QStringLiteral("PROD_ID"), productId}, {QStringLiteral("STOCK_ID"), stockId}}));
     const QVariantMap sales{{QStringLiteral("PROD_ID"), productId}, {QStringLiteral("MONTH"), month}};
     const QString shop = text(c.selectValue(kShopSales, sales));
     const QString office = text(c.selectValue(kOfficeSales, sales));
-    return {true, QStringLiteral("現有數量: ") + now + QLatin1Char('\r') + QStringLiteral("分倉數量: ") + store +
-                      QLatin1Char('\r') + QStringLiteral("門市銷售: ") + shop + QLatin1Char('\r') +
-                      QStringLiteral("後台銷售: ") + office};
+    return {true,
+            QStringLiteral("現有數量: ") + now + QLatin1Char('\r') + QStringLiteral("分倉數量: ") + store +
+                QLatin1Char('\r') + QStringLiteral("門市銷售: ") + shop + QLatin1Char('\r') +
+                QStringLiteral("後台銷售: ") + office};
 }
 
 BillBrowse::LineHint BillBrowse::costHint(const QString& productId)

@@ -28,10 +28,7 @@ const CommandTable::Command& CommandTable::find(const QString& name) const
     return *it;
 }
 
-bool CommandTable::run(const QString& name) const
-{
-    return find(name).run();
-}
+bool CommandTable::run(const QString& name) const { return find(name).run(); }
 
 bool CommandTable::enabled(const QString& name) const
 {

@@ -21,7 +21,7 @@ public:
     using Enabled = std::function<bool()>;
 
     // ui hears the errors of the commands; it must outlive the table.
-    explicit CommandTable(Ui& ui) : m_ui(ui) {}
+    explicit CommandTable(Ui& ui) : m_ui(ui) { }
     CommandTable(const CommandTable&) = delete;
     CommandTable& operator=(const CommandTable&) = delete;
 

@@ -49,7 +49,10 @@ QString terminalFileKey(const QByteArray& bytes)
 }
 
 DataImports::DataImports(QString hostFolder, BillRecords& records, const BillSettings& settings, Ui& ui)
-    : m_hostFolder(std::move(hostFolder)), m_records(records), m_settings(settings), m_ui(ui)
+    : m_hostFolder(std::move(hostFolder))
+    , m_records(records)
+    , m_settings(settings)
+    , m_ui(ui)
 {
 }
 
@@ -126,10 +129,7 @@ void DataImports::billSaved(const QString& billId)
     }
 }
 
-void DataImports::billCancelled()
-{
-    m_pending.clear();
-}
+void DataImports::billCancelled() { m_pending.clear(); }
 
 // ---- the data terminal ----
 
@@ -223,8 +223,8 @@ void DataImports::importHistory()
         throw Abort();
     }
     const QString provider = m_records.CDS_Instorage.isActive() && !m_records.CDS_Instorage.isEmpty()
-                                 ? m_records.CDS_Instorage.field(QStringLiteral("PROVIDER_ID")).asString()
-                                 : QString();
+        ? m_records.CDS_Instorage.field(QStringLiteral("PROVIDER_ID")).asString()
+        : QString();
     files::IniFile::writeString(m_hostFolder + QStringLiteral("FormSorwel.ini"), QStringLiteral("PUB"),
                                 QStringLiteral("FAC_ID"), provider);
     callModule(kHistoryModule, "ShowSearch");

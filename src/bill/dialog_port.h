@@ -44,7 +44,7 @@ public:
     {
         return line.salePrice;
     }
-    void showPurchaseHistory(db::Connection&, const dialogs::PurchaseHistoryRequest&) override {}
+    void showPurchaseHistory(db::Connection&, const dialogs::PurchaseHistoryRequest&) override { }
 };
 
 }  // namespace tovra::bill

@@ -19,8 +19,8 @@ namespace tovra::bill {
 
 namespace {
 
-const QString kProductForLabel =
-    QStringLiteral("select SALE_PRICE, PSALE_PRICE, prn_code_yn from PRODUCT where prod_id = :prod_id");
+const QString kProductForLabel = QStringLiteral(
+    "select SALE_PRICE, PSALE_PRICE, prn_code_yn from PRODUCT where prod_id = :prod_id");
 const QString kBarList = QStringLiteral("barlist.txt");
 const QString kLabelSettings = QStringLiteral("FormHelvin.ini");
 
@@ -223,8 +223,11 @@ QList<BarLabelLine> ExternalPrograms::buildLabels()
         product.close();
         if (!wanted || count <= 0)
             continue;
-        const BarLabelLine label{lines.valueAt(row, barcode).toString(), lines.valueAt(row, name).toString(), provider,
-                                 labelPriceText(price), labelPriceText(shopPrice),
+        const BarLabelLine label{lines.valueAt(row, barcode).toString(),
+                                 lines.valueAt(row, name).toString(),
+                                 provider,
+                                 labelPriceText(price),
+                                 labelPriceText(shopPrice),
                                  lines.valueAt(row, remark).toString()};
         for (int i = 0; i < count; ++i)
             labels.append(label);
@@ -297,10 +300,7 @@ void ExternalPrograms::headerChanged()
     feedLink(header("PROVIDER_ID"));
 }
 
-void ExternalPrograms::bsSkinPanel1MouseMove()
-{
-    feedLink(header("PROVIDER_ID"));
-}
+void ExternalPrograms::bsSkinPanel1MouseMove() { feedLink(header("PROVIDER_ID")); }
 
 void ExternalPrograms::SpeedButtonNMouseDown()
 {

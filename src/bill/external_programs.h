@@ -28,12 +28,12 @@ class CommandTable;
 
 // One line of barlist.txt, its six fields in the order the label program reads them.
 struct BarLabelLine {
-    QString barcode;    // the line's prod_barcode
-    QString name;       // the line's prod_name
-    QString provider;   // the header's PROVIDER_ID
-    QString price;      // PRODUCT.SALE_PRICE as plain decimal text, empty when null
+    QString barcode;  // the line's prod_barcode
+    QString name;  // the line's prod_name
+    QString provider;  // the header's PROVIDER_ID
+    QString price;  // PRODUCT.SALE_PRICE as plain decimal text, empty when null
     QString shopPrice;  // PRODUCT.PSALE_PRICE, the same
-    QString remark;     // the line's REMARK
+    QString remark;  // the line's REMARK
     bool operator==(const BarLabelLine&) const = default;
 };
 

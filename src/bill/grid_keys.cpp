@@ -7,9 +7,8 @@ namespace tovra::bill {
 const QSet<QString>& lineGridReadOnlyColumns()
 {
     static const QSet<QString> columns{
-        QStringLiteral("RECID"),    QStringLiteral("PROD_NAME"), QStringLiteral("V_UNIT"),
-        QStringLiteral("V_PRICE"),  QStringLiteral("AMT"),       QStringLiteral("DISCOUNT"),
-        QStringLiteral("PROD_SCALE"),
+        QStringLiteral("RECID"), QStringLiteral("PROD_NAME"), QStringLiteral("V_UNIT"),     QStringLiteral("V_PRICE"),
+        QStringLiteral("AMT"),   QStringLiteral("DISCOUNT"),  QStringLiteral("PROD_SCALE"),
     };
     return columns;
 }
@@ -88,7 +87,7 @@ GridMove GridKeys::plannedMove(GridKey key, const QString& currentColumn, int la
 bool GridKeys::onUntypedNewLine() const
 {
     return m_lines.state() == DataSetState::Insert &&
-           m_lines.value(QStringLiteral("TEMPPRODID")).toString().trimmed().isEmpty();
+        m_lines.value(QStringLiteral("TEMPPRODID")).toString().trimmed().isEmpty();
 }
 
 GridMove GridKeys::bsSkinDBGrid1KeyPress(GridKey key, const QString& currentColumn, int lastInputColumn)

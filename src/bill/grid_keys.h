@@ -17,36 +17,36 @@ namespace tovra::bill {
 const QSet<QString>& lineGridReadOnlyColumns();
 
 enum class GridKey {
-    Enter,   // moves on to the next input column
-    Tab,     // the same as Enter
-    Down,    // on the last line (or in an empty grid) a new line after it; elsewhere the grid's own
+    Enter,  // moves on to the next input column
+    Tab,  // the same as Enter
+    Down,  // on the last line (or in an empty grid) a new line after it; elsewhere the grid's own
     Insert,  // a new line before the current one
-    Other,   // any other key typed
+    Other,  // any other key typed
 };
 
 enum class GridKeySource {
     LineGrid,  // bsSkinDBGrid1
-    HeaderBox, // the header boxes of EMPLOYEE_NAME, EMPLOYEE_ID, REC_MEM, REC_ADD, REC_PHONE
+    HeaderBox,  // the header boxes of EMPLOYEE_NAME, EMPLOYEE_ID, REC_MEM, REC_ADD, REC_PHONE
 };
 
 struct GridKeyInput {
     GridKeySource source = GridKeySource::LineGrid;
     GridKey key = GridKey::Enter;
-    QString currentColumn;        // the grid's current column, a field name
-    int lastInputColumn = 15;     // index into columns; out of range means the last column
-    QStringList columns;          // the grid's columns in order
-    QSet<QString> readOnly;       // columns that take no typing
-    bool noLines = false;         // the grid holds no line yet (it has no current column then)
-    bool lastLine = false;        // the current line is the last one
+    QString currentColumn;  // the grid's current column, a field name
+    int lastInputColumn = 15;  // index into columns; out of range means the last column
+    QStringList columns;  // the grid's columns in order
+    QSet<QString> readOnly;  // columns that take no typing
+    bool noLines = false;  // the grid holds no line yet (it has no current column then)
+    bool lastLine = false;  // the current line is the last one
 };
 
 struct GridMove {
-    bool focusNext = false; // a header box: the focus goes on to the next box
+    bool focusNext = false;  // a header box: the focus goes on to the next box
     bool nextLine = false;  // the entry goes on to the next line (a new one after the last)
-    QString column;         // the column to make current; empty: the column stays
-    bool insertLine = false; // a new line goes in before the current one
+    QString column;  // the column to make current; empty: the column stays
+    bool insertLine = false;  // a new line goes in before the current one
     bool openCell = false;  // the column opens for typing: a new line's entry starts there
-    bool typeKey = false;   // the key typed goes into the opened cell
+    bool typeKey = false;  // the key typed goes into the opened cell
     bool operator==(const GridMove&) const = default;
 };
 
@@ -64,7 +64,7 @@ GridMove GridKeyMove(const GridKeyInput& in);
 class GridKeys {
 public:
     // lines and header must outlive this object.
-    GridKeys(RecordSet& lines, RecordSet& header) : m_lines(lines), m_header(header) {}
+    GridKeys(RecordSet& lines, RecordSet& header) : m_lines(lines), m_header(header) { }
 
     // The move of GridKeyMove for the line grid where the lines stand now, with nothing changed:
     // the window asks first whether a key is the grid keys' at all.

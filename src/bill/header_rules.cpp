@@ -43,11 +43,14 @@ QString shownDate(const Field& f)
 }  // namespace
 
 HeaderRules::HeaderRules(BillForm& form, BillNumbering& numbering)
-    : m_form(form), m_numbering(numbering), m_header(&form.records().CDS_Instorage)
+    : m_form(form)
+    , m_numbering(numbering)
+    , m_header(&form.records().CDS_Instorage)
 {
     RecordSet& h = *m_header;
-    h.field(QStringLiteral("BILL_DATE"))
-        .setOnValidate([this](Field& f) { m_numbering.CDS_InstorageBILL_DATEValidate(f); });
+    h.field(QStringLiteral("BILL_DATE")).setOnValidate([this](Field& f) {
+        m_numbering.CDS_InstorageBILL_DATEValidate(f);
+    });
     h.field(QStringLiteral("PROVIDER_ID")).setOnValidate([this](Field& f) { CDS_InstoragePROVIDER_IDValidate(f); });
     h.field(QStringLiteral("EMPLOYEE_ID")).setOnValidate([this](Field& f) { CDS_InstorageEMPLOYEE_IDValidate(f); });
     h.field(QStringLiteral("PROJ_ID")).setOnValidate([this](Field& f) { CDS_InstoragePROJ_IDValidate(f); });
@@ -172,10 +175,8 @@ void HeaderRules::CDS_InstoragePROJ_IDValidate(Field& field)
 {
     if (!m_header->isEditing())
         return;
-    const QString name = m_form.connections()
-                             .conn1()
-                             .selectValue(kProject, {{QStringLiteral("PROJ_ID"), field.asString()}})
-                             .toString();
+    const QString name =
+        m_form.connections().conn1().selectValue(kProject, {{QStringLiteral("PROJ_ID"), field.asString()}}).toString();
     m_form.updateModel([&name](BillForm::Model& m) { m.bsSkinEdit1 = name; });
 }
 
@@ -190,7 +191,8 @@ std::optional<QDate> HeaderRules::entryDate(const QString& text)
     const QStringList parts = t.split(QLatin1Char('/'));
     if (parts.size() != 3)
         return std::nullopt;
-    const QString compact = parts[0].trimmed() + QLatin1Char('/') + parts[1].trimmed() + QLatin1Char('/') + parts[2].trimmed();
+    const QString compact = parts[0].trimmed() + QLatin1Char('/') + parts[1].trimmed() + QLatin1Char('/') +
+        parts[2].trimmed();
     const QRegularExpressionMatch m = form.match(compact);
     if (!m.hasMatch())
         return std::nullopt;
@@ -225,10 +227,7 @@ void HeaderRules::bsSkinDBDateEdit1Change(const QString& shownDate)
     m_form.setMaskEdit2(m_form.model().MaskEdit1);
 }
 
-void HeaderRules::bsSkinDBDateEdit2Change(const QString& shownDate)
-{
-    m_form.setMaskEdit2(shownDate);
-}
+void HeaderRules::bsSkinDBDateEdit2Change(const QString& shownDate) { m_form.setMaskEdit2(shownDate); }
 
 void HeaderRules::bsSkinDBRadioGroup1Change(const QString& arrivalMode)
 {
@@ -369,7 +368,8 @@ void HeaderRules::CDS_InstorageBeforePost()
             h.setValue(QStringLiteral("IDISCOUNT"), 100.0);
         checkLinesBeforeNumber();
         if (newBill)
-            h.setValue(QStringLiteral("MASTERBILLID"), m_numbering.allocate(h.field(QStringLiteral("BILL_DATE")).asString()));
+            h.setValue(QStringLiteral("MASTERBILLID"),
+                       m_numbering.allocate(h.field(QStringLiteral("BILL_DATE")).asString()));
     } catch (const db::DbError& e) {
         // A shop's server that restarted broke the attachments: the next try attaches afresh.
         m_form.connections().recoverFrom(e);

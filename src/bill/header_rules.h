@@ -65,9 +65,10 @@ private:
     // every stored line assigns to the header need no date parsed again.
     void valueChanged(int, int field, ChangeOrigin) override
     {
-        if (m_header && (field == m_header->fieldIndex(QStringLiteral("BILL_DATE")) ||
-                         field == m_header->fieldIndex(QStringLiteral("ACC_DATE")) ||
-                         field == m_header->fieldIndex(QStringLiteral("FR_FLAG"))))
+        if (m_header &&
+            (field == m_header->fieldIndex(QStringLiteral("BILL_DATE")) ||
+             field == m_header->fieldIndex(QStringLiteral("ACC_DATE")) ||
+             field == m_header->fieldIndex(QStringLiteral("FR_FLAG"))))
             followHeader();
     }
     void resetDone() override { followHeader(); }

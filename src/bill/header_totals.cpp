@@ -5,11 +5,11 @@
 namespace tovra::bill {
 
 HeaderTotals::HeaderTotals(BillRecords& records, const BillSettings& settings, const BillState& state)
-    : m_records(records),
-      m_header(records.CDS_Instorage),
-      m_lines(records.CDS_InstorageSub),
-      m_settings(settings),
-      m_state(state)
+    : m_records(records)
+    , m_header(records.CDS_Instorage)
+    , m_lines(records.CDS_InstorageSub)
+    , m_settings(settings)
+    , m_state(state)
 {
     auto header = [this](const char* name) { return &m_header.field(QString::fromLatin1(name)); };
     m_h = HeaderFields{header("TAX_KIND"), header("IDISCOUNT"), header("TOTAL_MONEY"), header("TOTAL_DISCOUNT"),
@@ -20,8 +20,9 @@ HeaderTotals::HeaderTotals(BillRecords& records, const BillSettings& settings, c
     // The tax-kind radio group writes TAX_KIND as soon as the clerk picks a kind; without this
     // rule the totals kept the old kind's figures and a bill saved then stored them.
     m_h.TAX_KIND->setOnValidate([this](Field& f) { bsSkinDBRadioGroup2Change(f.asString()); });
-    m_header.field(QStringLiteral("TOTAL_DISCOUNT2"))
-        .setOnValidate([this](Field& f) { CDS_InstorageTOTAL_DISCOUNT2Validate(f); });
+    m_header.field(QStringLiteral("TOTAL_DISCOUNT2")).setOnValidate([this](Field& f) {
+        CDS_InstorageTOTAL_DISCOUNT2Validate(f);
+    });
 }
 
 void HeaderTotals::RecalcTotals()

@@ -4,19 +4,19 @@ namespace tovra::bill {
 
 namespace {
 
-void add(Assignments &list, const char *field, const std::optional<double> &value)
+void add(Assignments& list, const char* field, const std::optional<double>& value)
 {
     if (value)
         list.append({QString::fromLatin1(field), QVariant(*value)});
 }
 
-void add(Assignments &list, const char *field, const std::optional<QString> &value)
+void add(Assignments& list, const char* field, const std::optional<QString>& value)
 {
     if (value)
         list.append({QString::fromLatin1(field), QVariant(*value)});
 }
 
-} // namespace
+}  // namespace
 
 LookupMode LookupModeFromProdCode(int prodCode)
 {
@@ -30,10 +30,7 @@ LookupMode LookupModeFromProdCode(int prodCode)
     }
 }
 
-QString PercentText(double wholeNumber)
-{
-    return WholeNumberText(wholeNumber) + QLatin1Char('%');
-}
+QString PercentText(double wholeNumber) { return WholeNumberText(wholeNumber) + QLatin1Char('%'); }
 
 // --- amount ----------------------------------------------------------------
 
@@ -44,7 +41,7 @@ Assignments AmountRuleResult::assignments() const
     return list;
 }
 
-AmountRuleResult AmountRule(const AmountRuleInput &in)
+AmountRuleResult AmountRule(const AmountRuleInput& in)
 {
     if (in.mode == LookupMode::Other)
         return {};
@@ -53,12 +50,9 @@ AmountRuleResult AmountRule(const AmountRuleInput &in)
 
 // --- discount --------------------------------------------------------------
 
-Assignments DiscountRuleResult::assignments() const
-{
-    return {{QStringLiteral("V_PRICE"), QVariant(vPrice)}};
-}
+Assignments DiscountRuleResult::assignments() const { return {{QStringLiteral("V_PRICE"), QVariant(vPrice)}}; }
 
-DiscountRuleResult DiscountRule(const DiscountRuleInput &in)
+DiscountRuleResult DiscountRule(const DiscountRuleInput& in)
 {
     const double u = in.uDis.value_or(100.0);
     return {in.bPrice * u / 100.0};
@@ -66,7 +60,7 @@ DiscountRuleResult DiscountRule(const DiscountRuleInput &in)
 
 // --- unit ------------------------------------------------------------------
 
-std::optional<double> BaseUnitsPerUnit(const QString &vUnit, const LineUnits &units)
+std::optional<double> BaseUnitsPerUnit(const QString& vUnit, const LineUnits& units)
 {
     // Exact text, base unit first: a product whose pack carries the base
     // unit's name is priced as the base unit.
@@ -86,13 +80,13 @@ Assignments UnitRuleResult::assignments() const
     return list;
 }
 
-UnitRuleResult UnitRule(const UnitRuleInput &in)
+UnitRuleResult UnitRule(const UnitRuleInput& in)
 {
     if (in.mode != LookupMode::PackUnit)
         return {};
     // Same order as BaseUnitsPerUnit, but the cost is multiplied by each
     // factor in turn (STD_COST x PACK1_QTY x PACK2_QTY, left to right).
-    const LineUnits &u = in.units;
+    const LineUnits& u = in.units;
     if (in.vUnit == u.unitName)
         return {in.stdCost};
     if (in.vUnit == u.pack1Name)
@@ -111,7 +105,7 @@ Assignments CostRuleResult::assignments() const
     return list;
 }
 
-CostRuleResult CostRule(const CostRuleInput &in)
+CostRuleResult CostRule(const CostRuleInput& in)
 {
     switch (in.mode) {
     case LookupMode::PackUnit:
@@ -151,7 +145,7 @@ Assignments LinePostingResult::assignments() const
     return list;
 }
 
-LinePostingResult LinePosting(const LinePostingInput &in)
+LinePostingResult LinePosting(const LinePostingInput& in)
 {
     LinePostingResult out;
 
@@ -215,4 +209,4 @@ std::optional<Refusal> LineEditGuard(bool headerEditingOrInserting)
     return Refusal{kEnterEditModeFirst};
 }
 
-} // namespace tovra::bill
+}  // namespace tovra::bill

@@ -28,7 +28,7 @@ namespace tovra::bill {
 struct FieldAssignment {
     QString field;
     QVariant value;
-    bool operator==(const FieldAssignment &) const = default;
+    bool operator==(const FieldAssignment&) const = default;
 };
 using Assignments = QList<FieldAssignment>;
 
@@ -36,7 +36,7 @@ using Assignments = QList<FieldAssignment>;
 // then the operation in progress is aborted.
 struct Refusal {
     QString text;
-    bool operator==(const Refusal &) const = default;
+    bool operator==(const Refusal&) const = default;
 };
 
 // The product lookup mode of the settings' PROD_CODE: 0 (also empty) looks up
@@ -57,14 +57,14 @@ QString PercentText(double wholeNumber);
 // Other lookup mode: assigns nothing.
 struct AmountRuleInput {
     LookupMode mode = LookupMode::PackUnit;
-    double vQty = 0;   // V_QTY (new value when V_QTY is the field assigned)
-    double vPrice = 0; // V_PRICE (new value when V_PRICE is the field assigned)
+    double vQty = 0;  // V_QTY (new value when V_QTY is the field assigned)
+    double vPrice = 0;  // V_PRICE (new value when V_PRICE is the field assigned)
 };
 struct AmountRuleResult {
-    std::optional<double> amt; // AMT
+    std::optional<double> amt;  // AMT
     Assignments assignments() const;
 };
-AmountRuleResult AmountRule(const AmountRuleInput &in);
+AmountRuleResult AmountRule(const AmountRuleInput& in);
 
 // ---------------------------------------------------------------------------
 // Discount rule: B_PRICE or U_DIS assigned, in every lookup mode.
@@ -72,14 +72,14 @@ AmountRuleResult AmountRule(const AmountRuleInput &in);
 // (0 stays 0: a line whose U_DIS is 0 costs nothing).
 // Sets off: the V_PRICE rule (AmountRule).
 struct DiscountRuleInput {
-    double bPrice = 0;          // B_PRICE
-    std::optional<double> uDis; // U_DIS; empty counts as 100
+    double bPrice = 0;  // B_PRICE
+    std::optional<double> uDis;  // U_DIS; empty counts as 100
 };
 struct DiscountRuleResult {
-    double vPrice = 0; // V_PRICE
+    double vPrice = 0;  // V_PRICE
     Assignments assignments() const;
 };
-DiscountRuleResult DiscountRule(const DiscountRuleInput &in);
+DiscountRuleResult DiscountRule(const DiscountRuleInput& in);
 
 // ---------------------------------------------------------------------------
 // Units of a line, compared as exact text in this order: base unit, pack-1,
@@ -87,14 +87,14 @@ DiscountRuleResult DiscountRule(const DiscountRuleInput &in);
 // pack-2. An empty name is compared like any other text.
 struct LineUnits {
     QString unitName;  // UNITNAME
-    QString pack1Name; // PACK1_NAME
-    double pack1Qty = 0; // PACK1_QTY
-    QString pack2Name; // PACK2_NAME
-    double pack2Qty = 0; // PACK2_QTY
+    QString pack1Name;  // PACK1_NAME
+    double pack1Qty = 0;  // PACK1_QTY
+    QString pack2Name;  // PACK2_NAME
+    double pack2Qty = 0;  // PACK2_QTY
 };
 // Base units per unit entered for vUnit, or none when vUnit names none of the
 // three units.
-std::optional<double> BaseUnitsPerUnit(const QString &vUnit, const LineUnits &units);
+std::optional<double> BaseUnitsPerUnit(const QString& vUnit, const LineUnits& units);
 
 // Unit rule: V_UNIT assigned; pack-unit lookup only.
 // Assigns: B_PRICE := STD_COST x base units of the unit (1, PACK1_QTY or
@@ -104,15 +104,15 @@ std::optional<double> BaseUnitsPerUnit(const QString &vUnit, const LineUnits &un
 // Sets off: the B_PRICE rule (DiscountRule), and through it AmountRule.
 struct UnitRuleInput {
     LookupMode mode = LookupMode::PackUnit;
-    QString vUnit; // V_UNIT (new value)
+    QString vUnit;  // V_UNIT (new value)
     LineUnits units;
-    double stdCost = 0; // STD_COST: cost per base unit
+    double stdCost = 0;  // STD_COST: cost per base unit
 };
 struct UnitRuleResult {
-    std::optional<double> bPrice; // B_PRICE
+    std::optional<double> bPrice;  // B_PRICE
     Assignments assignments() const;
 };
-UnitRuleResult UnitRule(const UnitRuleInput &in);
+UnitRuleResult UnitRule(const UnitRuleInput& in);
 
 // ---------------------------------------------------------------------------
 // Cost rule: STD_COST assigned. Shows a margin figure in DISCOUNT while the
@@ -126,14 +126,14 @@ UnitRuleResult UnitRule(const UnitRuleInput &in);
 //   other lookup mode:    nothing.
 struct CostRuleInput {
     LookupMode mode = LookupMode::PackUnit;
-    double stdCost = 0;   // STD_COST (new value)
-    double salePrice = 0; // SALE_PRICE
+    double stdCost = 0;  // STD_COST (new value)
+    double salePrice = 0;  // SALE_PRICE
 };
 struct CostRuleResult {
-    std::optional<QString> discount; // DISCOUNT
+    std::optional<QString> discount;  // DISCOUNT
     Assignments assignments() const;
 };
-CostRuleResult CostRule(const CostRuleInput &in);
+CostRuleResult CostRule(const CostRuleInput& in);
 
 // Gross margin text of a posted line: R((SALE_PRICE - STD_COST) x 100 /
 // SALE_PRICE) "%", "100%" when SALE_PRICE is 0.
@@ -161,34 +161,34 @@ QString GrossMarginText(double salePrice, double stdCost);
 // overwritten by step 4, so the wiring may let the cascade run as it will.
 struct LinePostingInput {
     LookupMode mode = LookupMode::PackUnit;
-    int totalKind = 0; // TOTAL_KIND setting
-    double vQty = 0;       // V_QTY
-    double vPrice = 0;     // V_PRICE
-    double amt = 0;        // AMT as stored
-    QString vUnit;         // V_UNIT
+    int totalKind = 0;  // TOTAL_KIND setting
+    double vQty = 0;  // V_QTY
+    double vPrice = 0;  // V_PRICE
+    double amt = 0;  // AMT as stored
+    QString vUnit;  // V_UNIT
     LineUnits units;
-    double packQty = 0;    // PACK_QTY (sales package)
-    double vGiveQty = 0;   // V_GIVE_QTY
-    double qty = 0;        // QTY as stored
-    double giveQty = 0;    // give_qty as stored
-    double stdCost = 0;    // STD_COST as stored
+    double packQty = 0;  // PACK_QTY (sales package)
+    double vGiveQty = 0;  // V_GIVE_QTY
+    double qty = 0;  // QTY as stored
+    double giveQty = 0;  // give_qty as stored
+    double stdCost = 0;  // STD_COST as stored
     double salePrice = 0;  // SALE_PRICE
-    double oldQty = 0;     // OLD_QTY
-    QString taxKind;       // the line's TAX_KIND
-    double freeTax = 0;    // FREE_TAX as stored
+    double oldQty = 0;  // OLD_QTY
+    QString taxKind;  // the line's TAX_KIND
+    double freeTax = 0;  // FREE_TAX as stored
 };
 struct LinePostingResult {
-    std::optional<double> amt;       // AMT
-    std::optional<double> qty;       // QTY
-    std::optional<double> giveQty;   // give_qty
-    std::optional<double> stdCost;   // STD_COST (sets off CostRule)
-    std::optional<QString> discount; // DISCOUNT
-    double newQty = 0;               // NEW_QTY
-    std::optional<double> freeTax;   // FREE_TAX
-    double freeAmt = 0;              // FREE_AMT
+    std::optional<double> amt;  // AMT
+    std::optional<double> qty;  // QTY
+    std::optional<double> giveQty;  // give_qty
+    std::optional<double> stdCost;  // STD_COST (sets off CostRule)
+    std::optional<QString> discount;  // DISCOUNT
+    double newQty = 0;  // NEW_QTY
+    std::optional<double> freeTax;  // FREE_TAX
+    double freeAmt = 0;  // FREE_AMT
     Assignments assignments() const;
 };
-LinePostingResult LinePosting(const LinePostingInput &in);
+LinePostingResult LinePosting(const LinePostingInput& in);
 
 // ---------------------------------------------------------------------------
 // Edit guard: a line is about to be added or changed. While the header is
@@ -197,4 +197,4 @@ LinePostingResult LinePosting(const LinePostingInput &in);
 std::optional<Refusal> LineEditGuard(bool headerEditingOrInserting);
 inline const QString kEnterEditModeFirst = QStringLiteral("請先進入修改模式...!");
 
-} // namespace tovra::bill
+}  // namespace tovra::bill

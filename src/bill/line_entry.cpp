@@ -79,24 +79,26 @@ std::optional<QString> costSlipText(double lineCost, double latestCost, double f
         .arg(QString::number(lineCost, 'f', 2), QString::number(latestCost, 'f', 2), QString::number(factor));
 }
 
-LineEntry::LineEntry(Parts parts, QString hostFolder, std::function<int()> codeKind,
-                     std::function<QString()> billKind, QObject* parent)
-    : QObject(parent),
-      m_records(parts.records),
-      m_lines(parts.records.CDS_InstorageSub),
-      m_header(parts.records.CDS_Instorage),
-      m_settings(parts.settings),
-      m_state(parts.state),
-      m_index(parts.index),
-      m_unitMenu(parts.unitMenu),
-      m_ui(parts.ui),
-      m_hostFolder(std::move(hostFolder)),
-      m_codeKind(std::move(codeKind)),
-      m_billKind(std::move(billKind)),
-      m_lookups(parts.connections),
-      m_pricing(parts.records, parts.state, parts.connections)
+LineEntry::LineEntry(Parts parts, QString hostFolder, std::function<int()> codeKind, std::function<QString()> billKind,
+                     QObject* parent)
+    : QObject(parent)
+    , m_records(parts.records)
+    , m_lines(parts.records.CDS_InstorageSub)
+    , m_header(parts.records.CDS_Instorage)
+    , m_settings(parts.settings)
+    , m_state(parts.state)
+    , m_index(parts.index)
+    , m_unitMenu(parts.unitMenu)
+    , m_ui(parts.ui)
+    , m_hostFolder(std::move(hostFolder))
+    , m_codeKind(std::move(codeKind))
+    , m_billKind(std::move(billKind))
+    , m_lookups(parts.connections)
+    , m_pricing(parts.records, parts.state, parts.connections)
 {
-    m_lines.field(QStringLiteral("TEMPPRODID")).setOnValidate([this](Field& f) { CDS_InstorageSubTEMPPRODIDValidate(f); });
+    m_lines.field(QStringLiteral("TEMPPRODID")).setOnValidate([this](Field& f) {
+        CDS_InstorageSubTEMPPRODIDValidate(f);
+    });
     m_lines.field(QStringLiteral("PROD_ID")).setOnValidate([this](Field& f) { CDS_InstorageSubPROD_IDValidate(f); });
     m_lines.field(QStringLiteral("STOCK_ID")).setOnValidate([this](Field& f) { CDS_InstorageSubSTOCK_IDValidate(f); });
     m_keyField = m_lines.fieldIndex(QStringLiteral("KEYINTIME"));
@@ -113,10 +115,7 @@ Field& LineEntry::lineField(const char* name)
     return *f;
 }
 
-void LineEntry::set(const char* field, const QVariant& value)
-{
-    lineField(field).setValue(value);
-}
+void LineEntry::set(const char* field, const QVariant& value) { lineField(field).setValue(value); }
 
 QVariant LineEntry::header(const char* field)
 {
@@ -194,7 +193,8 @@ void LineEntry::packUnitLookup(const QString& code)
 {
     QString priceCode = code;
     m_state.MatchedUnit.clear();
-    if (const std::optional<ProductRow> row = m_lookups.byCode(codeKindFromIndex(m_codeKind ? m_codeKind() : 0), code)) {
+    if (const std::optional<ProductRow> row = m_lookups.byCode(codeKindFromIndex(m_codeKind ? m_codeKind() : 0),
+                                                               code)) {
         m_state.MatchedUnit = row->text("UNITNAME");
         set("PROD_ID", row->value("PROD_ID"));
     } else {
@@ -317,15 +317,9 @@ void LineEntry::Timer2Timer()
     });
 }
 
-void LineEntry::newProductFromGrid()
-{
-    callProductModule(QStringLiteral("Mirelo"));
-}
+void LineEntry::newProductFromGrid() { callProductModule(QStringLiteral("Mirelo")); }
 
-void LineEntry::newProviderFromHeader()
-{
-    callProductModule(QStringLiteral("Quenda"));
-}
+void LineEntry::newProviderFromHeader() { callProductModule(QStringLiteral("Quenda")); }
 
 void LineEntry::registerCommands(CommandTable& commands)
 {
@@ -460,10 +454,7 @@ void LineEntry::CDS_InstorageSubSTOCK_IDValidate(Field& field)
         m_stockFoundInImport.reset();
 }
 
-void LineEntry::orderImportBegins()
-{
-    m_stockFoundInImport.reset();
-}
+void LineEntry::orderImportBegins() { m_stockFoundInImport.reset(); }
 
 // ---- the cost-slip mark --------------------------------------------------------------------
 
@@ -476,8 +467,9 @@ std::optional<QString> LineEntry::costSlipHint(int row) const
     const LookupMode mode = LookupModeFromProdCode(m_settings.PROD_CODE);
     std::optional<double> perUnit;
     if (mode == LookupMode::PackUnit) {
-        perUnit = BaseUnitsPerUnit(text("V_UNIT"), {text("UNITNAME"), text("PACK1_NAME"), NumberOrZero(value("PACK1_QTY")),
-                                                    text("PACK2_NAME"), NumberOrZero(value("PACK2_QTY"))});
+        perUnit = BaseUnitsPerUnit(text("V_UNIT"),
+                                   {text("UNITNAME"), text("PACK1_NAME"), NumberOrZero(value("PACK1_QTY")),
+                                    text("PACK2_NAME"), NumberOrZero(value("PACK2_QTY"))});
     } else if (mode == LookupMode::SalesPackage) {
         const double packQty = NumberOrZero(value("PACK_QTY"));
         perUnit = packQty != 0 ? packQty : 1.0;

@@ -8,25 +8,21 @@ namespace tovra::bill {
 
 namespace {
 
-double number(const Field* f)
-{
-    return NumberOrZero(f->value());
-}
+double number(const Field* f) { return NumberOrZero(f->value()); }
 
 }  // namespace
 
 LineRules::LineRules(BillRecords& records, const BillSettings& settings, Ui& ui)
-    : m_lines(records.CDS_InstorageSub),
-      m_header(records.CDS_Instorage),
-      m_settings(settings),
-      m_ui(ui)
+    : m_lines(records.CDS_InstorageSub)
+    , m_header(records.CDS_Instorage)
+    , m_settings(settings)
+    , m_ui(ui)
 {
     auto line = [this](const char* name) { return &m_lines.field(QString::fromLatin1(name)); };
-    m_f = LineFields{line("V_QTY"),      line("V_PRICE"),   line("B_PRICE"),    line("U_DIS"),
-                     line("V_UNIT"),     line("STD_COST"),  line("AMT"),        line("UNITNAME"),
-                     line("PACK1_NAME"), line("PACK1_QTY"), line("PACK2_NAME"), line("PACK2_QTY"),
-                     line("PACK_QTY"),   line("QTY"),       line("V_GIVE_QTY"), line("give_qty"),
-                     line("SALE_PRICE"), line("OLD_QTY"),   line("TAX_KIND"),   line("FREE_TAX")};
+    m_f = LineFields{line("V_QTY"),      line("V_PRICE"),    line("B_PRICE"),  line("U_DIS"),      line("V_UNIT"),
+                     line("STD_COST"),   line("AMT"),        line("UNITNAME"), line("PACK1_NAME"), line("PACK1_QTY"),
+                     line("PACK2_NAME"), line("PACK2_QTY"),  line("PACK_QTY"), line("QTY"),        line("V_GIVE_QTY"),
+                     line("give_qty"),   line("SALE_PRICE"), line("OLD_QTY"),  line("TAX_KIND"),   line("FREE_TAX")};
 
     m_f.V_QTY->setOnValidate([this](Field& f) { CDS_InstorageSubV_QTYValidate(f); });
     m_f.V_PRICE->setOnValidate([this](Field& f) { CDS_InstorageSubV_PRICEValidate(f); });
@@ -38,8 +34,8 @@ LineRules::LineRules(BillRecords& records, const BillSettings& settings, Ui& ui)
 
 LineUnits LineRules::lineUnits() const
 {
-    return {m_f.UNITNAME->asString(), m_f.PACK1_NAME->asString(), number(m_f.PACK1_QTY),
-            m_f.PACK2_NAME->asString(), number(m_f.PACK2_QTY)};
+    return {m_f.UNITNAME->asString(), m_f.PACK1_NAME->asString(), number(m_f.PACK1_QTY), m_f.PACK2_NAME->asString(),
+            number(m_f.PACK2_QTY)};
 }
 
 // ---- field rules -------------------------------------------------------------------------------
@@ -69,14 +65,12 @@ void LineRules::CDS_InstorageSubU_DISValidate(Field& field)
 
 void LineRules::CDS_InstorageSubV_UNITValidate(Field& field)
 {
-    applyAssignments(m_lines,
-                     UnitRule({mode(), field.asString(), lineUnits(), number(m_f.STD_COST)}).assignments());
+    applyAssignments(m_lines, UnitRule({mode(), field.asString(), lineUnits(), number(m_f.STD_COST)}).assignments());
 }
 
 void LineRules::CDS_InstorageSubSTD_COSTValidate(Field& field)
 {
-    applyAssignments(m_lines,
-                     CostRule({mode(), NumberOrZero(field.value()), number(m_f.SALE_PRICE)}).assignments());
+    applyAssignments(m_lines, CostRule({mode(), NumberOrZero(field.value()), number(m_f.SALE_PRICE)}).assignments());
 }
 
 // ---- line events -------------------------------------------------------------------------------

@@ -29,12 +29,12 @@ public:
     LineRules& operator=(const LineRules&) = delete;
 
     // ---- field rules (installed by the constructor) ----
-    void CDS_InstorageSubV_QTYValidate(Field& field);    // AMT
+    void CDS_InstorageSubV_QTYValidate(Field& field);  // AMT
     void CDS_InstorageSubV_PRICEValidate(Field& field);  // AMT
     void CDS_InstorageSubB_PRICEValidate(Field& field);  // V_PRICE
-    void CDS_InstorageSubU_DISValidate(Field& field);    // V_PRICE
-    void CDS_InstorageSubV_UNITValidate(Field& field);   // B_PRICE
-    void CDS_InstorageSubSTD_COSTValidate(Field& field); // DISCOUNT
+    void CDS_InstorageSubU_DISValidate(Field& field);  // V_PRICE
+    void CDS_InstorageSubV_UNITValidate(Field& field);  // B_PRICE
+    void CDS_InstorageSubSTD_COSTValidate(Field& field);  // DISCOUNT
 
     // ---- line events (set by wireLineEvents) ----
     // Edit guard: while the header is only viewed, warns "請先進入修改模式...!" and refuses a new
@@ -56,9 +56,9 @@ private:
 
     // The fields the rules read, found once.
     struct LineFields {
-        Field *V_QTY, *V_PRICE, *B_PRICE, *U_DIS, *V_UNIT, *STD_COST, *AMT, *UNITNAME, *PACK1_NAME,
-            *PACK1_QTY, *PACK2_NAME, *PACK2_QTY, *PACK_QTY, *QTY, *V_GIVE_QTY, *give_qty, *SALE_PRICE,
-            *OLD_QTY, *TAX_KIND, *FREE_TAX;
+        Field *V_QTY, *V_PRICE, *B_PRICE, *U_DIS, *V_UNIT, *STD_COST, *AMT, *UNITNAME, *PACK1_NAME, *PACK1_QTY,
+            *PACK2_NAME, *PACK2_QTY, *PACK_QTY, *QTY, *V_GIVE_QTY, *give_qty, *SALE_PRICE, *OLD_QTY, *TAX_KIND,
+            *FREE_TAX;
     } m_f;
 };
 

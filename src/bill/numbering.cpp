@@ -44,7 +44,9 @@ QString formatBillNumber(int instorageId, const QString& billDate, const QString
 }
 
 BillNumbering::BillNumbering(BillConnections& connections, const BillSettings& settings)
-    : m_connections(connections), m_settings(settings), m_backOff(lockConflictBackOff)
+    : m_connections(connections)
+    , m_settings(settings)
+    , m_backOff(lockConflictBackOff)
 {
 }
 

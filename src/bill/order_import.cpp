@@ -31,14 +31,14 @@ const QString kOpenOf1 = QStringLiteral(
 
 // The order's header (A), line (B) and product (C) side by side; a name read from the row is
 // its first occurrence in that order. Every line not yet received with its gift, as entered.
-const QString kOrderLines = QStringLiteral(
-    "SELECT a.*,b.*,c.* FROM BUYBILL_SUB B LEFT OUTER JOIN BUYBILL_MASTER A \n"
-    "ON A.MASTERBILLID = B.MASTERBILLID \n"
-    " left outer join product c \n"
-    " on c.prod_id = b.prod_id \n"
-    "WHERE A.MASTERBILLID = :MASTERBILLID ");
+const QString kOrderLines = QStringLiteral("SELECT a.*,b.*,c.* FROM BUYBILL_SUB B LEFT OUTER JOIN BUYBILL_MASTER A \n"
+                                           "ON A.MASTERBILLID = B.MASTERBILLID \n"
+                                           " left outer join product c \n"
+                                           " on c.prod_id = b.prod_id \n"
+                                           "WHERE A.MASTERBILLID = :MASTERBILLID ");
 const QString kOrderProvider = QStringLiteral("AND A.PROVIDER_ID = :PROVIDER_ID ");
-const QString kOrderOpen = QStringLiteral("AND A.DISABLE_FLAG = 'False' AND B.IN_QTY < B.QTY + b.give_qty \norder by b.keyintime");
+const QString kOrderOpen = QStringLiteral(
+    "AND A.DISABLE_FLAG = 'False' AND B.IN_QTY < B.QTY + b.give_qty \norder by b.keyintime");
 
 const QString kProgress = QStringLiteral("採購單轉入中...");
 
@@ -51,17 +51,28 @@ struct LineCopy {
 // In this order: each assignment runs its field's rule, and later rules read what the earlier
 // ones stored.
 const LineCopy kCopies[] = {
-    {"TEMPPRODID", "TEMPPRODID", Copy::Value}, {"PROD_ID", "PROD_ID", Copy::Value},
-    {"PROD_NAME", "PROD_NAME", Copy::Value},   {"PROD_SCALE", "PROD_SCALE", Copy::Text},
-    {"PROD_BARCODE", "PROD_BARCODE", Copy::Text}, {"SALE_PRICE", "SALE_PRICE", Copy::Value},
-    {"QTY", "QTY", Copy::Value},               {"V_QTY", "V_QTY", Copy::Value},
-    {"STD_COST", "STD_COST", Copy::Value},     {"AMT", "AMT", Copy::Value},
-    {"PACK1", "PACK1_NAME", Copy::Text},       {"PACK2", "PACK2_NAME", Copy::Text},
-    {"PACK1_QTY", "PACK1_QTY", Copy::Value},   {"PACK2_QTY", "PACK2_QTY", Copy::Value},
-    {"PD_ITEMID", "PD_ITEMID", Copy::Text},    {"STOCK_QTY", "STOCK_QTY", Copy::Text},
-    {"UNITNAME", "UNITNAME", Copy::Value},     {"V_UNIT", "V_UNIT", Copy::Text},
-    {"V_GIVE_QTY", "V_GIVE_QTY", Copy::Value}, {"GIVE_QTY", "give_qty", Copy::Value},
-    {"U_DIS", "U_DIS", Copy::Value},           {"PACK_QTY", "PACK_QTY", Copy::Value},
+    {"TEMPPRODID", "TEMPPRODID", Copy::Value},
+    {"PROD_ID", "PROD_ID", Copy::Value},
+    {"PROD_NAME", "PROD_NAME", Copy::Value},
+    {"PROD_SCALE", "PROD_SCALE", Copy::Text},
+    {"PROD_BARCODE", "PROD_BARCODE", Copy::Text},
+    {"SALE_PRICE", "SALE_PRICE", Copy::Value},
+    {"QTY", "QTY", Copy::Value},
+    {"V_QTY", "V_QTY", Copy::Value},
+    {"STD_COST", "STD_COST", Copy::Value},
+    {"AMT", "AMT", Copy::Value},
+    {"PACK1", "PACK1_NAME", Copy::Text},
+    {"PACK2", "PACK2_NAME", Copy::Text},
+    {"PACK1_QTY", "PACK1_QTY", Copy::Value},
+    {"PACK2_QTY", "PACK2_QTY", Copy::Value},
+    {"PD_ITEMID", "PD_ITEMID", Copy::Text},
+    {"STOCK_QTY", "STOCK_QTY", Copy::Text},
+    {"UNITNAME", "UNITNAME", Copy::Value},
+    {"V_UNIT", "V_UNIT", Copy::Text},
+    {"V_GIVE_QTY", "V_GIVE_QTY", Copy::Value},
+    {"GIVE_QTY", "give_qty", Copy::Value},
+    {"U_DIS", "U_DIS", Copy::Value},
+    {"PACK_QTY", "PACK_QTY", Copy::Value},
     {"NOW_QTY", "OLD_QTY", Copy::Value},
 };
 // The last assignments by PROD_CODE: under the sales-package lookup B_PRICE comes last, so its
@@ -90,10 +101,7 @@ struct ResolvedCopy {
     Copy copy;
 };
 
-QVariant asText(const QVariant& v)
-{
-    return QVariant(v.isValid() && !v.isNull() ? v.toString() : QString());
-}
+QVariant asText(const QVariant& v) { return QVariant(v.isValid() && !v.isNull() ? v.toString() : QString()); }
 
 // ImportingOrder for the length of one import, however it ends.
 class ImportingFlag {
@@ -110,7 +118,7 @@ private:
 // The progress box of a long import, closed however the import ends.
 class ImportProgress {
 public:
-    ImportProgress(Ui& ui, int total) : m_ui(ui), m_total(total), m_shown(total > OrderImport::kScreenful) {}
+    ImportProgress(Ui& ui, int total) : m_ui(ui), m_total(total), m_shown(total > OrderImport::kScreenful) { }
     ~ImportProgress()
     {
         if (m_shown && !m_closed) {
@@ -248,8 +256,8 @@ QStringList OrderImport::openOrders(const std::optional<QString>& providerId)
     if (kind != 0 && kind != 1)
         return {};
     QStringList orders;
-    db::Statement s = m_form.connections().conn1().prepare(
-        providerId ? (kind == 0 ? kOpenOf0 : kOpenOf1) : (kind == 0 ? kOpenAll0 : kOpenAll1));
+    db::Statement s = m_form.connections().conn1().prepare(providerId ? (kind == 0 ? kOpenOf0 : kOpenOf1)
+                                                                      : (kind == 0 ? kOpenAll0 : kOpenAll1));
     if (providerId)
         s.bind(QStringLiteral("PROVIDER_ID"), *providerId);
     s.execute();
@@ -279,7 +287,8 @@ void OrderImport::wwDBLookupCombo1Exit()
 {
     m_form.updateModel([](BillForm::Model& m) { m.bsSkinDBComboBox2.clear(); });
     RecordSet& h = m_form.records().CDS_Instorage;
-    const QString provider = h.isActive() && !h.isEmpty() ? h.field(QStringLiteral("PROVIDER_ID")).asString() : QString();
+    const QString provider = h.isActive() && !h.isEmpty() ? h.field(QStringLiteral("PROVIDER_ID")).asString()
+                                                          : QString();
     offer(openOrders(provider));
 }
 

@@ -29,10 +29,7 @@ std::optional<QString> textOrNull(const QVariant& v)
     return v.toString();
 }
 
-[[noreturn]] void refuse()
-{
-    throw Abort();
-}
+[[noreturn]] void refuse() { throw Abort(); }
 
 }  // namespace
 
@@ -170,8 +167,7 @@ bool PeriodGuards::reconciled(const QString& billId)
 void PeriodGuards::askPassword()
 {
     // A cancelled prompt is an empty answer, and an empty answer never matches.
-    const QString answer =
-        m_ui.passwordPrompt(QStringLiteral("輸入密碼"), QStringLiteral("****")).value_or(QString());
+    const QString answer = m_ui.passwordPrompt(QStringLiteral("輸入密碼"), QStringLiteral("****")).value_or(QString());
     if (!files::checkDeletePassword(m_hostFolder, answer)) {
         m_ui.warning(QStringLiteral("輸入密碼錯誤..!"));
         refuse();

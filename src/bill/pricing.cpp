@@ -15,9 +15,8 @@ std::optional<int> priceSourceOf(const QString& priceFlag)
 // is its receipt date, then the cost (lowest first), which keeps two clerks on the same price.
 QString Pricing::historyStatement()
 {
-    return QStringLiteral(
-        "select STD_COST from STORY_IN where PROVIDER_ID = :PROVIDER_ID and TEMPPRODID = :CODE "
-        "order by BILL_DATE, STD_COST rows 1");
+    return QStringLiteral("select STD_COST from STORY_IN where PROVIDER_ID = :PROVIDER_ID and TEMPPRODID = :CODE "
+                          "order by BILL_DATE, STD_COST rows 1");
 }
 
 QString Pricing::quotationStatement()
@@ -52,33 +51,24 @@ QString Pricing::salesPromotionStatement()
 }
 
 Pricing::Pricing(BillRecords& records, BillState& state, BillConnections& connections)
-    : m_lines(records.CDS_InstorageSub),
-      m_header(records.CDS_Instorage),
-      m_state(state),
-      m_connections(connections),
-      m_history(historyStatement()),
-      m_lowest(QStringLiteral(
-          "select min(STD_COST) from TOVRA_SUB where PROVIDER_ID = :PROVIDER_ID and TEMPPRODID = :CODE")),
-      m_quotation(quotationStatement()),
-      m_purchasePromotion(purchasePromotionStatement()),
-      m_salesPromotion(salesPromotionStatement())
+    : m_lines(records.CDS_InstorageSub)
+    , m_header(records.CDS_Instorage)
+    , m_state(state)
+    , m_connections(connections)
+    , m_history(historyStatement())
+    , m_lowest(
+          QStringLiteral("select min(STD_COST) from TOVRA_SUB where PROVIDER_ID = :PROVIDER_ID and TEMPPRODID = :CODE"))
+    , m_quotation(quotationStatement())
+    , m_purchasePromotion(purchasePromotionStatement())
+    , m_salesPromotion(salesPromotionStatement())
 {
 }
 
-QString Pricing::provider() const
-{
-    return m_header.field(QStringLiteral("PROVIDER_ID")).asString();
-}
+QString Pricing::provider() const { return m_header.field(QStringLiteral("PROVIDER_ID")).asString(); }
 
-QString Pricing::billDate() const
-{
-    return m_header.field(QStringLiteral("BILL_DATE")).asString();
-}
+QString Pricing::billDate() const { return m_header.field(QStringLiteral("BILL_DATE")).asString(); }
 
-void Pricing::set(const char* field, const QVariant& value)
-{
-    m_lines.setValue(QString::fromLatin1(field), value);
-}
+void Pricing::set(const char* field, const QVariant& value) { m_lines.setValue(QString::fromLatin1(field), value); }
 
 void Pricing::headerSourcePackUnit(const ProductRow& product)
 {
@@ -87,9 +77,10 @@ void Pricing::headerSourcePackUnit(const ProductRow& product)
         set("B_PRICE", product.value("STD_COST"));
     } else if (source == 1) {
         // The pack-unit form matches the history on the product id, whatever code was typed.
-        const std::optional<ProductRow> history =
-            firstRow(m_history.on(m_connections), {{QStringLiteral("PROVIDER_ID"), provider()},
-                                                   {QStringLiteral("CODE"), m_lines.field(QStringLiteral("PROD_ID")).asString()}});
+        const std::optional<ProductRow> history = firstRow(
+            m_history.on(m_connections),
+            {{QStringLiteral("PROVIDER_ID"), provider()},
+             {QStringLiteral("CODE"), m_lines.field(QStringLiteral("PROD_ID")).asString()}});
         if (history) {
             set("STD_COST", history->value("STD_COST"));
             set("B_PRICE", history->value("STD_COST"));
@@ -101,8 +92,8 @@ void Pricing::headerSourcePackUnit(const ProductRow& product)
     // rule prices it; a pack barcode keeps its pack and gets no such step, so without this the
     // six-pack scanned by its own barcode would be priced as one bottle. Assigning the unit
     // again lets the unit rule price the pack from the cost just set.
-    if ((source == 0 || source == 1)
-        && m_lines.field(QStringLiteral("V_UNIT")).asString() != product.value("UNITNAME").toString())
+    if ((source == 0 || source == 1) &&
+        m_lines.field(QStringLiteral("V_UNIT")).asString() != product.value("UNITNAME").toString())
         set("V_UNIT", m_lines.value(QStringLiteral("V_UNIT")));
 }
 

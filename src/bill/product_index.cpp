@@ -74,10 +74,10 @@ bool CheckSubIndex::hasOtherLine(const QString& code, const QString& keyInTime) 
 // ProductIndex
 
 ProductIndex::ProductIndex(RecordSet& lines, const BillSettings& settings)
-    : m_lines(lines),
-      m_settings(settings),
-      m_code(lines.field(QStringLiteral("TEMPPRODID"))),
-      m_key(lines.field(QStringLiteral("KEYINTIME")))
+    : m_lines(lines)
+    , m_settings(settings)
+    , m_code(lines.field(QStringLiteral("TEMPPRODID")))
+    , m_key(lines.field(QStringLiteral("KEYINTIME")))
 {
     m_lines.addObserver(this);
 }
@@ -100,10 +100,7 @@ void ProductIndex::lineDeleteBegins()
     m_deleteKey = m_key.asString();
 }
 
-void ProductIndex::linePostBegins()
-{
-    m_postingNewLine = m_lines.state() == DataSetState::Insert;
-}
+void ProductIndex::linePostBegins() { m_postingNewLine = m_lines.state() == DataSetState::Insert; }
 
 void ProductIndex::linePosted()
 {

@@ -52,11 +52,11 @@ public:
     ProductIndex& operator=(const ProductIndex&) = delete;
 
     // ---- from the line events ----
-    void lineEditBegins();    // before edit: the line as stored, so that its post can replace it
+    void lineEditBegins();  // before edit: the line as stored, so that its post can replace it
     void lineDeleteBegins();  // before delete: the line that goes
-    void linePostBegins();    // before post: whether a new line is being stored
-    void linePosted();        // after post
-    void lineDeleted();       // after delete
+    void linePostBegins();  // before post: whether a new line is being stored
+    void linePosted();  // after post
+    void lineDeleted();  // after delete
 
     // Only with INPDLINE = 1: another posted line than the current one holds the code.
     bool isRepeatedProduct(const QString& code);
@@ -75,7 +75,7 @@ private:
     RecordSet& m_lines;
     const BillSettings& m_settings;
     Field& m_code;  // TEMPPRODID
-    Field& m_key;   // KEYINTIME
+    Field& m_key;  // KEYINTIME
     bool m_observing = true;
 
     CheckSubIndex m_index;

@@ -6,7 +6,8 @@ namespace tovra::bill {
 
 namespace {
 
-const char* const kCodeColumns = "select PROD_ID, PROD_NAME, PROD_BARCODE, STD_COST, UNITNAME, SALE_PRICE from PRODUCT where ";
+const char* const kCodeColumns =
+    "select PROD_ID, PROD_NAME, PROD_BARCODE, STD_COST, UNITNAME, SALE_PRICE from PRODUCT where ";
 // ROWS 1 after ORDER BY PROD_ID: the lowest product id of the matches. Ordered by an expression,
 // so that the few matching rows are sorted: ordered by the column itself, the optimiser walks the
 // whole primary key in order and filters it by the code's indexes, which costs in proportion to
@@ -77,25 +78,25 @@ QString ProductLookups::productStatement()
 }
 
 ProductLookups::ProductLookups(BillConnections& connections)
-    : m_connections(connections),
-      m_byCode{PreparedRead(codeStatement(CodeKind::ProdId)), PreparedRead(codeStatement(CodeKind::ProdId2)),
-               PreparedRead(codeStatement(CodeKind::Barcode)), PreparedRead(codeStatement(CodeKind::Any))},
-      m_pack1(QStringLiteral("select PROD_ID, PACK1, PACK2 from PRODUCT where PACK1_BARCODE = :CODE") +
-              QString::fromLatin1(kFirstById)),
-      m_pack2(QStringLiteral("select PROD_ID, PACK1, PACK2 from PRODUCT where PACK2_BARCODE = :CODE") +
-              QString::fromLatin1(kFirstById)),
-      m_package(QStringLiteral("select * from PROD_SALE where SAL_BARCODE = :CODE order by PROD_ID, PACK_QTY rows 1")),
-      m_packageProduct(QStringLiteral(
-          "select PROD_ID, PROD_NAME, PROD_BARCODE, STD_COST, UNITNAME, U_DIS from PRODUCT where PROD_ID = :PROD_ID")),
-      m_product(productStatement()),
-      m_stockItem(QStringLiteral("select STOCK_ID from STOCK_ITEM where STOCK_ID = :STOCK_ID"))
+    : m_connections(connections)
+    , m_byCode{PreparedRead(codeStatement(CodeKind::ProdId)), PreparedRead(codeStatement(CodeKind::ProdId2)),
+               PreparedRead(codeStatement(CodeKind::Barcode)), PreparedRead(codeStatement(CodeKind::Any))}
+    , m_pack1(QStringLiteral("select PROD_ID, PACK1, PACK2 from PRODUCT where PACK1_BARCODE = :CODE") +
+              QString::fromLatin1(kFirstById))
+    , m_pack2(QStringLiteral("select PROD_ID, PACK1, PACK2 from PRODUCT where PACK2_BARCODE = :CODE") +
+              QString::fromLatin1(kFirstById))
+    , m_package(QStringLiteral("select * from PROD_SALE where SAL_BARCODE = :CODE order by PROD_ID, PACK_QTY rows 1"))
+    , m_packageProduct(QStringLiteral(
+          "select PROD_ID, PROD_NAME, PROD_BARCODE, STD_COST, UNITNAME, U_DIS from PRODUCT where PROD_ID = :PROD_ID"))
+    , m_product(productStatement())
+    , m_stockItem(QStringLiteral("select STOCK_ID from STOCK_ITEM where STOCK_ID = :STOCK_ID"))
 {
 }
 
 std::optional<ProductRow> ProductLookups::byCode(CodeKind kind, const QString& code)
 {
-    std::optional<ProductRow> row =
-        firstRow(m_byCode[size_t(kind)].on(m_connections), {{QStringLiteral("CODE"), code}});
+    std::optional<ProductRow> row = firstRow(m_byCode[size_t(kind)].on(m_connections),
+                                             {{QStringLiteral("CODE"), code}});
     if (row && row->text("PROD_ID").isEmpty())
         return std::nullopt;
     return row;

@@ -34,7 +34,7 @@ CodeKind codeKindFromIndex(int index);
 // A statement prepared on first use and kept.
 class PreparedRead {
 public:
-    explicit PreparedRead(QString sql) : m_sql(std::move(sql)) {}
+    explicit PreparedRead(QString sql) : m_sql(std::move(sql)) { }
     db::Statement& on(BillConnections& connections);
     const QString& sql() const { return m_sql; }
 

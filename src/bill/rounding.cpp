@@ -19,12 +19,9 @@ double roundHalfEven(double value)
     return r == 0 ? 0 : r;
 }
 
-QString WholeNumberText(double wholeNumber)
-{
-    return QString::number(wholeNumber + 0.0, 'f', 0);
-}
+QString WholeNumberText(double wholeNumber) { return QString::number(wholeNumber + 0.0, 'f', 0); }
 
-std::optional<double> OptionalNumber(const QVariant &value)
+std::optional<double> OptionalNumber(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
@@ -41,9 +38,6 @@ std::optional<double> OptionalNumber(const QVariant &value)
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-double NumberOrZero(const QVariant &value)
-{
-    return OptionalNumber(value).value_or(0.0);
-}
+double NumberOrZero(const QVariant& value) { return OptionalNumber(value).value_or(0.0); }
 
-} // namespace tovra::bill
+}  // namespace tovra::bill

@@ -31,10 +31,10 @@ QString WholeNumberText(double wholeNumber);
 // An empty number reads as 0; this is that reading for values that cross
 // from the record set (null QVariant, empty text or text that is not a
 // number all give 0).
-double NumberOrZero(const QVariant &value);
+double NumberOrZero(const QVariant& value);
 
 // Null stays distinct from 0 where a rule tells them apart (U_DIS, IDISCOUNT,
 // the running sums). Text that is not a number reads as null.
-std::optional<double> OptionalNumber(const QVariant &value);
+std::optional<double> OptionalNumber(const QVariant& value);
 
-} // namespace tovra::bill
+}  // namespace tovra::bill

@@ -15,11 +15,14 @@ namespace tovra::bill {
 namespace {
 
 const QString kProdSale = QStringLiteral("select * from PROD_SALE\norder by SAL_BARCODE");
-const QString kBarcodeUpdate = QStringLiteral("update PRODUCT set prod_barcode = :prod_barcode where prod_id = :prod_id");
-const QString kAccDateMaster = QStringLiteral("update TOVRA_MASTER set acc_date = :acc_date where masterbillid = :masterbillid");
+const QString kBarcodeUpdate = QStringLiteral(
+    "update PRODUCT set prod_barcode = :prod_barcode where prod_id = :prod_id");
+const QString kAccDateMaster = QStringLiteral(
+    "update TOVRA_MASTER set acc_date = :acc_date where masterbillid = :masterbillid");
 // The lines carry the accounts date too (the save writes it to both); left behind, the lines
 // would answer for another period than their bill.
-const QString kAccDateLines = QStringLiteral("update TOVRA_SUB set acc_date = :acc_date where masterbillid = :masterbillid");
+const QString kAccDateLines = QStringLiteral(
+    "update TOVRA_SUB set acc_date = :acc_date where masterbillid = :masterbillid");
 
 bool isField(const QString& name, const char* field)
 {
@@ -28,17 +31,11 @@ bool isField(const QString& name, const char* field)
 
 }  // namespace
 
-SideActions::SideActions(BillForm& form) : m_form(form) {}
+SideActions::SideActions(BillForm& form) : m_form(form) { }
 
-RecordSet& SideActions::header() const
-{
-    return m_form.records().CDS_Instorage;
-}
+RecordSet& SideActions::header() const { return m_form.records().CDS_Instorage; }
 
-RecordSet& SideActions::lines() const
-{
-    return m_form.records().CDS_InstorageSub;
-}
+RecordSet& SideActions::lines() const { return m_form.records().CDS_InstorageSub; }
 
 QString SideActions::lineText(const char* field) const
 {
@@ -48,10 +45,7 @@ QString SideActions::lineText(const char* field) const
     return l.field(QString::fromLatin1(field)).asString();
 }
 
-QString SideActions::searchIni() const
-{
-    return m_form.hostFolder() + QStringLiteral("Search.ini");
-}
+QString SideActions::searchIni() const { return m_form.hostFolder() + QStringLiteral("Search.ini"); }
 
 void SideActions::registerCommands(CommandTable& commands)
 {
@@ -62,8 +56,9 @@ void SideActions::registerCommands(CommandTable& commands)
     commands.add(QStringLiteral("N3"), [this] { N3Click(); });
     commands.add(QStringLiteral("bsSkinDBButtonEdit1Button"), [this] { bsSkinDBEdit14ButtonClick(); });
     commands.add(QStringLiteral("SpeedButton5"), [this] { SpeedButton5Click(); });
-    commands.add(QStringLiteral("bsSkinButton2"), [this] { bsSkinButton2Click(); },
-                 [this] { return m_form.model().bsSkinButton2Enabled; });
+    commands.add(
+        QStringLiteral("bsSkinButton2"), [this] { bsSkinButton2Click(); },
+        [this] { return m_form.model().bsSkinButton2Enabled; });
     commands.add(QStringLiteral("N10"), [this] { N10Click(); });
     commands.add(QStringLiteral("Action4"), [this] { Action4Execute(); });
     commands.add(QStringLiteral("bsSkinDBGrid1PROD_BARCODE"), [this] { updateBarcode(); });
@@ -141,10 +136,7 @@ void SideActions::MenuItem2Click()
 
 // ---- the grid's menu ----
 
-void SideActions::N1Click()
-{
-    lines().insert();
-}
+void SideActions::N1Click() { lines().insert(); }
 
 void SideActions::N2Click()
 {
@@ -297,8 +289,9 @@ void SideActions::updateBarcode()
         return;
     // At once, also for a line not saved yet: the product's barcode is the product's, not the
     // bill's.
-    m_form.connections().conn1().execute(kBarcodeUpdate, {{QStringLiteral("prod_barcode"), lineText("PROD_BARCODE")},
-                                                          {QStringLiteral("prod_id"), lineText("PROD_ID")}});
+    m_form.connections().conn1().execute(
+        kBarcodeUpdate,
+        {{QStringLiteral("prod_barcode"), lineText("PROD_BARCODE")}, {QStringLiteral("prod_id"), lineText("PROD_ID")}});
 }
 
 }  // namespace tovra::bill

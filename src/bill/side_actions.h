@@ -35,8 +35,8 @@ public:
     // form must outlive this object.
     explicit SideActions(BillForm& form);
 
-    // MenuItem1, MenuItem2, N1 to N3, bsSkinDBButtonEdit1Button (the project edit's button), SpeedButton5, bsSkinButton2, N10,
-    // Action4 and the barcode update bsSkinDBGrid1PROD_BARCODE.
+    // MenuItem1, MenuItem2, N1 to N3, bsSkinDBButtonEdit1Button (the project edit's button), SpeedButton5,
+    // bsSkinButton2, N10, Action4 and the barcode update bsSkinDBGrid1PROD_BARCODE.
     void registerCommands(CommandTable& commands);
 
     // A cell button of the line grid, by the column's field (any case). The price update and
@@ -46,16 +46,16 @@ public:
     // ---- the commands ----
     void MenuItem1Click();  // 單品查詢: the product picker
     void MenuItem2Click();  // 包裝查詢: the package pick
-    void N1Click();         // 新增明細
-    void N2Click();         // 刪除明細
-    void N3Click();         // 取消編輯
+    void N1Click();  // 新增明細
+    void N2Click();  // 刪除明細
+    void N3Click();  // 取消編輯
     void bsSkinDBEdit14ButtonClick();  // the project pick
     // The accounts-date change: the date shown in the accounts date box goes to the saved bill.
     void SpeedButton5Click();
     void bsSkinButton2Click();  // 單據覆製
-    void N10Click();            // 歷史進價
-    void Action4Execute();      // Ctrl+W, and the SALE_PRICE cell button
-    void updateBarcode();       // the PROD_BARCODE cell button
+    void N10Click();  // 歷史進價
+    void Action4Execute();  // Ctrl+W, and the SALE_PRICE cell button
+    void updateBarcode();  // the PROD_BARCODE cell button
 
     // The text of the accounts date box, which may hold a date not yet handed to the field;
     // without it, the header's ACC_DATE.

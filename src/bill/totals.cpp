@@ -2,7 +2,7 @@
 
 namespace tovra::bill {
 
-HeaderTaxKind HeaderTaxKindFromText(const QString &taxKind)
+HeaderTaxKind HeaderTaxKindFromText(const QString& taxKind)
 {
     if (taxKind == QLatin1String("0"))
         return HeaderTaxKind::Added;
@@ -24,7 +24,7 @@ double TotalDiscount(double totalMoney, std::optional<double> iDiscount)
 Assignments RecalcTotalsResult::assignments() const
 {
     Assignments list{{QStringLiteral("TFREE_AMT"), QVariant(tfreeAmt)}};
-    auto add = [&list](const char *field, const std::optional<double> &value) {
+    auto add = [&list](const char* field, const std::optional<double>& value) {
         if (value)
             list.append({QString::fromLatin1(field), QVariant(*value)});
     };
@@ -35,7 +35,7 @@ Assignments RecalcTotalsResult::assignments() const
     return list;
 }
 
-RecalcTotalsResult RecalcTotals(const RecalcTotalsInput &in)
+RecalcTotalsResult RecalcTotals(const RecalcTotalsInput& in)
 {
     const double r = in.taxIn;
     const double subTotal = in.subTotal.value_or(0.0);
@@ -77,7 +77,7 @@ RecalcTotalsResult RecalcTotals(const RecalcTotalsInput &in)
     return out;
 }
 
-double Surplus(const SurplusInput &in)
+double Surplus(const SurplusInput& in)
 {
     return RoundToInt(in.totalMoney) - in.totalDiscount - in.payedAmt - in.totalDiscount2;
 }
@@ -98,7 +98,7 @@ Assignments NetCostResult::assignments() const
     return list;
 }
 
-NetCostResult NetCost(const NetCostInput &in)
+NetCostResult NetCost(const NetCostInput& in)
 {
     NetCostResult out;
     double netCost = in.netCost;
@@ -125,4 +125,4 @@ NetCostResult NetCost(const NetCostInput &in)
     return out;
 }
 
-} // namespace tovra::bill
+}  // namespace tovra::bill

@@ -14,7 +14,7 @@ namespace tovra::bill {
 // The header's TAX_KIND: "0" tax added on top, "1" tax included, "2" tax free;
 // anything else counts as no tax kind chosen.
 enum class HeaderTaxKind { Added, Included, Free, None };
-HeaderTaxKind HeaderTaxKindFromText(const QString &taxKind);
+HeaderTaxKind HeaderTaxKindFromText(const QString& taxKind);
 
 // ---------------------------------------------------------------------------
 // RecalcTotals: after a line is stored, after a line is deleted, and on a
@@ -37,21 +37,21 @@ HeaderTaxKind HeaderTaxKindFromText(const QString &taxKind);
 // after the last line is deleted: a null sum reads as 0, so the totals of an
 // emptied bill are 0 rather than an error.
 struct RecalcTotalsInput {
-    QString taxKind;                   // header TAX_KIND as chosen (during a change, the new kind)
-    std::optional<double> subTotal;    // SUB_Total = sum of AMT
-    std::optional<double> subTFree;    // SUB_TFree = sum of FREE_AMT
-    double taxIn = 0;                  // TAX_IN setting; empty is 0
-    std::optional<double> iDiscount;   // IDISCOUNT; empty counts as 100
+    QString taxKind;  // header TAX_KIND as chosen (during a change, the new kind)
+    std::optional<double> subTotal;  // SUB_Total = sum of AMT
+    std::optional<double> subTFree;  // SUB_TFree = sum of FREE_AMT
+    double taxIn = 0;  // TAX_IN setting; empty is 0
+    std::optional<double> iDiscount;  // IDISCOUNT; empty counts as 100
 };
 struct RecalcTotalsResult {
-    double tfreeAmt = 0;                     // TFREE_AMT
-    std::optional<double> totalMoney;        // TOTAL_MONEY
-    std::optional<double> totalAmt;          // TOTAL_AMT
-    std::optional<double> totalTax;          // TOTAL_TAX
-    std::optional<double> totalDiscount;     // TOTAL_DISCOUNT
+    double tfreeAmt = 0;  // TFREE_AMT
+    std::optional<double> totalMoney;  // TOTAL_MONEY
+    std::optional<double> totalAmt;  // TOTAL_AMT
+    std::optional<double> totalTax;  // TOTAL_TAX
+    std::optional<double> totalDiscount;  // TOTAL_DISCOUNT
     Assignments assignments() const;
 };
-RecalcTotalsResult RecalcTotals(const RecalcTotalsInput &in);
+RecalcTotalsResult RecalcTotals(const RecalcTotalsInput& in);
 
 // TOTAL_DISCOUNT from the percentage of the total that is payable:
 // TOTAL_MONEY - R(IDISCOUNT x TOTAL_MONEY / 100), and exactly 0 when IDISCOUNT
@@ -68,12 +68,12 @@ double TotalDiscount(double totalMoney, std::optional<double> iDiscount);
 //   SURPLUS := R(TOTAL_MONEY) - TOTAL_DISCOUNT - PAYED_AMT - TOTAL_DISCOUNT2,
 // each subtracted value 0 when it is empty or not a number (NumberOrZero).
 struct SurplusInput {
-    double totalMoney = 0;     // TOTAL_MONEY
+    double totalMoney = 0;  // TOTAL_MONEY
     double totalDiscount = 0;  // TOTAL_DISCOUNT
-    double payedAmt = 0;       // PAYED_AMT
-    double totalDiscount2 = 0; // TOTAL_DISCOUNT2 (new value)
+    double payedAmt = 0;  // PAYED_AMT
+    double totalDiscount2 = 0;  // TOTAL_DISCOUNT2 (new value)
 };
-double Surplus(const SurplusInput &in);
+double Surplus(const SurplusInput& in);
 
 // ---------------------------------------------------------------------------
 // Change of the header's tax kind: the totals follow only when the bill list
@@ -94,20 +94,20 @@ bool TaxKindChangeRecalcs(bool billListOpened, bool headerEditingOrInserting, in
 // (LinePosting) sets FREE_TAX and FREE_AMT once more for a tax-exempt product,
 // which then ends with FREE_TAX = STD_COST whatever was set here.
 struct NetCostInput {
-    QString headerTaxKind; // header TAX_KIND
-    double taxIn = 0;      // TAX_IN setting
-    double stdCost = 0;    // STD_COST
-    double freeTax = 0;    // FREE_TAX as stored
-    double netCost = 0;    // net_cost as stored
-    double qty = 0;        // QTY
-    QString lineTaxKind;   // the line's TAX_KIND
+    QString headerTaxKind;  // header TAX_KIND
+    double taxIn = 0;  // TAX_IN setting
+    double stdCost = 0;  // STD_COST
+    double freeTax = 0;  // FREE_TAX as stored
+    double netCost = 0;  // net_cost as stored
+    double qty = 0;  // QTY
+    QString lineTaxKind;  // the line's TAX_KIND
 };
 struct NetCostResult {
-    std::optional<double> netCost; // net_cost
-    std::optional<double> freeTax; // FREE_TAX
-    double freeAmt = 0;            // FREE_AMT
+    std::optional<double> netCost;  // net_cost
+    std::optional<double> freeTax;  // FREE_TAX
+    double freeAmt = 0;  // FREE_AMT
     Assignments assignments() const;
 };
-NetCostResult NetCost(const NetCostInput &in);
+NetCostResult NetCost(const NetCostInput& in);
 
-} // namespace tovra::bill
+}  // namespace tovra::bill

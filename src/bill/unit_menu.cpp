@@ -5,11 +5,11 @@
 namespace tovra::bill {
 
 UnitMenu::UnitMenu(RecordSet& lines)
-    : m_lines(lines),
-      m_unitName(lines.field(QStringLiteral("UNITNAME"))),
-      m_pack1Name(lines.field(QStringLiteral("PACK1_NAME"))),
-      m_pack2Name(lines.field(QStringLiteral("PACK2_NAME"))),
-      m_vUnit(lines.field(QStringLiteral("V_UNIT")))
+    : m_lines(lines)
+    , m_unitName(lines.field(QStringLiteral("UNITNAME")))
+    , m_pack1Name(lines.field(QStringLiteral("PACK1_NAME")))
+    , m_pack2Name(lines.field(QStringLiteral("PACK2_NAME")))
+    , m_vUnit(lines.field(QStringLiteral("V_UNIT")))
 {
 }
 

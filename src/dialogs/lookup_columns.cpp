@@ -11,8 +11,7 @@ namespace {
 bool isTextType(int fieldType, int subType)
 {
     constexpr int kChar = 14, kVarchar = 37, kCstring = 40, kBlob = 261;
-    return fieldType == kChar || fieldType == kVarchar || fieldType == kCstring ||
-           (fieldType == kBlob && subType == 1);
+    return fieldType == kChar || fieldType == kVarchar || fieldType == kCstring || (fieldType == kBlob && subType == 1);
 }
 
 }  // namespace
@@ -50,10 +49,10 @@ const QList<TableColumn>& LookupColumns::columns(const QString& tableName)
         return *it;
     // RDB$RELATION_NAME and RDB$FIELD_NAME are CHAR, padded with blanks: compared as CHAR the
     // padding does not matter, read back it is trimmed.
-    db::Statement s = m_conn.prepare(QStringLiteral(
-        "select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE "
-        "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-        "where rf.RDB$RELATION_NAME = :TABLE_NAME order by rf.RDB$FIELD_POSITION"));
+    db::Statement s = m_conn.prepare(
+        QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE "
+                       "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                       "where rf.RDB$RELATION_NAME = :TABLE_NAME order by rf.RDB$FIELD_POSITION"));
     s.bind(QStringLiteral("TABLE_NAME"), t);
     s.execute();
     QList<TableColumn> cols;

@@ -20,13 +20,13 @@ namespace tovra::dialogs {
 // language.
 class LookupRefused : public std::runtime_error {
 public:
-    explicit LookupRefused(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit LookupRefused(const QString& message) : std::runtime_error(message.toStdString()) { }
     QString message() const { return QString::fromStdString(what()); }
 };
 
 struct TableColumn {
-    QString name;         // as the catalogue holds it, blanks trimmed
-    bool isText = true;   // CHAR, VARCHAR or a text blob: LIKE compares it as it is
+    QString name;  // as the catalogue holds it, blanks trimmed
+    bool isText = true;  // CHAR, VARCHAR or a text blob: LIKE compares it as it is
 };
 
 // An identifier in double quotes, a quote inside it doubled.
@@ -37,7 +37,7 @@ public:
     // The tables the lookups of the module search.
     static const QStringList& knownTables();
 
-    explicit LookupColumns(db::Connection& conn) : m_conn(conn) {}
+    explicit LookupColumns(db::Connection& conn) : m_conn(conn) { }
 
     // The table's name as the catalogue holds it (the fixed list's spelling); throws
     // LookupRefused for a table not in the list.

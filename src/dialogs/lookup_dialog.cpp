@@ -159,10 +159,7 @@ void LookupDialog::open()
     m_text = m_remembered.edit;
 }
 
-void LookupDialog::setFieldChoice(int index)
-{
-    m_choice = index >= 0 && index < m_choices.size() ? index : -1;
-}
+void LookupDialog::setFieldChoice(int index) { m_choice = index >= 0 && index < m_choices.size() ? index : -1; }
 
 void LookupDialog::show(RecordSet* list)
 {

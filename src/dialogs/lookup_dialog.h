@@ -43,7 +43,7 @@ QString searchPattern(const QString& text, MatchMode mode);
 // text ending in a blank, and for a number column (compared as its text). Each finds the rows
 // the LIKE would, but for a value stored with trailing blanks, which "=" also finds.
 struct SearchCondition {
-    QString sql;    // e.g. "\"TEMPPRODID\" = :TEXT"
+    QString sql;  // e.g. "\"TEMPPRODID\" = :TEXT"
     QString param;  // TEXT or PATTERN
     QString value;
 };
@@ -70,7 +70,7 @@ struct LastSearch {
 struct RememberedSearch {
     int combo = 0;  // position in the field-choice list, -1 for none
     int radio = 0;  // match mode
-    QString edit;   // search text
+    QString edit;  // search text
 };
 // A missing file or key gives its default.
 RememberedSearch readRememberedSearch(const QString& iniPath);

@@ -38,31 +38,56 @@ const QList<PickerColumn>& productPickerColumns()
             int width;
         };
         static const Raw raw[] = {
-            {"PROD_ID", "商品編號", 20},       {"PROD_ID2", "第二代碼", 20},
-            {"PROD_BARCODE", "國際條碼", 20},  {"PROD_NAME", "商品名稱", 50},
-            {"PROD_SCALE", "規格", 30},        {"PROD_SNAME", "商品簡稱", 20},
-            {"UNITNAME", "單位", 10},          {"PACK1_QTY", "內包數量", 10},
-            {"PACK1", "內包單位", 10},         {"PACK1_BARCODE", "內包條碼", 20},
-            {"PACK2_QTY", "外包數量", 10},     {"PACK2", "外包單位", 10},
-            {"PACK2_BARCODE", "外包條碼", 20}, {"PROVIDER_ID", "廠商代號", 10},
-            {"PROVIDER_NAME", "廠商名稱", 50}, {"PUT_IT", "儲位代號", 10},
-            {"IN_PACK", "進貨包裝", 10},       {"SAL_PACK", "銷貨單位", 10},
-            {"STOCK_QTY", "扣庫存量", 5},      {"PSALE_PRICE", "門市價", 10},
-            {"SALE_PRICE", "定價", 10},        {"FIRST_COST", "期初成本", 10},
-            {"STD_COST", "標準成本", 10},      {"AVG_COST", "平均成本", 10},
-            {"MAVG_COST", "月平均成本", 10},   {"IN_TAG", "進貨管制", 10},
-            {"SAL_TAG", "銷貨管制", 10},       {"DEL_FLAG", "淘汰", 5},
-            {"FLAG", "註記", 10},              {"HI_ITEMID", "大類號碼", 10},
-            {"MID_ITEMID", "中類號碼", 10},    {"PD_ITEMID", "類別代號", 10},
-            {"PD_ITEMNAME", "商品類別", 20},   {"PD_CLASSID", "屬姓代號", 5},
-            {"PD_CLASSNAME", "商品屬性", 10},  {"CR_DATE", "建檔日期", 10},
-            {"PHOTO_PATH", "圖檔路徑", 200},   {"DESCRIPTION", "商品描述", 200},
-            {"SAFE_DAY", "前置天數", 10},      {"SAFE_QTY", "安全庫存", 10},
-            {"BEFORE_QTY", "期初數量", 10},    {"NOW_QTY", "現有數量", 10},
-            {"NEAR_INDATE", "最近進貨日", 10}, {"NEAR_SALDATE", "最近銷貨日", 10},
-            {"ABC", "商品等級", 5},            {"PT_CLASS", "盤點週期", 2},
-            {"BILL_CLASS", "卷別", 1},         {"MAKE_POINT", "製作位置", 10},
-            {"CHG_DATE", "異動日期", 10},      {"CHG_USER", "異動人員", 10},
+            {"PROD_ID", "商品編號", 20},
+            {"PROD_ID2", "第二代碼", 20},
+            {"PROD_BARCODE", "國際條碼", 20},
+            {"PROD_NAME", "商品名稱", 50},
+            {"PROD_SCALE", "規格", 30},
+            {"PROD_SNAME", "商品簡稱", 20},
+            {"UNITNAME", "單位", 10},
+            {"PACK1_QTY", "內包數量", 10},
+            {"PACK1", "內包單位", 10},
+            {"PACK1_BARCODE", "內包條碼", 20},
+            {"PACK2_QTY", "外包數量", 10},
+            {"PACK2", "外包單位", 10},
+            {"PACK2_BARCODE", "外包條碼", 20},
+            {"PROVIDER_ID", "廠商代號", 10},
+            {"PROVIDER_NAME", "廠商名稱", 50},
+            {"PUT_IT", "儲位代號", 10},
+            {"IN_PACK", "進貨包裝", 10},
+            {"SAL_PACK", "銷貨單位", 10},
+            {"STOCK_QTY", "扣庫存量", 5},
+            {"PSALE_PRICE", "門市價", 10},
+            {"SALE_PRICE", "定價", 10},
+            {"FIRST_COST", "期初成本", 10},
+            {"STD_COST", "標準成本", 10},
+            {"AVG_COST", "平均成本", 10},
+            {"MAVG_COST", "月平均成本", 10},
+            {"IN_TAG", "進貨管制", 10},
+            {"SAL_TAG", "銷貨管制", 10},
+            {"DEL_FLAG", "淘汰", 5},
+            {"FLAG", "註記", 10},
+            {"HI_ITEMID", "大類號碼", 10},
+            {"MID_ITEMID", "中類號碼", 10},
+            {"PD_ITEMID", "類別代號", 10},
+            {"PD_ITEMNAME", "商品類別", 20},
+            {"PD_CLASSID", "屬姓代號", 5},
+            {"PD_CLASSNAME", "商品屬性", 10},
+            {"CR_DATE", "建檔日期", 10},
+            {"PHOTO_PATH", "圖檔路徑", 200},
+            {"DESCRIPTION", "商品描述", 200},
+            {"SAFE_DAY", "前置天數", 10},
+            {"SAFE_QTY", "安全庫存", 10},
+            {"BEFORE_QTY", "期初數量", 10},
+            {"NOW_QTY", "現有數量", 10},
+            {"NEAR_INDATE", "最近進貨日", 10},
+            {"NEAR_SALDATE", "最近銷貨日", 10},
+            {"ABC", "商品等級", 5},
+            {"PT_CLASS", "盤點週期", 2},
+            {"BILL_CLASS", "卷別", 1},
+            {"MAKE_POINT", "製作位置", 10},
+            {"CHG_DATE", "異動日期", 10},
+            {"CHG_USER", "異動人員", 10},
         };
         QList<PickerColumn> list;
         for (const Raw& r : raw)
@@ -73,7 +98,10 @@ const QList<PickerColumn>& productPickerColumns()
 }
 
 MultiLookupDialog::MultiLookupDialog(db::Connection& conn, Ui& ui)
-    : CDS_Query(QStringLiteral("CDS_Query")), m_conn(conn), m_ui(ui), m_columns(std::make_unique<LookupColumns>(conn))
+    : CDS_Query(QStringLiteral("CDS_Query"))
+    , m_conn(conn)
+    , m_ui(ui)
+    , m_columns(std::make_unique<LookupColumns>(conn))
 {
     CDS_Query.setPacketRecords(kPacket);
 }
@@ -108,10 +136,7 @@ void MultiLookupDialog::open()
     m_mode = MatchMode::Exact;
 }
 
-void MultiLookupDialog::setFieldChoice(int index)
-{
-    m_choice = index >= 0 && index < m_choices.size() ? index : -1;
-}
+void MultiLookupDialog::setFieldChoice(int index) { m_choice = index >= 0 && index < m_choices.size() ? index : -1; }
 
 void MultiLookupDialog::load(const QString& where, const QVariantMap& wanted)
 {
@@ -122,7 +147,8 @@ void MultiLookupDialog::load(const QString& where, const QVariantMap& wanted)
     if (!where.isEmpty())
         conditions << where;
     if (!m_conditionColumn.isEmpty()) {
-        conditions << QStringLiteral("%1 = :CONDITION").arg(quoteIdentifier(m_columns->require(table, m_conditionColumn).name));
+        conditions << QStringLiteral("%1 = :CONDITION")
+                          .arg(quoteIdentifier(m_columns->require(table, m_conditionColumn).name));
         params.insert(QStringLiteral("CONDITION"), m_conditionValue);
     }
     if (!conditions.isEmpty())
@@ -161,8 +187,9 @@ bool MultiLookupDialog::search()
     }
     try {
         const TableColumn column = m_columns->require(m_table, m_names[m_choice]);
-        const QString compared = column.isText ? quoteIdentifier(column.name)
-                                               : QStringLiteral("cast(%1 as varchar(64))").arg(quoteIdentifier(column.name));
+        const QString compared = column.isText
+            ? quoteIdentifier(column.name)
+            : QStringLiteral("cast(%1 as varchar(64))").arg(quoteIdentifier(column.name));
         load(compared + QStringLiteral(" like :PATTERN"), {{QStringLiteral("PATTERN"), searchPattern(m_text, m_mode)}});
     } catch (const std::exception& e) {
         m_ui.warning(QString::fromUtf8(e.what()));

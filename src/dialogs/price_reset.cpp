@@ -10,14 +10,11 @@ namespace tovra::dialogs {
 
 namespace {
 
-constexpr std::array<const char*, PriceReset::kBoxCount> kColumns = {
-    "SALE_PRICE", "PSALE_PRICE", "VIP_PRICE", "P_PRICE", "CR_PRICE"};
+constexpr std::array<const char*, PriceReset::kBoxCount> kColumns = {"SALE_PRICE", "PSALE_PRICE", "VIP_PRICE",
+                                                                     "P_PRICE", "CR_PRICE"};
 
 // A price as the boxes show it; an unset price shows an empty box rather than a made-up 0.
-QString priceText(const QVariant& v)
-{
-    return v.isNull() ? QString() : files::floatToStr(v.toDouble());
-}
+QString priceText(const QVariant& v) { return v.isNull() ? QString() : files::floatToStr(v.toDouble()); }
 
 std::optional<double> readPrice(const QString& text)
 {
@@ -30,26 +27,20 @@ std::optional<double> readPrice(const QString& text)
 
 }  // namespace
 
-QString PriceReset::boxName(Box box)
-{
-    return QStringLiteral("Edit%1").arg(int(box) + 1);
-}
+QString PriceReset::boxName(Box box) { return QStringLiteral("Edit%1").arg(int(box) + 1); }
 
 QString PriceReset::caption(Box box)
 {
-    static const std::array<QString, kBoxCount> captions = {
-        QStringLiteral("商品市價"), QStringLiteral("門市售價"), QStringLiteral("會員售價"),
-        QStringLiteral("商品批價"), QStringLiteral("商品貸價")};
+    static const std::array<QString, kBoxCount> captions = {QStringLiteral("商品市價"), QStringLiteral("門市售價"),
+                                                            QStringLiteral("會員售價"), QStringLiteral("商品批價"),
+                                                            QStringLiteral("商品貸價")};
     return captions[size_t(box)];
 }
 
-QString PriceReset::notANumberText(Box box)
-{
-    return QStringLiteral("%1必須輸入數字...!").arg(caption(box));
-}
+QString PriceReset::notANumberText(Box box) { return QStringLiteral("%1必須輸入數字...!").arg(caption(box)); }
 
-PriceReset::PriceReset(db::Connection& conn, Ui& ui, RightsTable rights, QString formName,
-                       PriceResetLine line, QObject* parent)
+PriceReset::PriceReset(db::Connection& conn, Ui& ui, RightsTable rights, QString formName, PriceResetLine line,
+                       QObject* parent)
     : QObject(parent)
     , m_conn(conn)
     , m_ui(ui)
@@ -76,9 +67,9 @@ void PriceReset::setText(Box box, const QString& text)
 
 void PriceReset::show()
 {
-    db::Statement s = m_conn.prepare(QStringLiteral(
-        "select prod_id, sale_price, psale_price, vip_price, p_price, cr_price from product "
-        "where prod_id = :prod_id"));
+    db::Statement s = m_conn.prepare(
+        QStringLiteral("select prod_id, sale_price, psale_price, vip_price, p_price, cr_price from product "
+                       "where prod_id = :prod_id"));
     s.bind(QStringLiteral("prod_id"), m_line.prodId);
     s.execute();
     if (!s.next()) {
@@ -124,10 +115,9 @@ void PriceReset::confirm()
     // fails and the clerk then gives up.
     m_handOver = prices[Market];
     try {
-        m_conn.execute(QStringLiteral(
-                           "update product set Sale_price = :sale_price , psale_price = :psale_price , "
-                           "vip_price = :vip_price, p_price = :p_price, cr_price = :cr_price "
-                           " ,chg_time = :chg_time where prod_id = :prod_id "),
+        m_conn.execute(QStringLiteral("update product set Sale_price = :sale_price , psale_price = :psale_price , "
+                                      "vip_price = :vip_price, p_price = :p_price, cr_price = :cr_price "
+                                      " ,chg_time = :chg_time where prod_id = :prod_id "),
                        {{QStringLiteral("sale_price"), prices[Market]},
                         {QStringLiteral("psale_price"), prices[Shop]},
                         {QStringLiteral("vip_price"), prices[Member]},

@@ -48,8 +48,8 @@ public:
     static QString notANumberText(Box box);
 
     // rights and formName are the opening window's: writing to PRODUCT needs its S_EDIT.
-    PriceReset(db::Connection& conn, Ui& ui, RightsTable rights, QString formName,
-               PriceResetLine line, QObject* parent = nullptr);
+    PriceReset(db::Connection& conn, Ui& ui, RightsTable rights, QString formName, PriceResetLine line,
+               QObject* parent = nullptr);
 
     // The change time written with the prices; the wall clock unless a test sets another.
     void setClock(std::function<QTime()> clock) { m_clock = std::move(clock); }

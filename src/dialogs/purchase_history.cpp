@@ -13,10 +13,9 @@ namespace {
 // the three code matches, not only the last.
 QString selection(const char* table, bool restrict)
 {
-    QString sql = QStringLiteral(
-                      "select BILL_DATE, FLAG, TEMPPRODID, PROD_NAME, V_QTY, B_PRICE, V_PRICE, AMT, "
-                      "GIVE_QTY, PROD_BARCODE, PROD_ID, REMARK, PROVIDER_ID from %1 "
-                      "where (TEMPPRODID = :CODE or PROD_ID = :CODE or PROD_BARCODE = :CODE)")
+    QString sql = QStringLiteral("select BILL_DATE, FLAG, TEMPPRODID, PROD_NAME, V_QTY, B_PRICE, V_PRICE, AMT, "
+                                 "GIVE_QTY, PROD_BARCODE, PROD_ID, REMARK, PROVIDER_ID from %1 "
+                                 "where (TEMPPRODID = :CODE or PROD_ID = :CODE or PROD_BARCODE = :CODE)")
                       .arg(QLatin1String(table));
     if (restrict)
         sql += QStringLiteral(" and PROVIDER_ID = :PROVIDER_ID");
@@ -28,7 +27,7 @@ QString selection(const char* table, bool restrict)
 QString PurchaseHistory::statementText(bool restrictToProvider)
 {
     return selection("INSTORAGE_SUB", restrictToProvider) + QStringLiteral(" union all ") +
-           selection("INSTORAGEBK_SUB", restrictToProvider) + QStringLiteral(" order by 1, 2, 3");
+        selection("INSTORAGEBK_SUB", restrictToProvider) + QStringLiteral(" order by 1, 2, 3");
 }
 
 const QList<PurchaseHistoryColumn>& PurchaseHistory::columns()
@@ -60,14 +59,12 @@ PurchaseHistory::PurchaseHistory(db::Connection& conn, Ui& ui, PurchaseHistoryRe
 {
     // The columns as the two tables define them, so that the grid has them before the first
     // search and after a failed one.
-    static const QStringList reals = {QStringLiteral("V_QTY"), QStringLiteral("B_PRICE"),
-                                      QStringLiteral("V_PRICE"), QStringLiteral("AMT"),
-                                      QStringLiteral("GIVE_QTY")};
+    static const QStringList reals = {QStringLiteral("V_QTY"), QStringLiteral("B_PRICE"), QStringLiteral("V_PRICE"),
+                                      QStringLiteral("AMT"), QStringLiteral("GIVE_QTY")};
     static const QHash<QString, int> sizes = {
-        {QStringLiteral("BILL_DATE"), 10},  {QStringLiteral("FLAG"), 10},
-        {QStringLiteral("TEMPPRODID"), 20}, {QStringLiteral("PROD_NAME"), 50},
-        {QStringLiteral("PROD_BARCODE"), 20}, {QStringLiteral("PROD_ID"), 20},
-        {QStringLiteral("REMARK"), 50},     {QStringLiteral("PROVIDER_ID"), 10}};
+        {QStringLiteral("BILL_DATE"), 10}, {QStringLiteral("FLAG"), 10},         {QStringLiteral("TEMPPRODID"), 20},
+        {QStringLiteral("PROD_NAME"), 50}, {QStringLiteral("PROD_BARCODE"), 20}, {QStringLiteral("PROD_ID"), 20},
+        {QStringLiteral("REMARK"), 50},    {QStringLiteral("PROVIDER_ID"), 10}};
     for (const PurchaseHistoryColumn& c : columns()) {
         if (reals.contains(c.field))
             m_result.addRealField(c.field, c.title);
@@ -81,7 +78,7 @@ void PurchaseHistory::search()
 {
     // The engine refuses a parameter longer than the column it is compared with, with an error
     // that would tell the clerk nothing; such a code (or provider) simply matches no receipt.
-    constexpr int kCodeLength = 20;      // TEMPPRODID, PROD_ID, PROD_BARCODE
+    constexpr int kCodeLength = 20;  // TEMPPRODID, PROD_ID, PROD_BARCODE
     constexpr int kProviderLength = 10;  // PROVIDER_ID
     if (m_code.size() > kCodeLength || (m_restrict && m_request.providerId.size() > kProviderLength)) {
         m_result.close();

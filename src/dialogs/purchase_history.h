@@ -37,11 +37,11 @@ public:
 
     PurchaseHistory(db::Connection& conn, Ui& ui, PurchaseHistoryRequest request);
 
-    QString providerId() const { return m_request.providerId; }      // Edit1
+    QString providerId() const { return m_request.providerId; }  // Edit1
     QString providerName() const { return m_request.providerName; }  // Edit2
-    QString code() const { return m_code; }                           // Edit3, 品號條碼
+    QString code() const { return m_code; }  // Edit3, 品號條碼
     void setCode(const QString& code) { m_code = code; }
-    bool restrictToProvider() const { return m_restrict; }            // 限定廠商
+    bool restrictToProvider() const { return m_restrict; }  // 限定廠商
     void setRestrictToProvider(bool on) { m_restrict = on; }
 
     // 查詢: the receipts whose line code, product number or barcode is the code, from both

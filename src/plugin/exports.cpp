@@ -11,10 +11,7 @@
 
 namespace {
 
-QString hostFolder()
-{
-    return QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/');
-}
+QString hostFolder() { return QDir(QCoreApplication::applicationDirPath()).absolutePath() + QLatin1Char('/'); }
 
 tovra::plugin::HostLink& link()
 {
@@ -46,7 +43,4 @@ TOVRA_EXPORT void* ShowMdiForm(void* application, const unsigned char* /*text1*/
                               static_cast<QWidget*>(screen));
 }
 
-TOVRA_EXPORT int32_t ShowForm()
-{
-    return link().showForm() ? -1 : 0;
-}
+TOVRA_EXPORT int32_t ShowForm() { return link().showForm() ? -1 : 0; }

@@ -28,7 +28,7 @@ QMdiArea* mdiAreaOf(QWidget* screen)
 
 }  // namespace
 
-HostLink::HostLink(WindowFactory factory) : m_factory(std::move(factory)) {}
+HostLink::HostLink(WindowFactory factory) : m_factory(std::move(factory)) { }
 
 HostLink::~HostLink()
 {
@@ -37,10 +37,7 @@ HostLink::~HostLink()
         m_form->setDestroyNotify(nullptr);
 }
 
-QWidget* HostLink::formTovraBill() const
-{
-    return m_form.data();
-}
+QWidget* HostLink::formTovraBill() const { return m_form.data(); }
 
 void HostLink::connectWindow(TFormTovraBill& form)
 {

@@ -33,10 +33,7 @@ void copyIfThere(const char* from, const char* to)
 
 }  // namespace
 
-void ShowDlg()
-{
-    copyIfThere("next_temppdt.dat", "temppdt.dat");
-}
+void ShowDlg() { copyIfThere("next_temppdt.dat", "temppdt.dat"); }
 
 void ShowSearch()
 {

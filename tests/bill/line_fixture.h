@@ -16,22 +16,21 @@ namespace tovra::bill::test {
 
 class LineFixture {
 public:
-    explicit LineFixture(LookupMode mode, int totalKind = 0)
-        : m_mode(mode), m_totalKind(totalKind) {}
+    explicit LineFixture(LookupMode mode, int totalKind = 0) : m_mode(mode), m_totalKind(totalKind) { }
 
     // Store without running a rule: the values a line was loaded with.
-    void load(const QString &field, const QVariant &value) { m_stored[field] = value; }
+    void load(const QString& field, const QVariant& value) { m_stored[field] = value; }
 
-    QVariant value(const QString &field) const
+    QVariant value(const QString& field) const
     {
         if (m_pending.contains(field))
             return m_pending.value(field);
         return m_stored.value(field);
     }
-    double number(const QString &field) const { return NumberOrZero(value(field)); }
-    QString text(const QString &field) const { return value(field).toString(); }
+    double number(const QString& field) const { return NumberOrZero(value(field)); }
+    QString text(const QString& field) const { return value(field).toString(); }
 
-    void assign(const QString &field, const QVariant &newValue)
+    void assign(const QString& field, const QVariant& newValue)
     {
         const bool nested = m_pending.contains(field);
         const QVariant outer = m_pending.value(field);
@@ -49,22 +48,21 @@ public:
     void post() { apply(LinePosting(postingInput()).assignments()); }
 
     // Every field assigned so far, in order (rules included).
-    const QStringList &log() const { return m_log; }
+    const QStringList& log() const { return m_log; }
 
 private:
-    void apply(const Assignments &list)
+    void apply(const Assignments& list)
     {
-        for (const FieldAssignment &a : list)
+        for (const FieldAssignment& a : list)
             assign(a.field, a.value);
     }
 
     LineUnits units() const
     {
-        return {text("UNITNAME"), text("PACK1_NAME"), number("PACK1_QTY"), text("PACK2_NAME"),
-                number("PACK2_QTY")};
+        return {text("UNITNAME"), text("PACK1_NAME"), number("PACK1_QTY"), text("PACK2_NAME"), number("PACK2_QTY")};
     }
 
-    Assignments ruleFor(const QString &field) const
+    Assignments ruleFor(const QString& field) const
     {
         if (field == "V_QTY" || field == "V_PRICE")
             return AmountRule({m_mode, number("V_QTY"), number("V_PRICE")}).assignments();
@@ -106,4 +104,4 @@ private:
     QStringList m_log;
 };
 
-} // namespace tovra::bill::test
+}  // namespace tovra::bill::test

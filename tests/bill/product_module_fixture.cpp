@@ -6,12 +6,8 @@
 extern "C" {
 
 #ifndef PRODUCT_MODULE_NO_WINDOW
-__attribute__((visibility("default"))) void ShowForm2() {}
+__attribute__((visibility("default"))) void ShowForm2() { }
 #endif
 
-__attribute__((visibility("default"))) const char* GetNewID()
-{
-    return std::getenv("TOVRA_NEW_PRODUCT_ID");
-}
-
+__attribute__((visibility("default"))) const char* GetNewID() { return std::getenv("TOVRA_NEW_PRODUCT_ID"); }
 }

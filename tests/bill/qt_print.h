@@ -7,12 +7,9 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-inline void PrintTo(const QVariant &value, std::ostream *os)
+inline void PrintTo(const QVariant& value, std::ostream* os)
 {
     if (!value.isValid()) {
         *os << "QVariant()";
@@ -26,7 +23,7 @@ inline void PrintTo(const QVariant &value, std::ostream *os)
 #include <string>
 
 // Short text of an optional number for parameter descriptions ("-" = empty).
-inline std::string OptText(const std::optional<double> &value)
+inline std::string OptText(const std::optional<double>& value)
 {
     if (!value)
         return "-";

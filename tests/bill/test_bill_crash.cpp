@@ -33,8 +33,10 @@ TEST(BillSaveCrash, KilledAtRandomMomentsEveryStoredBillIsWhole)
         while (heads.next()) {
             ++bills;
             const QString id = heads.value(0).toString();
-            EXPECT_EQ(QStringLiteral("n=%1").arg(heads.value(3).toInt()), heads.value(1).toString()) << "run " << run << " bill " << id.toStdString();
-            EXPECT_DOUBLE_EQ(heads.value(4).toDouble(), heads.value(2).toDouble()) << "run " << run << " bill " << id.toStdString();
+            EXPECT_EQ(QStringLiteral("n=%1").arg(heads.value(3).toInt()), heads.value(1).toString())
+                << "run " << run << " bill " << id.toStdString();
+            EXPECT_DOUBLE_EQ(heads.value(4).toDouble(), heads.value(2).toDouble())
+                << "run " << run << " bill " << id.toStdString();
         }
         // No line outlives its header either.
         EXPECT_EQ(c.selectValue("select count(*) from TOVRA_SUB s where not exists "

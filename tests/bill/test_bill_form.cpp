@@ -103,19 +103,45 @@ TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
     QStringList expected;
     for (const char* item : bill::BillForm::kMonthItems)
         expected << QString::fromLatin1(item);
-    expected << "N5" << "N6" << "N7";
+    expected << "N5"
+             << "N6"
+             << "N7";
     for (const ToolButtonInfo& b : toolButtons()) {
         expected << QString::fromLatin1(b.objectName);
         if (b.functionKey)
             expected << QStringLiteral("F%1").arg(b.functionKey);
     }
-    expected << "N11" << "N21" << "N31" << "Action5Grid" << "Action5Header" << "bsSkinStdLabel3DblClick";
+    expected << "N11"
+             << "N21"
+             << "N31"
+             << "Action5Grid"
+             << "Action5Header"
+             << "bsSkinStdLabel3DblClick";
     expected << "MaskEdit1Exit";
-    expected << "Action1" << "Action2" << "N9" << "SpeedButton4" << "bsSkinButton1" << "MenuItem3";
-    expected << "wwDBLookupCombo1Exit" << "wwDBLookupCombo1DblClick";
-    expected << "SpeedButton3" << "Action3" << "N12" << "N13" << "N14";
-    expected << "MenuItem1" << "MenuItem2" << "N1" << "N2" << "N3" << "bsSkinDBButtonEdit1Button" << "SpeedButton5"
-             << "bsSkinButton2" << "N10" << "Action4" << "bsSkinDBGrid1PROD_BARCODE";
+    expected << "Action1"
+             << "Action2"
+             << "N9"
+             << "SpeedButton4"
+             << "bsSkinButton1"
+             << "MenuItem3";
+    expected << "wwDBLookupCombo1Exit"
+             << "wwDBLookupCombo1DblClick";
+    expected << "SpeedButton3"
+             << "Action3"
+             << "N12"
+             << "N13"
+             << "N14";
+    expected << "MenuItem1"
+             << "MenuItem2"
+             << "N1"
+             << "N2"
+             << "N3"
+             << "bsSkinDBButtonEdit1Button"
+             << "SpeedButton5"
+             << "bsSkinButton2"
+             << "N10"
+             << "Action4"
+             << "bsSkinDBGrid1PROD_BARCODE";
     EXPECT_EQ(table.names(), expected);
     // The toolbar buttons are enabled as the base form says; the unit menu's items as it has units.
     for (const ToolButtonInfo& b : toolButtons())
@@ -209,7 +235,7 @@ struct PurchaseClassCase {
     const char* purchaseClass;
 };
 
-class PurchaseClass : public ::testing::TestWithParam<PurchaseClassCase> {};
+class PurchaseClass : public ::testing::TestWithParam<PurchaseClassCase> { };
 
 TEST_P(PurchaseClass, AskedOnlyWhenTheSettingIsExactlyTrue)
 {
@@ -231,14 +257,12 @@ TEST_P(PurchaseClass, AskedOnlyWhenTheSettingIsExactlyTrue)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, PurchaseClass,
-                         ::testing::Values(PurchaseClassCase{"True", QString("0"), "U"},
-                                           PurchaseClassCase{"True", QString("1"), "S"},
-                                           PurchaseClassCase{"True", QString("2"), ""},
-                                           PurchaseClassCase{"True", QString("abc"), "S"},
-                                           PurchaseClassCase{"True", QString(""), "S"},
-                                           PurchaseClassCase{"true", std::nullopt, ""},
-                                           PurchaseClassCase{"False", std::nullopt, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Answers, PurchaseClass,
+    ::testing::Values(PurchaseClassCase{"True", QString("0"), "U"}, PurchaseClassCase{"True", QString("1"), "S"},
+                      PurchaseClassCase{"True", QString("2"), ""}, PurchaseClassCase{"True", QString("abc"), "S"},
+                      PurchaseClassCase{"True", QString(""), "S"}, PurchaseClassCase{"true", std::nullopt, ""},
+                      PurchaseClassCase{"False", std::nullopt, ""}));
 
 TEST(BillForm, WithoutTheRightToViewNothingIsShownAndTheWindowCloses)
 {

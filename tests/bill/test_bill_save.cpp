@@ -282,9 +282,25 @@ TEST(BillSave, FifteenDigitsGivesWhatTheFifteenDigitTextGives)
         }
     };
     const double inf = std::numeric_limits<double>::infinity();
-    const double fixed[] = {0.1 + 0.2, 1e15 + 0.5, 1e15 - 0.5, -0.0, 9007199254740993.0, 999999999999999.0,
-                            1.0 / 3.0, -2.0 / 3.0, 8.5, 204.0, 0.125, 1e-310, 5e-324, 1.7976931348623157e308,
-                            123456.789012345678, 0.000123456789012345678, 99.99999999999999, inf, -inf,
+    const double fixed[] = {0.1 + 0.2,
+                            1e15 + 0.5,
+                            1e15 - 0.5,
+                            -0.0,
+                            9007199254740993.0,
+                            999999999999999.0,
+                            1.0 / 3.0,
+                            -2.0 / 3.0,
+                            8.5,
+                            204.0,
+                            0.125,
+                            1e-310,
+                            5e-324,
+                            1.7976931348623157e308,
+                            123456.789012345678,
+                            0.000123456789012345678,
+                            99.99999999999999,
+                            inf,
+                            -inf,
                             std::numeric_limits<double>::quiet_NaN()};
     for (double d : fixed) {
         const double want = throughText(d);
@@ -328,7 +344,8 @@ TEST(BillSave, AConnection2ThatCannotAttachIsToldToTheClerkAndTheBillStaysInEdit
     EXPECT_FALSE(b.h.press("F8"));
     c2.setParams(good);
     ASSERT_FALSE(b.h.messages().isEmpty());
-    EXPECT_TRUE(b.h.messages().last().startsWith(QStringLiteral("單據未存檔...!\n"))) << b.h.messages().last().toStdString();
+    EXPECT_TRUE(b.h.messages().last().startsWith(QStringLiteral("單據未存檔...!\n")))
+        << b.h.messages().last().toStdString();
     EXPECT_TRUE(b.h.messages().last().contains(".away")) << b.h.messages().last().toStdString();
     EXPECT_TRUE(b.h.header().isEditing());
     EXPECT_EQ(b.h.lines().recordCount(), 2);
@@ -370,8 +387,14 @@ TEST(BillSave, AStoredBillOpensWithEveryValueAsStoredAndCancelGoesBackToIt)
         const char* field;
         QVariant value;
     } loaded[] = {
-        {"PROD_ID", "A1001"}, {"PROD_NAME", QStringLiteral("礦泉水 600ml")}, {"REMARK", ""},
-        {"QTY", 24.0}, {"STD_COST", 8.25}, {"AMT", 0.1}, {"PACK2_QTY", QVariant()}, {"SOURCEID", QVariant()},
+        {"PROD_ID", "A1001"},
+        {"PROD_NAME", QStringLiteral("礦泉水 600ml")},
+        {"REMARK", ""},
+        {"QTY", 24.0},
+        {"STD_COST", 8.25},
+        {"AMT", 0.1},
+        {"PACK2_QTY", QVariant()},
+        {"SOURCEID", QVariant()},
     };
     auto check = [&](const char* when) {
         for (const auto& e : loaded) {

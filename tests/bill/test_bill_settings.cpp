@@ -99,7 +99,7 @@ TEST(CorvaneDatValues, NonWholeNumbersStopTheStartUp)
         const char* value;
         bool fails;
     } cases[] = {{"TOTAL_KIND", "abc", true}, {"PROD_CODE", "1.5", true}, {"TAX_IN", "5%", true},
-                 {"TOTAL_KIND", "", false},   {"TAX_IN", "", false},     {"Qty_Dot", "abc", false}};
+                 {"TOTAL_KIND", "", false},   {"TAX_IN", "", false},      {"Qty_Dot", "abc", false}};
     for (const Case& c : cases) {
         files::DataPacket q = p;
         q.setValue(0, c.field, QString::fromLatin1(c.value));

@@ -37,19 +37,23 @@ struct Browse {
         h.exec("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, close_accdate) values('P003', '美佳', '月底')");
         h.exec("insert into PROJ_ITEM(PROJ_ID, PROJ_NAME) values('J01', '倉庫改裝')");
         h.exec("insert into ACC_DEPART(DEP_NO, DEP_NAME) values('D01', '採購部')");
-        h.exec("insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明')");  // the new bill's purchaser
+        h.exec(
+            "insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明')");  // the new bill's purchaser
         h.exec("insert into ACC_MAIN(MASTERBILLID, SOURCE_ID, SOURCE_FLAG, REMARK, CHG_DATE, DEP_NO) "
                "values('V001', '20060315001', 'F', '寄賣進貨轉傳票', '2006/03/16', 'D03')");
         // Not a voucher of a receipt: another source flag.
-        h.exec("insert into ACC_MAIN(MASTERBILLID, SOURCE_ID, SOURCE_FLAG, REMARK) values('V002', '20060315002', 'X', '其他')");
+        h.exec("insert into ACC_MAIN(MASTERBILLID, SOURCE_ID, SOURCE_FLAG, REMARK) values('V002', '20060315002', 'X', "
+               "'其他')");
         bill("20060315001", "2006/03/15", "P001", "J01", "D01", "寄賣", {"C3", "A1", "B2"});
         bill("20060315002", "2006/03/15", "P002", "", "D09", "寄賣", {"Z9", "A1"});
         bill("20060301001", "2006/03/01", "P999", "", "", "寄賣", {"Q55"});
         bill("20060210001", "2006/02/10", "P003", "", "", "寄賣", {"X77"});
         bill("20060211001", "2006/02/11", "P001", "", "", "一般", {"Y88"});
-        h.exec("insert into PRODUCT(PROD_ID, PROD_NAME, NOW_QTY, STD_COST, AVG_COST) values('A1', '綠茶', 40, 12.5, 11.25)");
+        h.exec("insert into PRODUCT(PROD_ID, PROD_NAME, NOW_QTY, STD_COST, AVG_COST) values('A1', '綠茶', 40, 12.5, "
+               "11.25)");
         // Beyond what a cast to NUMERIC(8,2) holds (stored in 32 bits: up to 21474836.47).
-        h.exec("insert into PRODUCT(PROD_ID, PROD_NAME, NOW_QTY, STD_COST, AVG_COST) values('C3', '機台', 1, 98765432.105, null)");
+        h.exec("insert into PRODUCT(PROD_ID, PROD_NAME, NOW_QTY, STD_COST, AVG_COST) values('C3', '機台', 1, "
+               "98765432.105, null)");
         h.exec("insert into STORE_QTY(PROD_ID, STOCK_ID, NOW_QTY) values('A1', 'A01', 15)");
         for (auto [date, qty] : {std::pair{"2006/01/20", 3}, {"2006/01/29", 2}, {"2006/02/05", 7}, {"2005/12/31", 100}})
             h.exec("insert into POS_SUB(PROD_ID, SAL_QTY, SAL_DATE) values('A1', :Q, :D)", {{"Q", qty}, {"D", date}});
@@ -57,13 +61,18 @@ struct Browse {
             h.exec("insert into SAL_SUB(PROD_ID, QTY, BILL_DATE) values('A1', :Q, :D)", {{"Q", qty}, {"D", date}});
     }
 
-    void bill(const QString& id, const QString& date, const QString& provider, const QString& project, const QString& dep,
-              const QString& kind, const QStringList& codes)
+    void bill(const QString& id, const QString& date, const QString& provider, const QString& project,
+              const QString& dep, const QString& kind, const QStringList& codes)
     {
-        h.exec("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, PROJ_ID, DEP_NO, BILL_KIND, TAX_KIND, STOCK_ID) "
+        h.exec("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, PROJ_ID, DEP_NO, BILL_KIND, "
+               "TAX_KIND, STOCK_ID) "
                "values(:ID, :D, :D, :P, :J, :DEP, :K, '0', 'A01')",
-               {{"ID", id}, {"D", date}, {"P", provider}, {"J", project.isEmpty() ? QVariant() : project},
-                {"DEP", dep.isEmpty() ? QVariant() : dep}, {"K", kind}});
+               {{"ID", id},
+                {"D", date},
+                {"P", provider},
+                {"J", project.isEmpty() ? QVariant() : project},
+                {"DEP", dep.isEmpty() ? QVariant() : dep},
+                {"K", kind}});
         for (int i = 0; i < codes.size(); ++i)
             h.exec("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, BILL_KIND, V_QTY, V_PRICE) "
                    "values(:ID, :T, :C, :C, :K, 1, 10)",
@@ -237,7 +246,9 @@ TEST(Browse, HeaderSearchMovesOnlyWithinTheBillList)
 TEST(Browse, HeaderSearchIsOfferedToTheSearchButton)
 {
     Browse b;
-    b.dialogs.lookup = [](LookupDialog& d) { return Browse::searchAndConfirm(d, "MASTERBILLID", MatchMode::Exact, "20060301001"); };
+    b.dialogs.lookup = [](LookupDialog& d) {
+        return Browse::searchAndConfirm(d, "MASTERBILLID", MatchMode::Exact, "20060301001");
+    };
     b.h.form().headerSearch();
     EXPECT_EQ(b.current(), "20060301001");
 }
@@ -269,7 +280,9 @@ TEST(Browse, FilterSearchReloadsTheListOnlyAfterASearch)
     {
         SCOPED_TRACE("with a search");
         Browse b;
-        b.dialogs.lookup = [](LookupDialog& d) { return Browse::searchAndConfirm(d, "MASTERBILLID", MatchMode::Prefix, "200602"); };
+        b.dialogs.lookup = [](LookupDialog& d) {
+            return Browse::searchAndConfirm(d, "MASTERBILLID", MatchMode::Prefix, "200602");
+        };
         EXPECT_TRUE(b.h.press("N14"));
         // February's bills of this kind only, the chosen one current with its lines.
         EXPECT_EQ(b.billIds(), QStringList{"20060210001"});
@@ -355,7 +368,8 @@ TEST(Browse, HeaderWithoutBillsShowsNothing)
     Browse b;
     EXPECT_TRUE(b.h.press("N121"));  // a month without bills
     const bill::BillForm::Model& m = b.h.form().model();
-    EXPECT_EQ((QStringList{m.bsSkinEdit1, m.bsSkinEdit2, m.ED_SourceID, m.ED_SourceMark}), (QStringList{"", "", "", ""}));
+    EXPECT_EQ((QStringList{m.bsSkinEdit1, m.bsSkinEdit2, m.ED_SourceID, m.ED_SourceMark}),
+              (QStringList{"", "", "", ""}));
     EXPECT_EQ(m.Label2, "31");
 }
 
@@ -441,11 +455,9 @@ TEST(Browse, HintQueriesOnlyWhenItsCellChanges)
         int line;
         quint64 queries;
     } moves[] = {
-        {"V_QTY", 2, 4}, {"V_QTY", 2, 0}, {"V_QTY", 2, 0},  // within one cell
-        {"V_PRICE", 2, 1}, {"V_PRICE", 2, 0},
-        {"PROD_NAME", 2, 0},
-        {"V_PRICE", 2, 1},
-        {"V_PRICE", 1, 1}, {"V_PRICE", 1, 0},
+        {"V_QTY", 2, 4},   {"V_QTY", 2, 0},   {"V_QTY", 2, 0},  // within one cell
+        {"V_PRICE", 2, 1}, {"V_PRICE", 2, 0}, {"PROD_NAME", 2, 0},
+        {"V_PRICE", 2, 1}, {"V_PRICE", 1, 1}, {"V_PRICE", 1, 0},
     };
     for (const auto& m : moves) {
         SCOPED_TRACE(std::string(m.column) + " " + std::to_string(m.line));

@@ -6,8 +6,8 @@
 
 #include <stdexcept>
 
-#include "support/scripted_ui.h"
 #include "platform/recordset/errors.h"
+#include "support/scripted_ui.h"
 
 namespace tovra::bill {
 namespace {
@@ -20,7 +20,10 @@ TEST(CommandTable, RunsThroughTheCommandBoundary)
     table.add("OK", [&] { ++runs; });
     table.add("REFUSED", [] { throw Abort(); });
     table.add("FAILS", [] { throw std::runtime_error("磁碟已滿"); });
-    table.addBounded("BOUNDED", [&] { ++runs; return false; });
+    table.addBounded("BOUNDED", [&] {
+        ++runs;
+        return false;
+    });
 
     EXPECT_TRUE(table.run("OK"));
     EXPECT_FALSE(table.run("REFUSED"));
@@ -39,7 +42,8 @@ TEST(CommandTable, EnabledAsItsQuerySaysAndRunsEvenWhenDisabled)
     bool on = false;
     int runs = 0;
     table.add("ALWAYS", [] {});
-    table.add("SOMETIMES", [&] { ++runs; }, [&] { return on; });
+    table.add(
+        "SOMETIMES", [&] { ++runs; }, [&] { return on; });
     EXPECT_TRUE(table.enabled("ALWAYS"));
     EXPECT_FALSE(table.enabled("SOMETIMES"));
     on = true;

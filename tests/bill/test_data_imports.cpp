@@ -83,7 +83,10 @@ struct Desk {
             ASSERT_TRUE(QFile::copy(QString::fromUtf8(IMPORT_MODULE), file(name)));
     }
     // What the reader hands over at its next call.
-    void nextTerminalFile(const QList<Row>& rows) { files::writeDataPacket(file("next_temppdt.dat"), terminalPacket(rows)); }
+    void nextTerminalFile(const QList<Row>& rows)
+    {
+        files::writeDataPacket(file("next_temppdt.dat"), terminalPacket(rows));
+    }
     void noNextTerminalFile() { QFile::remove(file("next_temppdt.dat")); }
     QStringList lineCodes()
     {

@@ -53,10 +53,13 @@ void writeAll(const QString& path, const QByteArray& bytes)
 // Products of the labels: L1 wants labels, L2 does not ("N"), L3 says nothing (null), L4 has
 // no prices at all.
 const char* const kProducts[] = {
-    "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, prn_code_yn) values('L1', '標籤品', 120, 12.5, 'Y')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, prn_code_yn) values('L1', '標籤品', 120, 12.5, "
+    "'Y')",
     "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, prn_code_yn) values('L2', '不印品', 30, 28, 'N')",
-    "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, prn_code_yn) values('L3', '未設品', 30, 28, null)",
-    "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, prn_code_yn) values('L4', '無價品', null, null, 'Y')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, prn_code_yn) values('L3', '未設品', 30, 28, "
+    "null)",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, prn_code_yn) values('L4', '無價品', null, null, "
+    "'Y')",
     "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, prn_code_yn) values('L5', '空白品', 1, 1, '')",
 };
 
@@ -209,7 +212,8 @@ TEST(BarcodeLabels, OneLinePerLabelByTheRoundedBaseQuantity)
         QString expected;  // barlist.txt as text
     };
     const Case cases[] = {
-        {"2.5 gives two labels (halves to even)", {{"L1", 2.5, "471001", "標籤品", "促銷"}},
+        {"2.5 gives two labels (halves to even)",
+         {{"L1", 2.5, "471001", "標籤品", "促銷"}},
          QStringLiteral("471001,標籤品,P001,120,12.5,促銷\r\n471001,標籤品,P001,120,12.5,促銷\r\n")},
         {"3.5 gives four", {{"L1", 3.5, "471001", "A", ""}}, QString("471001,A,P001,120,12.5,\r\n").repeated(4)},
         {"0.5 gives none", {{"L1", 0.5, "471001", "A", ""}}, QString()},
@@ -222,7 +226,8 @@ TEST(BarcodeLabels, OneLinePerLabelByTheRoundedBaseQuantity)
          {{"L4", 1, "4", "D", ""}, {"L2", 1, "2", "B", ""}, {"L1", 1, "1", "A", ""}},
          QStringLiteral("4,D,P001,,,\r\n1,A,P001,120,12.5,\r\n")},
         // Commas and breaks inside a field would make more fields or more labels.
-        {"commas and line breaks replaced", {{"L1", 1, "47,1", "大,\r\n小", "a\nb\rc"}},
+        {"commas and line breaks replaced",
+         {{"L1", 1, "47,1", "大,\r\n小", "a\nb\rc"}},
          QStringLiteral("47，1,大， 小,P001,120,12.5,a b c\r\n")},
     };
     for (const Case& c : cases) {
@@ -238,8 +243,9 @@ TEST(BarcodeLabels, OneLinePerLabelByTheRoundedBaseQuantity)
 TEST(BarcodeLabels, TheSettingsFileKeepsItsOtherKeys)
 {
     Desk d({{"L1", 1, "1", "A", ""}}, [](BillHarness& h) {
-        writeAll(h.folder() + "FormHelvin.ini", "; label printer\r\n[param]\r\nPrinter=Zebra\r\nSourceFile=old.txt\r\n"
-                                                "[layout]\r\nCols=3\r\n");
+        writeAll(h.folder() + "FormHelvin.ini",
+                 "; label printer\r\n[param]\r\nPrinter=Zebra\r\nSourceFile=old.txt\r\n"
+                 "[layout]\r\nCols=3\r\n");
     });
     ASSERT_TRUE(d.h.press("Action1"));
     EXPECT_EQ(readAll(d.file("FormHelvin.ini")),
@@ -291,8 +297,8 @@ TEST(BarcodeLabels, AListThatCannotBeWrittenStartsNoProgramAndSaysWhy)
 
 TEST(BarcodeLabels, FieldAndCountRules)
 {
-    const std::pair<QString, QString> fields[] = {
-        {"plain", "plain"}, {"a,b", "a，b"}, {"a\r\nb", "a b"}, {"a\n\rb", "a  b"}, {",\r", "， "}, {"", ""}};
+    const std::pair<QString, QString> fields[] = {{"plain", "plain"}, {"a,b", "a，b"}, {"a\r\nb", "a b"},
+                                                  {"a\n\rb", "a  b"}, {",\r", "， "},  {"", ""}};
     for (const auto& [in, out] : fields)
         EXPECT_EQ(bill::barLabelField(in), out) << in.toStdString();
     const std::pair<double, int> counts[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {2.4999, 2}, {0, 0}, {-1.5, 0}};

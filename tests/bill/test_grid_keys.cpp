@@ -48,7 +48,7 @@ struct MoveCase {
 };
 void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
-class GridKeyMoves : public ::testing::TestWithParam<MoveCase> {};
+class GridKeyMoves : public ::testing::TestWithParam<MoveCase> { };
 
 TEST_P(GridKeyMoves, Move)
 {
@@ -147,23 +147,23 @@ struct Bill {
 
 struct LineCase {
     const char* name;
-    bool edited;          // the header is being inserted; else it is only viewed
-    QStringList lines;    // posted lines, by code
-    int row;              // the cursor's line; -1 stays where the last post left it
+    bool edited;  // the header is being inserted; else it is only viewed
+    QStringList lines;  // posted lines, by code
+    int row;  // the cursor's line; -1 stays where the last post left it
     bool untypedNewLine;  // a line appended and given no code yet
     GridKey key;
     const char* column;
     int lastInput;
     // expected
-    bool refused;         // the edit guard spoke and the key came to nothing
+    bool refused;  // the edit guard spoke and the key came to nothing
     GridMove move;
-    const char* codes;    // the lines afterwards, in grid order
+    const char* codes;  // the lines afterwards, in grid order
     int currentRow;
     DataSetState state;
 };
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
-class GridKeyLines : public ::testing::TestWithParam<LineCase> {};
+class GridKeyLines : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(GridKeyLines, Change)
 {
@@ -200,34 +200,122 @@ INSTANTIATE_TEST_SUITE_P(
     GridKeys, GridKeyLines,
     ::testing::ValuesIn(std::vector<LineCase>{
         // A new bill's first line, by keyboard alone.
-        {"EnterStartsTheFirstLine", true, {}, -1, false, GridKey::Enter, "", 15, false,
-         move(true, "TEMPPRODID", false, true), "", 0, S::Insert},
-        {"TabStartsTheFirstLine", true, {}, -1, false, GridKey::Tab, "", 15, false, move(true, "TEMPPRODID", false, true),
-         "", 0, S::Insert},
-        {"DownStartsTheFirstLine", true, {}, -1, false, GridKey::Down, "", 15, false,
-         move(true, "TEMPPRODID", false, true), "", 0, S::Insert},
-        {"InsertStartsTheFirstLine", true, {}, -1, false, GridKey::Insert, "", 15, false,
-         move(true, "TEMPPRODID", false, true), "", 0, S::Insert},
-        {"TypingStartsTheFirstLine", true, {}, -1, false, GridKey::Other, "", 15, false,
-         move(true, "TEMPPRODID", false, true, true), "", 0, S::Insert},
+        {"EnterStartsTheFirstLine",
+         true,
+         {},
+         -1,
+         false,
+         GridKey::Enter,
+         "",
+         15,
+         false,
+         move(true, "TEMPPRODID", false, true),
+         "",
+         0,
+         S::Insert},
+        {"TabStartsTheFirstLine",
+         true,
+         {},
+         -1,
+         false,
+         GridKey::Tab,
+         "",
+         15,
+         false,
+         move(true, "TEMPPRODID", false, true),
+         "",
+         0,
+         S::Insert},
+        {"DownStartsTheFirstLine",
+         true,
+         {},
+         -1,
+         false,
+         GridKey::Down,
+         "",
+         15,
+         false,
+         move(true, "TEMPPRODID", false, true),
+         "",
+         0,
+         S::Insert},
+        {"InsertStartsTheFirstLine",
+         true,
+         {},
+         -1,
+         false,
+         GridKey::Insert,
+         "",
+         15,
+         false,
+         move(true, "TEMPPRODID", false, true),
+         "",
+         0,
+         S::Insert},
+        {"TypingStartsTheFirstLine",
+         true,
+         {},
+         -1,
+         false,
+         GridKey::Other,
+         "",
+         15,
+         false,
+         move(true, "TEMPPRODID", false, true, true),
+         "",
+         0,
+         S::Insert},
         // A bill only viewed: the guard says why there is no line.
         {"EnterInTheEmptyGridOfAViewedBill", false, {}, -1, false, GridKey::Enter, "", 15, true, {}, "", -1, S::Browse},
-        {"TypingInTheEmptyGridOfAViewedBill", false, {}, -1, false, GridKey::Other, "", 15, true, {}, "", -1,
+        {"TypingInTheEmptyGridOfAViewedBill",
+         false,
+         {},
+         -1,
+         false,
+         GridKey::Other,
+         "",
+         15,
+         true,
+         {},
+         "",
+         -1,
          S::Browse},
-        {"DownOnTheLastLineOfAViewedBill", false, kTwo, 1, false, GridKey::Down, "V_QTY", 15, true, {}, "A,B", 1,
+        {"DownOnTheLastLineOfAViewedBill",
+         false,
+         kTwo,
+         1,
+         false,
+         GridKey::Down,
+         "V_QTY",
+         15,
+         true,
+         {},
+         "A,B",
+         1,
          S::Browse},
         {"InsertOnAViewedBill", false, kTwo, 0, false, GridKey::Insert, "V_QTY", 15, true, {}, "A,B", 0, S::Browse},
         // More lines on a bill being edited.
         {"DownOnTheLastLineAppends", true, kTwo, 1, false, GridKey::Down, "V_QTY", 15, false,
          move(true, "TEMPPRODID", false, true), "A,B,", 2, S::Insert},
-        {"DownAboveTheLastLineIsTheGrids", true, kTwo, 0, false, GridKey::Down, "V_QTY", 15, false, {}, "A,B", 0,
+        {"DownAboveTheLastLineIsTheGrids",
+         true,
+         kTwo,
+         0,
+         false,
+         GridKey::Down,
+         "V_QTY",
+         15,
+         false,
+         {},
+         "A,B",
+         0,
          S::Browse},
         {"InsertGoesBeforeTheCurrentLine", true, kTwo, 1, false, GridKey::Insert, "REMARK", 15, false,
          move(false, "TEMPPRODID", true, true), "A,,B", 1, S::Insert},
         {"EnterAfterTheCodeAppendsWhenTheCodeIsTheLastInput", true, kTwo, 1, false, GridKey::Enter, "TEMPPRODID", 1,
          false, move(true, "TEMPPRODID", false, true), "A,B,", 2, S::Insert},
-        {"EnterAfterTheCodeAboveTheLastLineTakesTheNext", true, kTwo, 0, false, GridKey::Enter, "TEMPPRODID", 1,
-         false, move(true, "TEMPPRODID"), "A,B", 1, S::Browse},
+        {"EnterAfterTheCodeAboveTheLastLineTakesTheNext", true, kTwo, 0, false, GridKey::Enter, "TEMPPRODID", 1, false,
+         move(true, "TEMPPRODID"), "A,B", 1, S::Browse},
         // A new line without a code is not a line yet: no blank line is stored or added.
         {"DownOnAnUntypedNewLineStays", true, kTwo, -1, true, GridKey::Down, "V_QTY", 15, false,
          move(false, "TEMPPRODID", false, true), "A,B,", 2, S::Insert},
@@ -235,8 +323,19 @@ INSTANTIATE_TEST_SUITE_P(
          move(false, "TEMPPRODID", false, true), "A,B,", 2, S::Insert},
         {"EnterAfterAnEmptyCodeStays", true, kTwo, -1, true, GridKey::Enter, "TEMPPRODID", 1, false,
          move(false, "TEMPPRODID", false, true), "A,B,", 2, S::Insert},
-        {"TheFirstLineUntypedStays", true, {}, -1, true, GridKey::Enter, "REMARK", 15, false,
-         move(false, "TEMPPRODID", false, true), "", 0, S::Insert},
+        {"TheFirstLineUntypedStays",
+         true,
+         {},
+         -1,
+         true,
+         GridKey::Enter,
+         "REMARK",
+         15,
+         false,
+         move(false, "TEMPPRODID", false, true),
+         "",
+         0,
+         S::Insert},
     }),
     [](const auto& info) { return std::string(info.param.name); });
 

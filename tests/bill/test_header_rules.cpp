@@ -19,8 +19,10 @@ TEST(HeaderRules, AccountsDateFromTheProvidersCloseDay)
         int closeDay;
         const char* accDate;
     } cases[] = {
-        {"2024/01/28", 25, "2024/02/03"}, {"2024/01/25", 25, "2024/01/25"},
-        {"2024/01/31", 31, "2024/01/31"}, {"2024/02/29", 15, "2024/03/16"},
+        {"2024/01/28", 25, "2024/02/03"},
+        {"2024/01/25", 25, "2024/01/25"},
+        {"2024/01/31", 31, "2024/01/31"},
+        {"2024/02/29", 15, "2024/03/16"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HeaderRules::accountsDateFor(c.billDate, c.closeDay), c.accDate) << c.billDate << " " << c.closeDay;
@@ -156,9 +158,10 @@ TEST(HeaderRules, PostFiguresDiscountNetCostAndFreeGoods)
         ASSERT_TRUE(t.h.press("F8")) << t.h.messages().join("|").toStdString();
         const QString bill = t.h.header().field("MASTERBILLID").asString();
         EXPECT_EQ(bill, "202401280001");
-        EXPECT_NEAR(t.h.value("select net_cost from TOVRA_SUB where MASTERBILLID = :B and PROD_ID = 'A1001'", {{"B", bill}})
-                        .toDouble(),
-                    100, 1e-9);
+        EXPECT_NEAR(
+            t.h.value("select net_cost from TOVRA_SUB where MASTERBILLID = :B and PROD_ID = 'A1001'", {{"B", bill}})
+                .toDouble(),
+            100, 1e-9);
     }
 }
 

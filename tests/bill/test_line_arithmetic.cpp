@@ -12,10 +12,7 @@ using test::LineFixture;
 using opt = std::optional<double>;
 
 // Base unit 個, pack-1 打 of 12, pack-2 箱 of 4 打 (48 個).
-LineUnits dozenAndCase()
-{
-    return {QStringLiteral("個"), QStringLiteral("打"), 12, QStringLiteral("箱"), 4};
-}
+LineUnits dozenAndCase() { return {QStringLiteral("個"), QStringLiteral("打"), 12, QStringLiteral("箱"), 4}; }
 
 TEST(LookupMode, FromProdCode)
 {
@@ -40,11 +37,8 @@ struct DiscountCase {
     opt uDis;
     double vPrice;
 };
-void PrintTo(const DiscountCase &c, std::ostream *os)
-{
-    *os << "B_PRICE " << c.bPrice << " U_DIS " << OptText(c.uDis);
-}
-class DiscountRuleTest : public ::testing::TestWithParam<DiscountCase> {};
+void PrintTo(const DiscountCase& c, std::ostream* os) { *os << "B_PRICE " << c.bPrice << " U_DIS " << OptText(c.uDis); }
+class DiscountRuleTest : public ::testing::TestWithParam<DiscountCase> { };
 
 TEST_P(DiscountRuleTest, PriceAfterDiscount)
 {
@@ -56,8 +50,7 @@ TEST_P(DiscountRuleTest, PriceAfterDiscount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DiscountRuleTest,
-                         ::testing::Values(DiscountCase{200, 90.0, 180},
-                                           DiscountCase{200, 100.0, 200},
+                         ::testing::Values(DiscountCase{200, 90.0, 180}, DiscountCase{200, 100.0, 200},
                                            // empty U_DIS means no discount...
                                            DiscountCase{200, std::nullopt, 200},
                                            // ...but a U_DIS of 0 means nothing is paid
@@ -92,28 +85,27 @@ struct UnitCase {
     QString vUnit;
     opt bPrice;
 };
-void PrintTo(const UnitCase &c, std::ostream *os)
+void PrintTo(const UnitCase& c, std::ostream* os)
 {
     *os << "mode " << int(c.mode) << " unit \"" << c.vUnit.toStdString() << '"';
 }
-class UnitRuleTest : public ::testing::TestWithParam<UnitCase> {};
+class UnitRuleTest : public ::testing::TestWithParam<UnitCase> { };
 
 TEST_P(UnitRuleTest, PriceBeforeDiscountForTheUnit)
 {
-    const UnitCase &c = GetParam();
+    const UnitCase& c = GetParam();
     EXPECT_EQ(UnitRule({c.mode, c.vUnit, dozenAndCase(), 10}).bPrice, c.bPrice);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UnitRuleTest,
-    ::testing::Values(UnitCase{LookupMode::PackUnit, QStringLiteral("個"), 10.0},
-                      UnitCase{LookupMode::PackUnit, QStringLiteral("打"), 120.0},
-                      UnitCase{LookupMode::PackUnit, QStringLiteral("箱"), 480.0},
-                      UnitCase{LookupMode::PackUnit, QStringLiteral("盒"), std::nullopt},
-                      // exact text: a trailing blank is another unit
-                      UnitCase{LookupMode::PackUnit, QStringLiteral("打 "), std::nullopt},
-                      UnitCase{LookupMode::SalesPackage, QStringLiteral("打"), std::nullopt},
-                      UnitCase{LookupMode::Other, QStringLiteral("打"), std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Cases, UnitRuleTest,
+                         ::testing::Values(UnitCase{LookupMode::PackUnit, QStringLiteral("個"), 10.0},
+                                           UnitCase{LookupMode::PackUnit, QStringLiteral("打"), 120.0},
+                                           UnitCase{LookupMode::PackUnit, QStringLiteral("箱"), 480.0},
+                                           UnitCase{LookupMode::PackUnit, QStringLiteral("盒"), std::nullopt},
+                                           // exact text: a trailing blank is another unit
+                                           UnitCase{LookupMode::PackUnit, QStringLiteral("打 "), std::nullopt},
+                                           UnitCase{LookupMode::SalesPackage, QStringLiteral("打"), std::nullopt},
+                                           UnitCase{LookupMode::Other, QStringLiteral("打"), std::nullopt}));
 
 TEST(UnitRule, BaseUnitWinsWhenAPackHasTheSameName)
 {
@@ -148,48 +140,47 @@ struct CostCase {
     double salePrice;
     std::optional<QString> discount;
 };
-void PrintTo(const CostCase &c, std::ostream *os)
+void PrintTo(const CostCase& c, std::ostream* os)
 {
     *os << "mode " << int(c.mode) << " STD_COST " << c.stdCost << " SALE_PRICE " << c.salePrice;
 }
-class CostRuleTest : public ::testing::TestWithParam<CostCase> {};
+class CostRuleTest : public ::testing::TestWithParam<CostCase> { };
 
 TEST_P(CostRuleTest, MarginFigureWhileEditing)
 {
-    const CostCase &c = GetParam();
+    const CostCase& c = GetParam();
     EXPECT_EQ(CostRule({c.mode, c.stdCost, c.salePrice}).discount, c.discount);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CostRuleTest,
-    ::testing::Values(
-        // pack-unit lookup: cost as a share of the market price
-        CostCase{LookupMode::PackUnit, 30, 40, QStringLiteral("75%")},
-        CostCase{LookupMode::PackUnit, 1, 3, QStringLiteral("33%")},
-        CostCase{LookupMode::PackUnit, 2, 3, QStringLiteral("67%")},
-        CostCase{LookupMode::PackUnit, 0, 40, QStringLiteral("0%")},
-        CostCase{LookupMode::PackUnit, 30, 0, QStringLiteral("100%")},
-        // sales-package lookup: mark-up on cost
-        CostCase{LookupMode::SalesPackage, 25, 40, QStringLiteral("60%")},
-        CostCase{LookupMode::SalesPackage, 50, 40, QStringLiteral("-20%")},
-        CostCase{LookupMode::SalesPackage, 0, 40, QStringLiteral("100%")},
-        CostCase{LookupMode::SalesPackage, 25, 0, QStringLiteral("100%")},
-        CostCase{LookupMode::Other, 30, 40, std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Cases, CostRuleTest,
+                         ::testing::Values(
+                             // pack-unit lookup: cost as a share of the market price
+                             CostCase{LookupMode::PackUnit, 30, 40, QStringLiteral("75%")},
+                             CostCase{LookupMode::PackUnit, 1, 3, QStringLiteral("33%")},
+                             CostCase{LookupMode::PackUnit, 2, 3, QStringLiteral("67%")},
+                             CostCase{LookupMode::PackUnit, 0, 40, QStringLiteral("0%")},
+                             CostCase{LookupMode::PackUnit, 30, 0, QStringLiteral("100%")},
+                             // sales-package lookup: mark-up on cost
+                             CostCase{LookupMode::SalesPackage, 25, 40, QStringLiteral("60%")},
+                             CostCase{LookupMode::SalesPackage, 50, 40, QStringLiteral("-20%")},
+                             CostCase{LookupMode::SalesPackage, 0, 40, QStringLiteral("100%")},
+                             CostCase{LookupMode::SalesPackage, 25, 0, QStringLiteral("100%")},
+                             CostCase{LookupMode::Other, 30, 40, std::nullopt}));
 
 struct MarginCase {
     double salePrice;
     double stdCost;
     QString text;
 };
-void PrintTo(const MarginCase &c, std::ostream *os)
+void PrintTo(const MarginCase& c, std::ostream* os)
 {
     *os << "SALE_PRICE " << c.salePrice << " STD_COST " << c.stdCost;
 }
-class GrossMarginTest : public ::testing::TestWithParam<MarginCase> {};
+class GrossMarginTest : public ::testing::TestWithParam<MarginCase> { };
 
 TEST_P(GrossMarginTest, WholePercentOfTheMarketPrice)
 {
-    const MarginCase &c = GetParam();
+    const MarginCase& c = GetParam();
     EXPECT_EQ(GrossMarginText(c.salePrice, c.stdCost), c.text);
 }
 
@@ -198,19 +189,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, GrossMarginTest,
                                            MarginCase{40, 50, "-25%"}, MarginCase{200, 199, "1%"},
                                            MarginCase{200, 201, "-1%"}, MarginCase{3, 2.5, "17%"},
                                            // a hair below cost is 0%, never "-0%"
-                                           MarginCase{40, 40.001, "0%"},
-                                           MarginCase{40, 0, "100%"}));
+                                           MarginCase{40, 40.001, "0%"}, MarginCase{40, 0, "100%"}));
 
 // --- line posting ----------------------------------------------------------
 
 struct PostingCase {
-    const char *name;
+    const char* name;
     LinePostingInput in;
     LinePostingResult out;
 };
-void PrintTo(const PostingCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PostingCase& c, std::ostream* os) { *os << c.name; }
 
-LinePostingInput packLine(double vQty, double vPrice, const QString &unit)
+LinePostingInput packLine(double vQty, double vPrice, const QString& unit)
 {
     LinePostingInput in;
     in.mode = LookupMode::PackUnit;
@@ -227,8 +217,7 @@ std::vector<PostingCase> postingCases()
     {
         LinePostingInput in = packLine(3, 33.335, QStringLiteral("個"));
         in.totalKind = 1;
-        cases.push_back({"TotalKind1RoundsTheAmount", in,
-                         {100.0, 3.0, 0.0, 33.335, "100%", 3, std::nullopt, 0}});
+        cases.push_back({"TotalKind1RoundsTheAmount", in, {100.0, 3.0, 0.0, 33.335, "100%", 3, std::nullopt, 0}});
     }
     {
         LinePostingInput in = packLine(3, 120, QStringLiteral("打"));
@@ -240,8 +229,7 @@ std::vector<PostingCase> postingCases()
     {
         LinePostingInput in = packLine(2, 480, QStringLiteral("箱"));
         in.vGiveQty = 0.5;
-        cases.push_back({"Pack2IsFortyEight", in,
-                         {960.0, 96.0, 24.0, 10.0, "100%", 96, std::nullopt, 0}});
+        cases.push_back({"Pack2IsFortyEight", in, {960.0, 96.0, 24.0, 10.0, "100%", 96, std::nullopt, 0}});
     }
     {
         // An unknown unit keeps the stored base figures; the margin uses the stored cost.
@@ -251,23 +239,21 @@ std::vector<PostingCase> postingCases()
         in.stdCost = 30;
         in.salePrice = 40;
         in.oldQty = 3;
-        cases.push_back({"UnknownUnitKeepsBaseFigures", in,
-                         {960.0, std::nullopt, std::nullopt, std::nullopt, "25%", 10,
-                          std::nullopt, 0}});
+        cases.push_back({"UnknownUnitKeepsBaseFigures",
+                         in,
+                         {960.0, std::nullopt, std::nullopt, std::nullopt, "25%", 10, std::nullopt, 0}});
     }
     {
         // A gift-only line has no base quantity to spread the price over.
         LinePostingInput in = packLine(0, 120, QStringLiteral("打"));
         in.vGiveQty = 2;
         in.stdCost = 10;
-        cases.push_back({"ZeroQuantityGivesZeroCost", in,
-                         {0.0, 0.0, 24.0, 0.0, "100%", 0, std::nullopt, 0}});
+        cases.push_back({"ZeroQuantityGivesZeroCost", in, {0.0, 0.0, 24.0, 0.0, "100%", 0, std::nullopt, 0}});
     }
     {
         LinePostingInput in = packLine(3, 120, QStringLiteral("打"));
         in.units.pack1Qty = 0;
-        cases.push_back({"ZeroPackSizeGivesZeroCost", in,
-                         {360.0, 0.0, 0.0, 0.0, "100%", 0, std::nullopt, 0}});
+        cases.push_back({"ZeroPackSizeGivesZeroCost", in, {360.0, 0.0, 0.0, 0.0, "100%", 0, std::nullopt, 0}});
     }
     {
         LinePostingInput in;
@@ -288,8 +274,8 @@ std::vector<PostingCase> postingCases()
         in.vPrice = 999;
         in.amt = 300;
         in.packQty = 6;
-        cases.push_back({"SalesPackageCostFromStoredAmount", in,
-                         {std::nullopt, 12.0, 0.0, 25.0, "100%", 12, std::nullopt, 0}});
+        cases.push_back(
+            {"SalesPackageCostFromStoredAmount", in, {std::nullopt, 12.0, 0.0, 25.0, "100%", 12, std::nullopt, 0}});
     }
     {
         LinePostingInput in;
@@ -297,8 +283,7 @@ std::vector<PostingCase> postingCases()
         in.vQty = 2;
         in.vPrice = 150;
         in.packQty = 0;
-        cases.push_back({"SalesPackageOfNothingGivesZeroCost", in,
-                         {300.0, 0.0, 0.0, 0.0, "100%", 0, std::nullopt, 0}});
+        cases.push_back({"SalesPackageOfNothingGivesZeroCost", in, {300.0, 0.0, 0.0, 0.0, "100%", 0, std::nullopt, 0}});
     }
     {
         LinePostingInput in = packLine(10, 12.5, QStringLiteral("個"));
@@ -311,8 +296,7 @@ std::vector<PostingCase> postingCases()
         LinePostingInput in = packLine(10, 12.5, QStringLiteral("個"));
         in.taxKind = QStringLiteral("應稅");
         in.freeTax = 2;
-        cases.push_back({"TaxableLineKeepsFreeTax", in,
-                         {125.0, 10.0, 0.0, 12.5, "100%", 10, std::nullopt, 20}});
+        cases.push_back({"TaxableLineKeepsFreeTax", in, {125.0, 10.0, 0.0, 12.5, "100%", 10, std::nullopt, 20}});
     }
     {
         // Other lookup mode: no conversion, no margin; stock and tax-free part still follow.
@@ -325,18 +309,17 @@ std::vector<PostingCase> postingCases()
         in.salePrice = 40;
         in.oldQty = 1;
         in.taxKind = kTaxExemptKind;
-        cases.push_back({"OtherLookupMode", in,
-                         {20.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 11, 12.5,
-                          125}});
+        cases.push_back(
+            {"OtherLookupMode", in, {20.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 11, 12.5, 125}});
     }
     return cases;
 }
 
-class LinePostingTest : public ::testing::TestWithParam<PostingCase> {};
+class LinePostingTest : public ::testing::TestWithParam<PostingCase> { };
 
 TEST_P(LinePostingTest, Fields)
 {
-    const PostingCase &c = GetParam();
+    const PostingCase& c = GetParam();
     const LinePostingResult r = LinePosting(c.in);
     EXPECT_EQ(r.amt, c.out.amt);
     EXPECT_EQ(r.qty, c.out.qty);
@@ -362,10 +345,10 @@ TEST(LinePosting, AssignmentsInStepOrder)
     LinePostingInput in = packLine(3, 120, QStringLiteral("打"));
     in.taxKind = kTaxExemptKind;
     QStringList fields;
-    for (const FieldAssignment &a : LinePosting(in).assignments())
+    for (const FieldAssignment& a : LinePosting(in).assignments())
         fields << a.field;
-    EXPECT_EQ(fields, (QStringList{"AMT", "QTY", "give_qty", "STD_COST", "DISCOUNT", "NEW_QTY",
-                                   "FREE_TAX", "FREE_AMT"}));
+    EXPECT_EQ(fields,
+              (QStringList{"AMT", "QTY", "give_qty", "STD_COST", "DISCOUNT", "NEW_QTY", "FREE_TAX", "FREE_AMT"}));
 }
 
 TEST(LineCascade, PostingReplacesTheCostRuleFigureByTheGrossMargin)
@@ -380,7 +363,7 @@ TEST(LineCascade, PostingReplacesTheCostRuleFigureByTheGrossMargin)
     line.load("V_PRICE", 30);
     line.post();
     EXPECT_EQ(line.text("DISCOUNT"), QStringLiteral("25%"));
-    const QStringList &log = line.log();
+    const QStringList& log = line.log();
     EXPECT_EQ(log.mid(log.indexOf("STD_COST"), 3), (QStringList{"STD_COST", "DISCOUNT", "DISCOUNT"}));
     EXPECT_EQ(line.number("STD_COST"), 30);
     EXPECT_EQ(line.number("QTY"), 2);
@@ -415,5 +398,5 @@ TEST(LineEditGuard, RefusesWhileTheHeaderIsOnlyViewed)
     EXPECT_EQ(LineEditGuard(true), std::nullopt);
 }
 
-} // namespace
-} // namespace tovra::bill
+}  // namespace
+}  // namespace tovra::bill

@@ -14,24 +14,37 @@ namespace {
 // T100: a bottle of cost 10 in six-packs (手, 6) and cases (箱, 4 six-packs), bought by the
 // six-pack (IN_PACK). T300 is bought from another provider.
 const char* const kProducts[] = {
-    "insert into PRODUCT(PROD_ID, PROD_ID2, PROD_BARCODE, PROD_NAME, PROD_SCALE, UNITNAME, PACK1, PACK1_QTY, PACK1_BARCODE, "
-    "PACK2, PACK2_QTY, PACK2_BARCODE, IN_PACK, STD_COST, AVG_COST, SALE_PRICE, U_DIS, FREE_TAX, NOW_QTY, DEL_FLAG, IN_TAG, "
-    "PROVIDER_ID, TAX_KIND, P_LTCOST, PD_ITEMID, STOCK_QTY) values('T100', 'ALT100', '4710000000100', '測試可樂', '600ml', '瓶', "
-    "'手', 6, '1471000000100', '箱', 4, '2471000000100', '手', 10, 9.5, 15, null, null, 50, 'False', '0', 'P1', '應稅', 10, "
+    "insert into PRODUCT(PROD_ID, PROD_ID2, PROD_BARCODE, PROD_NAME, PROD_SCALE, UNITNAME, PACK1, PACK1_QTY, "
+    "PACK1_BARCODE, "
+    "PACK2, PACK2_QTY, PACK2_BARCODE, IN_PACK, STD_COST, AVG_COST, SALE_PRICE, U_DIS, FREE_TAX, NOW_QTY, DEL_FLAG, "
+    "IN_TAG, "
+    "PROVIDER_ID, TAX_KIND, P_LTCOST, PD_ITEMID, STOCK_QTY) values('T100', 'ALT100', '4710000000100', '測試可樂', "
+    "'600ml', '瓶', "
+    "'手', 6, '1471000000100', '箱', 4, '2471000000100', '手', 10, 9.5, 15, null, null, 50, 'False', '0', 'P1', "
+    "'應稅', 10, "
     "'01', 'True')",
-    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, IN_PACK, STD_COST, SALE_PRICE, U_DIS, DEL_FLAG, IN_TAG, PROVIDER_ID) "
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, IN_PACK, STD_COST, SALE_PRICE, U_DIS, DEL_FLAG, IN_TAG, "
+    "PROVIDER_ID) "
     "values('T300', '他廠餅乾', '包', '包', 20, 30, 90, 'False', '0', 'P2')",
-    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T200', '舊品一', '個', 5, 'TRUE', '0', 'P1')",
-    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T201', '舊品二', '個', 5, 'True', '0', 'P1')",
-    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T202', '禁進品', '個', 5, 'False', '1', 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T200', "
+    "'舊品一', '個', 5, 'TRUE', '0', 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T201', "
+    "'舊品二', '個', 5, 'True', '0', 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T202', "
+    "'禁進品', '個', 5, 'False', '1', 'P1')",
     // One barcode on two products: the lower id counts, whatever order they were entered in.
-    "insert into PRODUCT(PROD_ID, PROD_BARCODE, PROD_NAME, UNITNAME, IN_PACK, STD_COST, PROVIDER_ID) values('T402', '4719999999999', '共碼乙', '個', '個', 7, 'P1')",
-    "insert into PRODUCT(PROD_ID, PROD_BARCODE, PROD_NAME, UNITNAME, IN_PACK, STD_COST, PROVIDER_ID) values('T401', '4719999999999', '共碼甲', '個', '個', 6, 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_BARCODE, PROD_NAME, UNITNAME, IN_PACK, STD_COST, PROVIDER_ID) values('T402', "
+    "'4719999999999', '共碼乙', '個', '個', 7, 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_BARCODE, PROD_NAME, UNITNAME, IN_PACK, STD_COST, PROVIDER_ID) values('T401', "
+    "'4719999999999', '共碼甲', '個', '個', 6, 'P1')",
     // What the product module creates in the creation scenarios.
-    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, IN_PACK, STD_COST, SALE_PRICE, PROVIDER_ID) values('T500', '新建商品', '個', '個', 25, 40, 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, IN_PACK, STD_COST, SALE_PRICE, PROVIDER_ID) values('T500', "
+    "'新建商品', '個', '個', 25, 40, 'P1')",
     // Sales packages of T100.
-    "insert into PROD_SALE(PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE, STD_COST) values('T100', '2900000000017', 6, '組', 80, 55)",
-    "insert into PROD_SALE(PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE, STD_COST) values('T100', '2900000000024', null, '組', 80, null)",
+    "insert into PROD_SALE(PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE, STD_COST) values('T100', "
+    "'2900000000017', 6, '組', 80, 55)",
+    "insert into PROD_SALE(PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE, STD_COST) values('T100', "
+    "'2900000000024', null, '組', 80, null)",
     "update or insert into STOCK_ITEM(STOCK_ID, STOCK_NAME) values('A01', '總倉') matching (STOCK_ID)",
 };
 
@@ -51,10 +64,13 @@ public:
         for (const char* sql : kProducts)
             h.exec(QString::fromUtf8(sql));
         // The clerk who opens a new bill is its purchaser, and must be one of the staff.
-        h.exec(QStringLiteral("update or insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明') matching (EMPLOYEE_ID)"));
+        h.exec(QStringLiteral("update or insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明') "
+                              "matching (EMPLOYEE_ID)"));
         // The bill's providers, as the header's provider rule looks them up.
-        h.exec(QStringLiteral("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, state, Tax_Kind) values('P1', '測試甲', 'False', '0')"));
-        h.exec(QStringLiteral("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, state, Tax_Kind) values('P2', '測試乙', 'False', '0')"));
+        h.exec(QStringLiteral(
+            "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, state, Tax_Kind) values('P1', '測試甲', 'False', '0')"));
+        h.exec(QStringLiteral(
+            "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, state, Tax_Kind) values('P2', '測試乙', 'False', '0')"));
         for (const QString& sql : rows)
             h.exec(sql);
         h.setCorvane("PROD_CODE", s.prodCode);
@@ -199,7 +215,8 @@ TEST(LineEntry, ProductChecksRejectTheCode)
         EXPECT_EQ(e.type(c.code), c.accepted);
         EXPECT_EQ(e.messages(), c.message);
         EXPECT_EQ(e.text("TEMPPRODID"), c.accepted ? c.code : "");
-        EXPECT_EQ(e.text("PROD_ID"), c.accepted ? c.code : "") << "a rejection inside the product rule rejects the code";
+        EXPECT_EQ(e.text("PROD_ID"), c.accepted ? c.code : "")
+            << "a rejection inside the product rule rejects the code";
     }
     // The warning only: T300 from P2 at 20 less 10%, bought by the piece.
     Settings s;
@@ -241,8 +258,9 @@ TEST(LineEntry, RepeatedProductOnlyWithInpdline1AndADeletedLineNoLongerCounts)
 TEST(LineEntry, EntryStampsIncreaseWithinAWindowWhenTheClockStandsStillOrGoesBack)
 {
     Entry e;
-    QList<QDateTime> clock{QDateTime(QDate(2024, 5, 10), QTime(9, 30, 0, 5)), QDateTime(QDate(2024, 5, 10), QTime(9, 30, 0, 5)),
-                           QDateTime(QDate(2024, 5, 10), QTime(9, 29, 59, 0)), QDateTime(QDate(2024, 5, 10), QTime(9, 31, 0, 0))};
+    QList<QDateTime> clock{
+        QDateTime(QDate(2024, 5, 10), QTime(9, 30, 0, 5)), QDateTime(QDate(2024, 5, 10), QTime(9, 30, 0, 5)),
+        QDateTime(QDate(2024, 5, 10), QTime(9, 29, 59, 0)), QDateTime(QDate(2024, 5, 10), QTime(9, 31, 0, 0))};
     int tick = 0;
     e.h.form().lineEntry().setClock([&] { return clock[std::min(tick, int(clock.size()) - 1)]; });
     e.h.lines().cancel();
@@ -255,7 +273,8 @@ TEST(LineEntry, EntryStampsIncreaseWithinAWindowWhenTheClockStandsStillOrGoesBac
         e.h.lines().post();
     }
     // The first append read the clock twice (CHG_DATE and the stamp) before the tick.
-    EXPECT_EQ(stamps, (QStringList{"240510-093000 005", "240510-093000 006", "240510-093000 007", "240510-093100 000"}));
+    EXPECT_EQ(stamps,
+              (QStringList{"240510-093000 005", "240510-093000 006", "240510-093000 007", "240510-093100 000"}));
 }
 
 TEST(LineEntry, NewLineDefaultsAndAStockLocationThatIsNotThere)
@@ -297,11 +316,13 @@ const QString kQuotes =
     "insert into QUOT_SUB(PROVIDER_ID, TEMPPRODID, in_price, sal_price, INI_DATE) values('P1', 'T100', %1, %2, '%3')";
 const QString kPromoMaster =
     "insert into INPROMOTION_MASTER(MASTERBILLID, PROVIDER_ID, INI_DATE, END_DATE) values('%1', '%2', '%3', '%4')";
-const QString kPromoLine =
-    "insert into INPROMOTION_SUB(MASTERBILLID, TEMPPRODID, SP_COST, PSALE_FLAG, PSALE_PRICE, G_QTY, N_QTY) values('%1', 'T100', %2, '%3', %4, %5, %6)";
+const QString kPromoLine = "insert into INPROMOTION_SUB(MASTERBILLID, TEMPPRODID, SP_COST, PSALE_FLAG, PSALE_PRICE, "
+                           "G_QTY, N_QTY) values('%1', 'T100', %2, '%3', %4, %5, %6)";
 const QString kSaleMaster = "insert into psale_master(masterbillid, Pini_date, Pend_date) values('%1', '%2', '%3')";
-const QString kSaleLine = "insert into psale_sub(masterbillid, tempprodid, psale_price, vnew_cost) values('%1', 'T100', %2, %3)";
-const QString kHistory = "insert into STORY_IN(PROVIDER_ID, TEMPPRODID, STD_COST, BILL_DATE) values('P1', 'T100', %1, '%2')";
+const QString kSaleLine =
+    "insert into psale_sub(masterbillid, tempprodid, psale_price, vnew_cost) values('%1', 'T100', %2, %3)";
+const QString kHistory =
+    "insert into STORY_IN(PROVIDER_ID, TEMPPRODID, STD_COST, BILL_DATE) values('P1', 'T100', %1, '%2')";
 
 TEST(LineEntry, PriceSourcesInTheirPrecedence)
 {
@@ -311,41 +332,99 @@ TEST(LineEntry, PriceSourcesInTheirPrecedence)
         {"standard cost, then the six-pack", "0", {}, 60, 15, 1, 60, false},
         {"no price source: the unit's price", "", {}, 60, 15, 1, 60, false},
         {"a price source that is no number", "X", {}, 60, 15, 1, 60, false},
-        {"history: the first receipt's cost, into the six-pack", "1", {kHistory.arg(8).arg("2024/01/01"), kHistory.arg(7).arg("2024/02/01")}, 48, 15, 1, 48, false},
+        {"history: the first receipt's cost, into the six-pack",
+         "1",
+         {kHistory.arg(8).arg("2024/01/01"), kHistory.arg(7).arg("2024/02/01")},
+         48,
+         15,
+         1,
+         48,
+         false},
         {"history without a row: the standard cost", "1", {}, 60, 15, 1, 60, false},
         {"lowest price in the pack-unit lookup: nothing", "3", {}, 60, 15, 1, 60, false},
         {"quotation: the latest on or before the bill date", "0", quotes, 50, 17, 1, 50, false},
         {"price promotion ending on the bill date", "0",
-         quotes + QStringList{kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/10"), kPromoLine.arg("IP1").arg(40).arg("0特價").arg(14).arg(0).arg(0)},
+         quotes +
+             QStringList{kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/10"),
+                         kPromoLine.arg("IP1").arg(40).arg("0特價").arg(14).arg(0).arg(0)},
          40, 14, 1, 40, true},
-        {"quantity promotion: ten paid", "0",
-         {kPromoMaster.arg("IP1", "P1", "2024/05/10", "2024/05/31"), kPromoLine.arg("IP1").arg(42).arg("1買十送一").arg(15.5).arg(1).arg(10)},
-         42, 15.5, 10, 420, true},
-        {"of two promotions the lower bill number", "0",
-         {kPromoMaster.arg("IP2", "P1", "2024/05/01", "2024/05/31"), kPromoLine.arg("IP2").arg(39).arg("0").arg(14).arg(0).arg(0),
-          kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"), kPromoLine.arg("IP1").arg(41).arg("0").arg(14).arg(0).arg(0)},
-         41, 14, 1, 41, true},
-        {"a promotion of another kind changes nothing and keeps the sales promotion out", "0",
-         {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"), kPromoLine.arg("IP1").arg(40).arg("9").arg(14).arg(0).arg(0),
+        {"quantity promotion: ten paid",
+         "0",
+         {kPromoMaster.arg("IP1", "P1", "2024/05/10", "2024/05/31"),
+          kPromoLine.arg("IP1").arg(42).arg("1買十送一").arg(15.5).arg(1).arg(10)},
+         42,
+         15.5,
+         10,
+         420,
+         true},
+        {"of two promotions the lower bill number",
+         "0",
+         {kPromoMaster.arg("IP2", "P1", "2024/05/01", "2024/05/31"),
+          kPromoLine.arg("IP2").arg(39).arg("0").arg(14).arg(0).arg(0),
+          kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"),
+          kPromoLine.arg("IP1").arg(41).arg("0").arg(14).arg(0).arg(0)},
+         41,
+         14,
+         1,
+         41,
+         true},
+        {"a promotion of another kind changes nothing and keeps the sales promotion out",
+         "0",
+         {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"),
+          kPromoLine.arg("IP1").arg(40).arg("9").arg(14).arg(0).arg(0),
           kSaleMaster.arg("PS1", "2024/05/01", "2024/05/31"), kSaleLine.arg("PS1").arg(13).arg(35)},
-         60, 15, 1, 60, true},
-        {"purchase promotion wins over the sales promotion", "0",
-         {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"), kPromoLine.arg("IP1").arg(40).arg("0").arg(14).arg(0).arg(0),
+         60,
+         15,
+         1,
+         60,
+         true},
+        {"purchase promotion wins over the sales promotion",
+         "0",
+         {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"),
+          kPromoLine.arg("IP1").arg(40).arg("0").arg(14).arg(0).arg(0),
           kSaleMaster.arg("PS1", "2024/05/01", "2024/05/31"), kSaleLine.arg("PS1").arg(13).arg(35)},
-         40, 14, 1, 40, true},
-        {"ended, or another provider's, promotion: the sales promotion", "0",
-         {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/09"), kPromoLine.arg("IP1").arg(40).arg("0").arg(14).arg(0).arg(0),
-          kPromoMaster.arg("IP2", "P2", "2024/05/01", "2024/05/31"), kPromoLine.arg("IP2").arg(40).arg("0").arg(14).arg(0).arg(0),
+         40,
+         14,
+         1,
+         40,
+         true},
+        {"ended, or another provider's, promotion: the sales promotion",
+         "0",
+         {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/09"),
+          kPromoLine.arg("IP1").arg(40).arg("0").arg(14).arg(0).arg(0),
+          kPromoMaster.arg("IP2", "P2", "2024/05/01", "2024/05/31"),
+          kPromoLine.arg("IP2").arg(40).arg("0").arg(14).arg(0).arg(0),
           kSaleMaster.arg("PS1", "2024/05/01", "2024/05/31"), kSaleLine.arg("PS1").arg(13).arg(35)},
-         35, 13, 1, 35, false},
-        {"the sales promotion that started last", "0",
+         35,
+         13,
+         1,
+         35,
+         false},
+        {"the sales promotion that started last",
+         "0",
          {kSaleMaster.arg("PS1", "2024/05/01", "2024/05/31"), kSaleLine.arg("PS1").arg(13).arg(35),
           kSaleMaster.arg("PS2", "2024/05/10", "2024/05/10"), kSaleLine.arg("PS2").arg(12).arg(33)},
-         33, 12, 1, 33, false},
-        {"a sales promotion without a new cost costs 0", "0",
-         {kSaleMaster.arg("PS1", "2024/05/01", "2024/05/31"), kSaleLine.arg("PS1").arg(13).arg("null")}, 0, 13, 1, 0, false},
-        {"a sales promotion not yet begun", "0",
-         {kSaleMaster.arg("PS1", "2024/05/11", "2024/05/31"), kSaleLine.arg("PS1").arg(13).arg(35)}, 60, 15, 1, 60, false},
+         33,
+         12,
+         1,
+         33,
+         false},
+        {"a sales promotion without a new cost costs 0",
+         "0",
+         {kSaleMaster.arg("PS1", "2024/05/01", "2024/05/31"), kSaleLine.arg("PS1").arg(13).arg("null")},
+         0,
+         13,
+         1,
+         0,
+         false},
+        {"a sales promotion not yet begun",
+         "0",
+         {kSaleMaster.arg("PS1", "2024/05/11", "2024/05/31"), kSaleLine.arg("PS1").arg(13).arg(35)},
+         60,
+         15,
+         1,
+         60,
+         false},
     };
     for (const PriceCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -376,8 +455,9 @@ TEST(LineEntry, APackBarcodeCarriesTheHistoryCostIntoItsPack)
 
 TEST(LineEntry, WhileAPromotionPricedTheLineRetypingKeepsItsMarketPrice)
 {
-    Entry e(Settings{}, {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"),
-                         kPromoLine.arg("IP1").arg(40).arg("9").arg(14).arg(0).arg(0)});
+    Entry e(Settings{},
+            {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"),
+             kPromoLine.arg("IP1").arg(40).arg("9").arg(14).arg(0).arg(0)});
     ASSERT_TRUE(e.type("T100"));
     e.h.lines().setValue("SALE_PRICE", 99.0);
     ASSERT_TRUE(e.type("1471000000100"));
@@ -386,8 +466,9 @@ TEST(LineEntry, WhileAPromotionPricedTheLineRetypingKeepsItsMarketPrice)
 
 TEST(LineEntry, QuantityPromotionsFreeQuantitySurvivesTheSave)
 {
-    Entry e(Settings{}, {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"),
-                         kPromoLine.arg("IP1").arg(42).arg("1").arg(15.5).arg(1).arg(10)});
+    Entry e(Settings{},
+            {kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/31"),
+             kPromoLine.arg("IP1").arg(42).arg("1").arg(15.5).arg(1).arg(10)});
     ASSERT_TRUE(e.type("T100"));
     ASSERT_TRUE(e.h.press("F8")) << e.messages().toStdString();
     const QVariantMap b{{"B", "202405100001"}};
@@ -416,14 +497,37 @@ TEST(LineEntry, SalesPackageLookup)
         {"reference discount is like standard cost", "2", "T100", {}, "瓶", 1, 10, 15, "4710000000100"},
         {"a package of six", "0", "2900000000017", {}, "組", 6, 55, 80, "2900000000017"},
         {"a package without cost or quantity", "0", "2900000000024", {}, "組", 1, 0, 80, "2900000000024"},
-        {"history of the code typed", "1", "T100", {kHistory.arg(8).arg("2024/01/01")}, "瓶", 1, 8, 15, "4710000000100"},
-        {"lowest earlier cost above 0", "3", "T100",
-         {"insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROVIDER_ID, TEMPPRODID, STD_COST) values('X', '1', 'P1', 'T100', 12)",
-          "insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROVIDER_ID, TEMPPRODID, STD_COST) values('X', '2', 'P1', 'T100', 9)"},
-         "瓶", 1, 9, 15, "4710000000100"},
-        {"lowest earlier cost of 0 leaves the product's", "3", "T100",
-         {"insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROVIDER_ID, TEMPPRODID, STD_COST) values('X', '1', 'P1', 'T100', 0)"},
-         "瓶", 1, 10, 15, "4710000000100"},
+        {"history of the code typed",
+         "1",
+         "T100",
+         {kHistory.arg(8).arg("2024/01/01")},
+         "瓶",
+         1,
+         8,
+         15,
+         "4710000000100"},
+        {"lowest earlier cost above 0",
+         "3",
+         "T100",
+         {"insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROVIDER_ID, TEMPPRODID, STD_COST) values('X', '1', 'P1', "
+          "'T100', 12)",
+          "insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROVIDER_ID, TEMPPRODID, STD_COST) values('X', '2', 'P1', "
+          "'T100', 9)"},
+         "瓶",
+         1,
+         9,
+         15,
+         "4710000000100"},
+        {"lowest earlier cost of 0 leaves the product's",
+         "3",
+         "T100",
+         {"insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROVIDER_ID, TEMPPRODID, STD_COST) values('X', '1', 'P1', "
+          "'T100', 0)"},
+         "瓶",
+         1,
+         10,
+         15,
+         "4710000000100"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -581,7 +685,7 @@ TEST(LineEntry, ACostThatSlippedByAUnitIsMarked)
     const struct {
         const char* why;
         const char* factor;  // Bill.ini; null: not set
-        double bPrice;       // typed on the bottle
+        double bPrice;  // typed on the bottle
         bool marked;
     } cases[] = {
         {"a six-pack's price on a bottle", nullptr, 60, true},
@@ -609,7 +713,8 @@ TEST(LineEntry, ACostThatSlippedByAUnitIsMarked)
         e.h.lines().setValue("B_PRICE", c.bPrice);
         EXPECT_EQ(entry.costSlipHint(e.h.lines().currentRow()).has_value(), c.marked);
     }
-    EXPECT_EQ(bill::costSlipText(60, 10, 3), QStringLiteral("單位成本 60.00 與商品最近進價 10.00 相差超過 3 倍，請確認單位是否正確"));
+    EXPECT_EQ(bill::costSlipText(60, 10, 3),
+              QStringLiteral("單位成本 60.00 與商品最近進價 10.00 相差超過 3 倍，請確認單位是否正確"));
 }
 
 }  // namespace

@@ -101,58 +101,122 @@ void PrintTo(const CascadeCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<CascadeCase> cascadeCases()
 {
-    const Steps packUnits{{"UNITNAME", "個"}, {"PACK1_NAME", "盒"}, {"PACK1_QTY", 12.0}, {"PACK2_NAME", "箱"},
-                          {"PACK2_QTY", 4.0}, {"STD_COST", 10.0}};
+    const Steps packUnits{{"UNITNAME", "個"},   {"PACK1_NAME", "盒"}, {"PACK1_QTY", 12.0},
+                          {"PACK2_NAME", "箱"}, {"PACK2_QTY", 4.0},   {"STD_COST", 10.0}};
     auto with = [](Steps a, const Steps& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
     return {
-        {"DiscountThenQuantity", 0, 0, {{"U_DIS", 90.0}, {"B_PRICE", 200.0}, {"V_QTY", 3.0}}, false,
+        {"DiscountThenQuantity",
+         0,
+         0,
+         {{"U_DIS", 90.0}, {"B_PRICE", 200.0}, {"V_QTY", 3.0}},
+         false,
          {{"V_PRICE", 180.0}, {"AMT", 540.0}}},
-        {"QuantityThenDiscount", 0, 0, {{"V_QTY", 3.0}, {"B_PRICE", 200.0}, {"U_DIS", 90.0}}, false,
+        {"QuantityThenDiscount",
+         0,
+         0,
+         {{"V_QTY", 3.0}, {"B_PRICE", 200.0}, {"U_DIS", 90.0}},
+         false,
          {{"V_PRICE", 180.0}, {"AMT", 540.0}}},
-        {"EmptyDiscountCountsAsHundred", 0, 0, {{"V_QTY", 2.0}, {"B_PRICE", 50.0}}, false,
+        {"EmptyDiscountCountsAsHundred",
+         0,
+         0,
+         {{"V_QTY", 2.0}, {"B_PRICE", 50.0}},
+         false,
          {{"V_PRICE", 50.0}, {"AMT", 100.0}}},
-        {"ZeroDiscountIsFree", 0, 0, {{"V_QTY", 2.0}, {"U_DIS", 0.0}, {"B_PRICE", 50.0}}, false,
+        {"ZeroDiscountIsFree",
+         0,
+         0,
+         {{"V_QTY", 2.0}, {"U_DIS", 0.0}, {"B_PRICE", 50.0}},
+         false,
          {{"V_PRICE", 0.0}, {"AMT", 0.0}}},
-        {"PackOneUnitPricesByPack", 0, 0, with(packUnits, {{"V_QTY", 3.0}, {"V_UNIT", "盒"}}), false,
+        {"PackOneUnitPricesByPack",
+         0,
+         0,
+         with(packUnits, {{"V_QTY", 3.0}, {"V_UNIT", "盒"}}),
+         false,
          {{"B_PRICE", 120.0}, {"V_PRICE", 120.0}, {"AMT", 360.0}}},
-        {"PackTwoUnitPricesByBothPacks", 0, 0, with(packUnits, {{"V_QTY", 1.0}, {"V_UNIT", "箱"}}), false,
+        {"PackTwoUnitPricesByBothPacks",
+         0,
+         0,
+         with(packUnits, {{"V_QTY", 1.0}, {"V_UNIT", "箱"}}),
+         false,
          {{"B_PRICE", 480.0}, {"AMT", 480.0}}},
-        {"UnknownUnitKeepsPrice", 0, 0, with(packUnits, {{"B_PRICE", 7.0}, {"V_UNIT", "打"}}), false,
+        {"UnknownUnitKeepsPrice",
+         0,
+         0,
+         with(packUnits, {{"B_PRICE", 7.0}, {"V_UNIT", "打"}}),
+         false,
          {{"B_PRICE", 7.0}}},
-        {"PackOnePostedGivesBaseQuantityAndCost", 0, 0,
-         with(packUnits, {{"V_QTY", 3.0}, {"V_UNIT", "盒"}, {"V_GIVE_QTY", 1.0}, {"OLD_QTY", 5.0}}), true,
+        {"PackOnePostedGivesBaseQuantityAndCost",
+         0,
+         0,
+         with(packUnits, {{"V_QTY", 3.0}, {"V_UNIT", "盒"}, {"V_GIVE_QTY", 1.0}, {"OLD_QTY", 5.0}}),
+         true,
          {{"QTY", 36.0}, {"give_qty", 12.0}, {"STD_COST", 10.0}, {"NEW_QTY", 41.0}, {"AMT", 360.0}}},
-        {"PackTwoPosted", 0, 0, with(packUnits, {{"V_QTY", 2.0}, {"V_UNIT", "箱"}}), true,
+        {"PackTwoPosted",
+         0,
+         0,
+         with(packUnits, {{"V_QTY", 2.0}, {"V_UNIT", "箱"}}),
+         true,
          {{"QTY", 96.0}, {"STD_COST", 10.0}}},
-        {"CostRuleShowsCostShareWhileEditing", 0, 0, {{"SALE_PRICE", 40.0}, {"STD_COST", 30.0}}, false,
+        {"CostRuleShowsCostShareWhileEditing",
+         0,
+         0,
+         {{"SALE_PRICE", 40.0}, {"STD_COST", 30.0}},
+         false,
          {{"DISCOUNT", "75%"}}},
-        {"PostingShowsGrossMargin", 0, 0,
-         {{"UNITNAME", "個"}, {"V_UNIT", "個"}, {"SALE_PRICE", 40.0}, {"V_QTY", 1.0}, {"B_PRICE", 30.0}}, true,
+        {"PostingShowsGrossMargin",
+         0,
+         0,
+         {{"UNITNAME", "個"}, {"V_UNIT", "個"}, {"SALE_PRICE", 40.0}, {"V_QTY", 1.0}, {"B_PRICE", 30.0}},
+         true,
          {{"STD_COST", 30.0}, {"DISCOUNT", "25%"}}},
-        {"PostingWithoutMarketPrice", 0, 0, {{"UNITNAME", "個"}, {"V_UNIT", "個"}, {"V_QTY", 1.0}, {"B_PRICE", 30.0}},
-         true, {{"DISCOUNT", "100%"}}},
+        {"PostingWithoutMarketPrice",
+         0,
+         0,
+         {{"UNITNAME", "個"}, {"V_UNIT", "個"}, {"V_QTY", 1.0}, {"B_PRICE", 30.0}},
+         true,
+         {{"DISCOUNT", "100%"}}},
         {"RoundedAmountAtPosting", 0, 1, {{"V_QTY", 3.0}, {"V_PRICE", 33.335}}, true, {{"AMT", 100.0}}},
         {"UnroundedAmountAtPosting", 0, 0, {{"V_QTY", 3.0}, {"V_PRICE", 33.335}}, true, {{"AMT", 100.005}}},
-        {"OtherTotalKindKeepsAmount", 0, 2, {{"V_QTY", 3.0}, {"V_PRICE", 10.0}, {"AMT", 25.0}}, true,
-         {{"AMT", 25.0}}},
-        {"TaxExemptPostedIsTaxFree", 0, 0,
-         {{"UNITNAME", "個"}, {"V_UNIT", "個"}, {"TAX_KIND", kTaxExempt}, {"V_QTY", 10.0}, {"B_PRICE", 12.5}}, true,
+        {"OtherTotalKindKeepsAmount", 0, 2, {{"V_QTY", 3.0}, {"V_PRICE", 10.0}, {"AMT", 25.0}}, true, {{"AMT", 25.0}}},
+        {"TaxExemptPostedIsTaxFree",
+         0,
+         0,
+         {{"UNITNAME", "個"}, {"V_UNIT", "個"}, {"TAX_KIND", kTaxExempt}, {"V_QTY", 10.0}, {"B_PRICE", 12.5}},
+         true,
          {{"FREE_TAX", 12.5}, {"FREE_AMT", 125.0}}},
-        {"SalesPackageUnitDoesNothing", 1, 0, with(packUnits, {{"B_PRICE", 7.0}, {"V_UNIT", "盒"}}), false,
+        {"SalesPackageUnitDoesNothing",
+         1,
+         0,
+         with(packUnits, {{"B_PRICE", 7.0}, {"V_UNIT", "盒"}}),
+         false,
          {{"B_PRICE", 7.0}}},
-        {"SalesPackagePosted", 1, 0, {{"PACK_QTY", 6.0}, {"V_QTY", 2.0}, {"B_PRICE", 150.0}}, true,
+        {"SalesPackagePosted",
+         1,
+         0,
+         {{"PACK_QTY", 6.0}, {"V_QTY", 2.0}, {"B_PRICE", 150.0}},
+         true,
          {{"AMT", 300.0}, {"QTY", 12.0}, {"STD_COST", 25.0}}},
-        {"SalesPackageCostRuleIsMarkUp", 1, 0, {{"SALE_PRICE", 40.0}, {"STD_COST", 30.0}}, false,
+        {"SalesPackageCostRuleIsMarkUp",
+         1,
+         0,
+         {{"SALE_PRICE", 40.0}, {"STD_COST", 30.0}},
+         false,
          {{"DISCOUNT", "33%"}}},
-        {"OtherLookupHasNoAmountRule", 2, 0, {{"V_QTY", 3.0}, {"B_PRICE", 10.0}}, false,
+        {"OtherLookupHasNoAmountRule",
+         2,
+         0,
+         {{"V_QTY", 3.0}, {"B_PRICE", 10.0}},
+         false,
          {{"V_PRICE", 10.0}, {"AMT", QVariant()}}},
     };
 }
 
-class Cascade : public ::testing::TestWithParam<CascadeCase> {};
+class Cascade : public ::testing::TestWithParam<CascadeCase> { };
 
 TEST_P(Cascade, RecordSetGivesTheHandWorkedValues)
 {
@@ -194,7 +258,7 @@ struct TotalsCase {
 };
 void PrintTo(const TotalsCase& c, std::ostream* os) { *os << c.name; }
 
-class PostedTotals : public ::testing::TestWithParam<TotalsCase> {};
+class PostedTotals : public ::testing::TestWithParam<TotalsCase> { };
 
 TEST_P(PostedTotals, ByTaxKind)
 {
@@ -286,7 +350,7 @@ struct TaxChangeCase {
 };
 void PrintTo(const TaxChangeCase& c, std::ostream* os) { *os << c.name; }
 
-class TaxKindChange : public ::testing::TestWithParam<TaxChangeCase> {};
+class TaxKindChange : public ::testing::TestWithParam<TaxChangeCase> { };
 
 TEST_P(TaxKindChange, RecalculatesOnlyUnderItsConditions)
 {
@@ -332,7 +396,7 @@ struct TaxKindChosenCase {
 };
 void PrintTo(const TaxKindChosenCase& c, std::ostream* os) { *os << c.name; }
 
-class TaxKindChosen : public ::testing::TestWithParam<TaxKindChosenCase> {};
+class TaxKindChosen : public ::testing::TestWithParam<TaxKindChosenCase> { };
 
 TEST_P(TaxKindChosen, TheTotalsFollowTheKindAssigned)
 {
@@ -401,7 +465,8 @@ TEST(LineRulesGuard, LinesStayAsTheyAreWhileTheHeaderIsOnlyViewed)
         {"insert", [](Bill& b) { b.L.insert(); }},
         {"edit", [](Bill& b) { b.L.edit(); }},
         {"delete", [](Bill& b) { b.L.deleteRecord(); }},
-        {"unit menu", [](Bill& b) {
+        {"unit menu",
+         [](Bill& b) {
              b.unitMenu->setPopupUnitCaptions("個", "盒", "");
              b.unitMenu->N21Click();
          }},
@@ -440,8 +505,15 @@ TEST(LineRulesPopupUnit, ChoosingAUnitRepricesTheLine)
 {
     Bill bill;
     bill.L.append();
-    bill.apply({{"KEYINTIME", "1"}, {"UNITNAME", "個"}, {"PACK1_NAME", "盒"}, {"PACK1_QTY", 12.0},
-                {"PACK2_NAME", "箱"}, {"PACK2_QTY", 4.0}, {"STD_COST", 10.0}, {"V_UNIT", "個"}, {"V_QTY", 3.0}});
+    bill.apply({{"KEYINTIME", "1"},
+                {"UNITNAME", "個"},
+                {"PACK1_NAME", "盒"},
+                {"PACK1_QTY", 12.0},
+                {"PACK2_NAME", "箱"},
+                {"PACK2_QTY", 4.0},
+                {"STD_COST", 10.0},
+                {"V_UNIT", "個"},
+                {"V_QTY", 3.0}});
     bill.L.post();
     bill.unitMenu->setPopupUnitFromLine();
     EXPECT_EQ(bill.unitMenu->popupUnitCaptions(), (std::array<QString, 3>{"個", "盒", "箱"}));
@@ -452,8 +524,8 @@ TEST(LineRulesPopupUnit, ChoosingAUnitRepricesTheLine)
         double bPrice;
         double amt;  // V_QTY 3
     };
-    for (const Step& s : {Step{1, "盒", 120, 360}, Step{2, "箱", 480, 1440}, Step{0, "個", 10, 30},
-                          Step{1, "盒", 120, 360}}) {
+    for (const Step& s :
+         {Step{1, "盒", 120, 360}, Step{2, "箱", 480, 1440}, Step{0, "個", 10, 30}, Step{1, "盒", 120, 360}}) {
         bill.unitMenu->choosePopupUnit(s.item);
         EXPECT_TRUE(bill.L.isEditing());
         EXPECT_EQ(bill.L.value("V_UNIT").toString(), QString::fromUtf8(s.unit));
@@ -493,7 +565,7 @@ struct GridCase {
 };
 void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 
-class GridKeys : public ::testing::TestWithParam<GridCase> {};
+class GridKeys : public ::testing::TestWithParam<GridCase> { };
 
 TEST_P(GridKeys, Move)
 {
@@ -640,7 +712,7 @@ TEST(CheckSubIndexTest, CountsLinesAndFindsOthers)
     index.add("A", "k1");
     index.add("A", "k1");  // two lines made in the same millisecond
     index.add("B", "k2");
-    index.add("", "k3");   // no product yet
+    index.add("", "k3");  // no product yet
     EXPECT_EQ(index.size(), 3);
     EXPECT_EQ(index.count("A"), 2);
     EXPECT_FALSE(index.hasOtherLine("A", "k1"));
@@ -730,9 +802,9 @@ TEST(CheckSubIndexTest, StaysRightThroughPostEditDeleteCancelAndReload)
             Field& field = bill.L.fieldAt(f);
             if (field.isCalculated())
                 continue;
-            v.append(field.name() == "KEYINTIME" ? QVariant(key)
-                     : field.name() == "TEMPPRODID" ? QVariant(code)
-                                                    : QVariant());
+            v.append(field.name() == "KEYINTIME"        ? QVariant(key)
+                         : field.name() == "TEMPPRODID" ? QVariant(code)
+                                                        : QVariant());
         }
         return v;
     };

@@ -35,7 +35,8 @@ struct Orders {
         h.setCorvane("INPDLINE", inpdline);
         h.setToday(QDate(2024, 1, 28));
     }
-    void order(const QString& id, const QString& provider, const QList<OrderLine>& lines, const char* disabled = "False")
+    void order(const QString& id, const QString& provider, const QList<OrderLine>& lines,
+               const char* disabled = "False")
     {
         h.exec("insert into BUYBILL_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, STOCK_ID, TAX_KIND, DISABLE_FLAG) "
                "values(:ID, '2024/01/20', :P, 'A01', '0', :D)",
@@ -44,12 +45,21 @@ struct Orders {
         for (const OrderLine& l : lines) {
             ++n;
             h.exec("insert into BUYBILL_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, PROD_NAME, UNITNAME, QTY, "
-                   "GIVE_QTY, IN_QTY, V_QTY, V_UNIT, V_GIVE_QTY, B_PRICE, U_DIS, V_PRICE, STD_COST, AMT, SALE_PRICE, PACK_QTY) "
+                   "GIVE_QTY, IN_QTY, V_QTY, V_UNIT, V_GIVE_QTY, B_PRICE, U_DIS, V_PRICE, STD_COST, AMT, SALE_PRICE, "
+                   "PACK_QTY) "
                    "values(:ID, :K, :PR, :PR, :NAME, '個', :Q, :G, :IN, :VQ, '箱', :G, :B, :U, :V, :V, :A, 150, 1)",
-                   {{"ID", id}, {"K", QStringLiteral("240120-1030%1 000").arg(n, 3, 10, QLatin1Char('0'))},
-                    {"PR", QString::fromLatin1(l.prodId)}, {"NAME", QStringLiteral("訂單品名%1").arg(n)},
-                    {"Q", l.qty}, {"G", l.give}, {"IN", l.in}, {"VQ", l.vQty}, {"B", l.bPrice}, {"U", l.uDis},
-                    {"V", l.vPrice}, {"A", l.vQty * l.vPrice}});
+                   {{"ID", id},
+                    {"K", QStringLiteral("240120-1030%1 000").arg(n, 3, 10, QLatin1Char('0'))},
+                    {"PR", QString::fromLatin1(l.prodId)},
+                    {"NAME", QStringLiteral("訂單品名%1").arg(n)},
+                    {"Q", l.qty},
+                    {"G", l.give},
+                    {"IN", l.in},
+                    {"VQ", l.vQty},
+                    {"B", l.bPrice},
+                    {"U", l.uDis},
+                    {"V", l.vPrice},
+                    {"A", l.vQty * l.vPrice}});
         }
     }
     void start()
@@ -127,7 +137,9 @@ TEST(OrderImport, OpenLinesAgainstQuantityAndGift)
     Orders t;
     // Received 6 of 10 + 2; all of 10 + 2; 10 of 10 + 2 (the gift still due); more than ordered.
     t.order("T01", "P001",
-            {{"W0600", 10, 2, 6, 3, 100, 100, 100}, {"A1001", 10, 2, 12}, {"A2002", 10, 2, 10, 4, 50, 100, 50},
+            {{"W0600", 10, 2, 6, 3, 100, 100, 100},
+             {"A1001", 10, 2, 12},
+             {"A2002", 10, 2, 10, 4, 50, 100, 50},
              {"W0600", 10, 2, 13}});
     t.start();
     ASSERT_TRUE(t.h.press("F5"));
@@ -282,7 +294,11 @@ TEST(OrderImport, AFailureHalfWayLeavesTheBillAsBefore)
         // The third line repeats the first: the repeated-product check refuses it.
         {"repeated product", 0, 1, {{"A1001", 5, 0, 0}, {"A2002", 5, 0, 0}, {"A1001", 5, 0, 0}}, "商品不可重複輸入..!"},
         // The second line's price is missing: no number to take.
-        {"no price", 0, 0, {{"A1001", 5, 0, 0}, {"A2002", 5, 0, 0, 1, 100, 100, -1}}, "not a valid floating point value"},
+        {"no price",
+         0,
+         0,
+         {{"A1001", 5, 0, 0}, {"A2002", 5, 0, 0, 1, 100, 100, -1}},
+         "not a valid floating point value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,7 +323,8 @@ TEST(OrderImport, AFailureHalfWayLeavesTheBillAsBefore)
         EXPECT_TRUE(t.h.header().field("SOURCEID").isNull());
         EXPECT_FALSE(t.h.form().state().ImportingOrder);
         // The bill goes on: the provider can be typed and the order imported once fixed.
-        t.h.exec("update BUYBILL_SUB set V_PRICE = 100, PROD_ID = 'W0600', TEMPPRODID = 'W0600' where KEYINTIME like '%003 000'");
+        t.h.exec("update BUYBILL_SUB set V_PRICE = 100, PROD_ID = 'W0600', TEMPPRODID = 'W0600' where KEYINTIME like "
+                 "'%003 000'");
         t.h.exec("update BUYBILL_SUB set V_PRICE = 100 where V_PRICE is null");
         t.h.exec("delete from BUYBILL_SUB where PROD_ID = 'W0600'");
         ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01")) << t.h.messages().join("|").toStdString();
@@ -324,10 +341,10 @@ TEST(OrderImport, ALongImportShowsProgressAndCanBeCancelled)
         int imported;
         bool progressShown;
     } cases[] = {
-        {20, -1, 20, false},   // a screenful: no box
+        {20, -1, 20, false},  // a screenful: no box
         {21, -1, 21, true},
         {100, -1, 100, true},
-        {100, 50, 0, true},    // cancelled: none of the lines stays
+        {100, 50, 0, true},  // cancelled: none of the lines stays
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.lines << " lines, cancel at " << c.cancelAt);
@@ -360,10 +377,7 @@ TEST(OrderImport, ALongImportShowsProgressAndCanBeCancelled)
 
 // ---- the searches opened in a dialog ----
 
-int choiceOf(const dialogs::LookupDialog& d, const QString& field)
-{
-    return int(d.fieldNames().indexOf(field, 0));
-}
+int choiceOf(const dialogs::LookupDialog& d, const QString& field) { return int(d.fieldNames().indexOf(field, 0)); }
 
 TEST(BillLookups, F1FindsABillOfTheListAndMovesToIt)
 {

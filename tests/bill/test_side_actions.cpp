@@ -19,13 +19,18 @@ using tovra::test::ScriptedDialogs;
 namespace {
 
 const char* const kRows[] = {
-    "insert into PRODUCT(PROD_ID, PROD_ID2, PROD_BARCODE, PROD_NAME, PROD_SCALE, UNITNAME, IN_PACK, STD_COST, SALE_PRICE, "
-    "DEL_FLAG, IN_TAG, PROVIDER_ID, FLAG) values('T100', 'ALT100', '4710000000100', '測試可樂', '600ml', '瓶', '瓶', 10, 15, "
+    "insert into PRODUCT(PROD_ID, PROD_ID2, PROD_BARCODE, PROD_NAME, PROD_SCALE, UNITNAME, IN_PACK, STD_COST, "
+    "SALE_PRICE, "
+    "DEL_FLAG, IN_TAG, PROVIDER_ID, FLAG) values('T100', 'ALT100', '4710000000100', '測試可樂', '600ml', '瓶', '瓶', "
+    "10, 15, "
     "'False', '0', 'P1', '商品')",
-    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, IN_PACK, STD_COST, SALE_PRICE, DEL_FLAG, IN_TAG, PROVIDER_ID, FLAG) "
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, IN_PACK, STD_COST, SALE_PRICE, DEL_FLAG, IN_TAG, PROVIDER_ID, "
+    "FLAG) "
     "values('T300', '測試餅乾', '包', '包', 20, 30, 'False', '0', 'P1', '商品')",
-    "insert into PROD_SALE(PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE, STD_COST) values('T100', '2900000000017', 6, '組', 80, 55)",
-    "insert into PROD_SALE(PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE, STD_COST) values('T100', '2900000000024', 2, '組', 28, 19)",
+    "insert into PROD_SALE(PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE, STD_COST) values('T100', "
+    "'2900000000017', 6, '組', 80, 55)",
+    "insert into PROD_SALE(PROD_ID, SAL_BARCODE, PACK_QTY, SAL_UNITNAME, SAL_PRICE, STD_COST) values('T100', "
+    "'2900000000024', 2, '組', 28, 19)",
     "insert into PROJ_ITEM(PROJ_ID, PROJ_NAME) values('PJ01', '週年慶')",
     "insert into EMPLOYEE(EMPLOYEE_ID, EMPLOYEE_NAME) values('A001', '王小明')",
     "insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, state, Tax_Kind) values('P1', '測試甲', 'False', '0')",
@@ -202,14 +207,18 @@ TEST(SideActions, ProductPickerAddsALinePerCollectedCodeOrPutsTheCurrentRowsCode
     const struct {
         const char* why;
         QStringList collect;  // PROD_IDs collected in this order
-        QString current;      // the row current at confirm
-        QStringList lines;    // TEMPPRODID of the bill's lines afterwards
-        int inpdline;         // the repeated-product check
+        QString current;  // the row current at confirm
+        QStringList lines;  // TEMPPRODID of the bill's lines afterwards
+        int inpdline;  // the repeated-product check
         bool ran;
     } cases[] = {
         {"two collected, one twice", {"T300", "T100", "T300"}, "T100", {"T300", "T100", "T300"}, 0, true},
-        {"a repeat refused stops there, the lines before kept", {"T300", "T100", "T300"}, "T100",
-         {"T300", "T100", ""}, 1, false},
+        {"a repeat refused stops there, the lines before kept",
+         {"T300", "T100", "T300"},
+         "T100",
+         {"T300", "T100", ""},
+         1,
+         false},
         {"none collected", {}, "T300", {"T300"}, 0, true},
     };
     for (const auto& c : cases) {
@@ -268,10 +277,10 @@ TEST(SideActions, AccountsDateChangeOfASavedBill)
 {
     const struct {
         const char* why;
-        bool editing;     // the bill is being edited (F7) when the button is pressed
+        bool editing;  // the bill is being edited (F7) when the button is pressed
         bool editRight;
-        bool closed;      // the bill's date lies in a closed period
-        QString shown;    // what the accounts date box shows
+        bool closed;  // the bill's date lies in a closed period
+        QString shown;  // what the accounts date box shows
         std::optional<bool> answer;
         const char* stored;
         const char* message;
@@ -282,7 +291,8 @@ TEST(SideActions, AccountsDateChangeOfASavedBill)
          "單據編輯中，請先存檔或取消後再異動帳款日期...!"},
         {"without the right to edit", false, false, false, "2024/06/30", true, "2024/05/31", "權限不足...!"},
         {"a closed period", false, true, true, "2024/06/30", true, "2024/05/31", nullptr},
-        {"a box that holds no date", false, true, false, "2024/06/  ", true, "2024/05/31", "「2024/06/」不是正確的日期...!"},
+        {"a box that holds no date", false, true, false, "2024/06/  ", true, "2024/05/31",
+         "「2024/06/」不是正確的日期...!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

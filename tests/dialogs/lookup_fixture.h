@@ -26,14 +26,20 @@ struct LookupFixture : ::testing::Test {
     {
         ASSERT_TRUE(hostDir.isValid());
         // Codes chosen for the match modes: A1 and A10 begin with A1, BA1 and XA1Y hold it.
-        for (auto [id, name, discount] : {std::tuple{"A1", "大同供應商", 5.0}, {"A10", "永豐商行", 6.0},
-                                          {"BA1", "全聯", 5.5}, {"XA1Y", "義美", 0.0}, {"B2", "統一", 50.0}})
+        for (auto [id, name, discount] : {std::tuple{"A1", "大同供應商", 5.0},
+                                          {"A10", "永豐商行", 6.0},
+                                          {"BA1", "全聯", 5.5},
+                                          {"XA1Y", "義美", 0.0},
+                                          {"B2", "統一", 50.0}})
             conn.execute("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME, IDISCOUNT) values(:id, :name, :d)",
                          {{"id", QString::fromLatin1(id)}, {"name", QString::fromUtf8(name)}, {"d", discount}});
-        for (auto [id, kind] : {std::pair{"20061101001", "寄賣"}, {"20061102001", "寄賣"},
-                                {"20061103001", "進貨"}, {"20061001001", "寄賣"}})
-            conn.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, BILL_KIND) values(:id, '2006/11/01', :kind)",
-                         {{"id", QString::fromLatin1(id)}, {"kind", QString::fromUtf8(kind)}});
+        for (auto [id, kind] : {std::pair{"20061101001", "寄賣"},
+                                {"20061102001", "寄賣"},
+                                {"20061103001", "進貨"},
+                                {"20061001001", "寄賣"}})
+            conn.execute(
+                "insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, BILL_KIND) values(:id, '2006/11/01', :kind)",
+                {{"id", QString::fromLatin1(id)}, {"kind", QString::fromUtf8(kind)}});
     }
 
     // The provider list as a caller holds it: every column of PROVIDER, ordered by code.

@@ -22,9 +22,10 @@ struct PriceResetDatabase : ::testing::Test {
     void SetUp() override
     {
         for (const char* id : {"A100", "B200", "C300"})
-            conn.execute("insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, VIP_PRICE, P_PRICE, CR_PRICE, "
-                         "CHG_DATE, CHG_TIME) values(:id, '測試品', 100, 90, 85, 80, 95, '2006/01/01', '08:00:00')",
-                         {{"id", QString::fromLatin1(id)}});
+            conn.execute(
+                "insert into PRODUCT(PROD_ID, PROD_NAME, SALE_PRICE, PSALE_PRICE, VIP_PRICE, P_PRICE, CR_PRICE, "
+                "CHG_DATE, CHG_TIME) values(:id, '測試品', 100, 90, 85, 80, 95, '2006/01/01', '08:00:00')",
+                {{"id", QString::fromLatin1(id)}});
     }
 
     static dialogs::PriceResetLine line(const QString& prodId = "B200")
@@ -35,8 +36,9 @@ struct PriceResetDatabase : ::testing::Test {
     // Market, shop, member, wholesale, credit price and change time of a product.
     QStringList stored(const QString& prodId = "B200")
     {
-        db::Statement s = conn.prepare("select SALE_PRICE, PSALE_PRICE, VIP_PRICE, P_PRICE, CR_PRICE, CHG_DATE, CHG_TIME "
-                                       "from PRODUCT where PROD_ID = :id");
+        db::Statement s = conn.prepare(
+            "select SALE_PRICE, PSALE_PRICE, VIP_PRICE, P_PRICE, CR_PRICE, CHG_DATE, CHG_TIME "
+            "from PRODUCT where PROD_ID = :id");
         s.bind("id", prodId);
         s.execute();
         QStringList out;

@@ -18,7 +18,7 @@ struct PurchaseHistoryDatabase : ::testing::Test {
         const char* date;
         const char* flag;
         const char* provider;
-        const char* code;     // TEMPPRODID, as the clerk typed or scanned it
+        const char* code;  // TEMPPRODID, as the clerk typed or scanned it
         const char* prodId;
         const char* barcode;
         double price;
@@ -36,7 +36,8 @@ struct PurchaseHistoryDatabase : ::testing::Test {
             {"INSTORAGEBK_SUB", "r1", "2006/03/05", "寄賣進貨", "V1", "P1", "P1", "4711", 10},  // r1 archived too
             {"INSTORAGEBK_SUB", "b3", "2006/02/15", "寄賣進貨", "V2", "PK12", "P1", "4711", 120},
         };
-        for (const Receipt& r : receipts) add(r);
+        for (const Receipt& r : receipts)
+            add(r);
     }
 
     void add(const Receipt& r)

@@ -2,12 +2,12 @@
 // search column, the remembered search and what a confirm hands back.
 #include <gtest/gtest.h>
 
+#include "bill/qt_print.h"
 #include "dialogs/lookup_columns.h"
 #include "dialogs/lookup_dialog.h"
-#include "bill/qt_print.h"
 #include "dialogs/lookup_fixture.h"
-#include <QDir>
 #include "platform/files/big5.h"
+#include <QDir>
 
 using namespace tovra;
 using namespace tovra::dialogs;
@@ -25,8 +25,10 @@ TEST(SearchPattern, EachModeWrapsTheTextAsTyped)
         MatchMode mode;
         const char* pattern;
     };
-    for (const Case& c : {Case{"A1", MatchMode::Exact, "A1"}, {"A1", MatchMode::Prefix, "A1%"},
-                          {"A1", MatchMode::Contains, "%A1%"}, {"5%", MatchMode::Exact, "5%"},
+    for (const Case& c : {Case{"A1", MatchMode::Exact, "A1"},
+                          {"A1", MatchMode::Prefix, "A1%"},
+                          {"A1", MatchMode::Contains, "%A1%"},
+                          {"5%", MatchMode::Exact, "5%"},
                           {"", MatchMode::Prefix, "%"}})
         EXPECT_EQ(searchPattern(c.text, c.mode), QString::fromLatin1(c.pattern)) << c.text << " " << int(c.mode);
     EXPECT_EQ(matchModeFromInt(2), MatchMode::Contains);
@@ -70,9 +72,9 @@ TEST_F(LookupDialogTest, SearchesTheChosenColumnInEachMatchMode)
         {"A1", MatchMode::Prefix, {"A1", "A10"}, "\"PROVIDER_ID\" starting with :TEXT"},
         {"A1", MatchMode::Contains, {"A1", "A10", "BA1", "XA1Y"}, "\"PROVIDER_ID\" like :PATTERN"},
         {"A%", MatchMode::Exact, {"A1", "A10"}, "\"PROVIDER_ID\" like :PATTERN"},  // "%" typed stays a wildcard
-        {"_1", MatchMode::Exact, {"A1"}, "\"PROVIDER_ID\" like :PATTERN"},         // so does "_"
+        {"_1", MatchMode::Exact, {"A1"}, "\"PROVIDER_ID\" like :PATTERN"},  // so does "_"
         {"A_", MatchMode::Prefix, {"A1", "A10"}, "\"PROVIDER_ID\" like :PATTERN"},
-        {"a1", MatchMode::Exact, {}, "\"PROVIDER_ID\" = :TEXT"},                   // the database decides case
+        {"a1", MatchMode::Exact, {}, "\"PROVIDER_ID\" = :TEXT"},  // the database decides case
     };
     auto d = openOnProviders();
     for (const Case& c : cases) {
@@ -95,8 +97,8 @@ TEST_F(LookupDialogTest, OffersStoredFieldsThatAreColumnsOfTheTableInFieldOrder)
     // A starting list with what must not reach a statement: a calculated field, a field of
     // another table, a name that is no column at all and one written to break out of quotes.
     RecordSet starting("CDS_Instorage");
-    starting.addCalculatedField("RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; },
-                                QString::fromUtf8("序"));
+    starting.addCalculatedField(
+        "RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; }, QString::fromUtf8("序"));
     starting.addTextField("PROVIDER_NAME", 50, QString::fromUtf8("廠商名稱"));
     starting.addTextField("MASTERBILLID", 20, QString::fromUtf8("單號"));
     starting.addTextField("PROVIDER_ID\" or 1=1 --", 20, "x");
@@ -169,10 +171,12 @@ TEST_F(LookupDialogTest, EveryModeFindsTheRowsOfTheLikeOfItsPattern)
     // Codes that tell the forms apart: one with a blank inside, one where "_" and "%" are
     // characters, a code that is the prefix of others.
     for (const char* id : {"A1 B", "A_1", "A%1", "C"})
-        conn.execute("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values(:id, 'x')", {{"id", QString::fromLatin1(id)}});
+        conn.execute("insert into PROVIDER(PROVIDER_ID, PROVIDER_NAME) values(:id, 'x')",
+                     {{"id", QString::fromLatin1(id)}});
     auto d = openOnProviders();
     d->setFieldChoice(choiceOf(*d, "PROVIDER_ID"));
-    const QStringList texts = {"A1", "A1 ", " A1", "A1 B", "A", "C", "a1", "", "A_", "A_1", "A%", "%", "_", "ZZ", "A10"};
+    const QStringList texts = {"A1", "A1 ", " A1", "A1 B", "A", "C",  "a1", "",
+                               "A_", "A_1", "A%",  "%",    "_", "ZZ", "A10"};
     for (MatchMode mode : {MatchMode::Exact, MatchMode::Prefix, MatchMode::Contains}) {
         for (const QString& text : texts) {
             d->setMatchMode(mode);
@@ -249,10 +253,10 @@ TEST_F(LookupDialogTest, TheExtraConditionIsPartOfEverySearch)
     QStringList ids = column(d->CDS_Query, "MASTERBILLID");
     ids.sort();
     EXPECT_EQ(ids, (QStringList{"20061101001", "20061102001"}));
-    EXPECT_EQ(d->lastSearch().sql,
-              "select * from \"TOVRA_MASTER\" where \"MASTERBILLID\" starting with :TEXT and \"BILL_KIND\" = :CONDITION");
-    EXPECT_EQ(d->lastSearch().params,
-              (QVariantMap{{"TEXT", "200611"}, {"CONDITION", QString::fromUtf8("寄賣")}}));
+    EXPECT_EQ(
+        d->lastSearch().sql,
+        "select * from \"TOVRA_MASTER\" where \"MASTERBILLID\" starting with :TEXT and \"BILL_KIND\" = :CONDITION");
+    EXPECT_EQ(d->lastSearch().params, (QVariantMap{{"TEXT", "200611"}, {"CONDITION", QString::fromUtf8("寄賣")}}));
 }
 
 TEST_F(LookupDialogTest, NoRowsRightAfterOpeningKeepTheStartingListAndItsRowIsChosen)
@@ -387,7 +391,8 @@ TEST_F(LookupDialogTest, NavigationFollowsTheRowOfTheShownList)
 
 TEST_F(LookupDialogTest, TheRememberedSearchIsWrittenAtClosingAndOtherKeysAreKept)
 {
-    const QByteArray other = files::toBig5(QString::fromUtf8("; 查詢設定\r\n[other]\r\nCombo=7\r\n[instorage_master]\r\nKeep=是\r\nRadio=0\r\n"));
+    const QByteArray other = files::toBig5(
+        QString::fromUtf8("; 查詢設定\r\n[other]\r\nCombo=7\r\n[instorage_master]\r\nKeep=是\r\nRadio=0\r\n"));
     writeFile(searchIni(), other);
     {
         auto d = openOnProviders();
@@ -398,7 +403,9 @@ TEST_F(LookupDialogTest, TheRememberedSearchIsWrittenAtClosingAndOtherKeysAreKep
         d->cancel();
     }
     const QString written = files::fromBig5(readFile(searchIni()));
-    EXPECT_TRUE(written.startsWith(QString::fromUtf8("; 查詢設定\r\n[other]\r\nCombo=7\r\n[instorage_master]\r\nKeep=是\r\n"))) << written.toStdString();
+    EXPECT_TRUE(
+        written.startsWith(QString::fromUtf8("; 查詢設定\r\n[other]\r\nCombo=7\r\n[instorage_master]\r\nKeep=是\r\n")))
+        << written.toStdString();
     const RememberedSearch r = readRememberedSearch(searchIni());
     EXPECT_EQ(r.combo, 1);
     EXPECT_EQ(r.radio, 2);

@@ -78,8 +78,10 @@ TEST_F(MultiLookupTest, CollectsTheCodeOfTheCodeKindInTheOrderPicked)
         int kind;
         QStringList codes;  // P002, p010, P002 again, P001
     };
-    for (const Case& c : {Case{0, {"P002", "p010", "P002", "P001"}}, {1, {"S2", "", "S2", "S1"}},
-                          {2, {"4710002", "4710010", "4710002", "4710001"}}, {3, {"P002", "p010", "P002", "P001"}},
+    for (const Case& c : {Case{0, {"P002", "p010", "P002", "P001"}},
+                          {1, {"S2", "", "S2", "S1"}},
+                          {2, {"4710002", "4710010", "4710002", "4710001"}},
+                          {3, {"P002", "p010", "P002", "P001"}},
                           {9, {"P002", "p010", "P002", "P001"}}}) {
         auto d = opened(c.kind);
         for (const char* id : {"P002", "p010", "P002", "P001"}) {
@@ -194,8 +196,8 @@ TEST_F(MultiLookupTest, TypeAheadFindsTheFirstCodeBeginningWithTheTextInAnyCase)
         const char* typed;
         const char* current;
     };
-    for (const Case& c : {Case{"m11", "M1100"}, {"P00", "P001"}, {"P010", "p010"}, {"q", "Q100"},
-                          {"ZZ", "Q100"}, {"M0001", "M0001"}}) {
+    for (const Case& c :
+         {Case{"m11", "M1100"}, {"P00", "P001"}, {"P010", "p010"}, {"q", "Q100"}, {"ZZ", "Q100"}, {"M0001", "M0001"}}) {
         d->typeAhead(QString::fromLatin1(c.typed));
         EXPECT_EQ(d->currentProdId(), QString::fromLatin1(c.current)) << c.typed;
     }

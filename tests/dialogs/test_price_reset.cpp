@@ -151,9 +151,9 @@ TEST_F(PriceResetLogic, GivingUpClosesWithoutAQuestion)
 TEST_F(PriceResetLogic, APriceThatIsNoNumberIsRefusedNamingItsBoxAndNothingIsAsked)
 {
     const std::tuple<PriceReset::Box, QString> cases[] = {
-        {PriceReset::Market, "12a"},   {PriceReset::Shop, ""},        {PriceReset::Member, "  "},
+        {PriceReset::Market, "12a"},      {PriceReset::Shop, ""},      {PriceReset::Member, "  "},
         {PriceReset::Wholesale, "1,200"}, {PriceReset::Credit, "abc"}, {PriceReset::Credit, "1e999"},
-        {PriceReset::Market, "nan"},   {PriceReset::Shop, "$5"},
+        {PriceReset::Market, "nan"},      {PriceReset::Shop, "$5"},
     };
     for (const auto& [box, text] : cases) {
         open();

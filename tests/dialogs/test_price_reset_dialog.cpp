@@ -41,7 +41,10 @@ struct PriceResetWindow : test::PriceResetDatabase {
             out << box(n)->text();
         return out;
     }
-    static QString focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    static QString focused()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
     // Clears the focused box and types text into it, key by key.
     static void typeOver(const QString& text)

@@ -149,8 +149,9 @@ TEST_F(PurchaseHistoryLogic, BothTablesAreSearchedThroughTheirThreeCodeIndexes)
     for (bool restrict : {false, true}) {
         db::Statement s = conn.prepare(PurchaseHistory::statementText(restrict));
         const QString plan = s.plan();
-        for (const char* index : {"IX_INSTORAGE_SUB_CODE", "IX_INSTORAGE_SUB_PROD_ID", "IX_INSTORAGE_SUB_BARCODE",
-                                  "IX_INSTORAGEBK_SUB_CODE", "IX_INSTORAGEBK_SUB_PROD_ID", "IX_INSTORAGEBK_SUB_BARCODE"})
+        for (const char* index :
+             {"IX_INSTORAGE_SUB_CODE", "IX_INSTORAGE_SUB_PROD_ID", "IX_INSTORAGE_SUB_BARCODE",
+              "IX_INSTORAGEBK_SUB_CODE", "IX_INSTORAGEBK_SUB_PROD_ID", "IX_INSTORAGEBK_SUB_BARCODE"})
             EXPECT_TRUE(plan.contains(QString::fromLatin1(index) + QLatin1Char(',')) ||
                         plan.contains(QString::fromLatin1(index) + QLatin1Char(')')))
                 << index << (restrict ? " restricted: " : ": ") << plan.toStdString();

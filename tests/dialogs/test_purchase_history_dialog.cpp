@@ -40,7 +40,10 @@ struct PurchaseHistoryWindow : test::PurchaseHistoryDatabase {
             out << m->index(r, c).data().toString();
         return out;
     }
-    static QString focused() { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); }
+    static QString focused()
+    {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
     static void key(Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); }
 };
 
@@ -70,8 +73,9 @@ TEST_F(PurchaseHistoryWindow, EnterSearchesAndTheGridShowsTheTitledColumns)
     QHeaderView* header = w->grid()->horizontalHeader();
     for (int c = 0; c < header->count(); ++c)
         titles << w->grid()->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, QStringList({"日期", "單別", "品號條碼", "商品名稱", "數量", "折前單價", "單價", "金額", "贈",
-                                   "單品條碼", "單品編號", "備註", "廠編"}));
+    EXPECT_EQ(titles,
+              QStringList({"日期", "單別", "品號條碼", "商品名稱", "數量", "折前單價", "單價", "金額", "贈", "單品條碼",
+                           "單品編號", "備註", "廠編"}));
     EXPECT_EQ(header->sectionSize(3), 200);
     EXPECT_EQ(header->sectionSize(4), 50);
     EXPECT_TRUE(w->isVisible());

@@ -12,10 +12,7 @@ namespace tovra::test {
 
 namespace {
 
-QString sourceDir()
-{
-    return qEnvironmentVariable("TOVRA_SOURCE_DIR");
-}
+QString sourceDir() { return qEnvironmentVariable("TOVRA_SOURCE_DIR"); }
 
 }  // namespace
 
@@ -27,19 +24,19 @@ BillHarness::BillHarness()
     for (const char* r : {"S_INSERT", "S_DELETE", "S_EDIT", "S_POST", "S_BROWSE", "S_PRINT"})
         m_rights.insert(QString::fromLatin1(r), 1);
     writePower();
-    if (!QFile::copy(sourceDir() + QStringLiteral("/tests/data/samples/Corvane.dat"), m_folder + QStringLiteral("Corvane.dat")))
+    if (!QFile::copy(sourceDir() + QStringLiteral("/tests/data/samples/Corvane.dat"),
+                     m_folder + QStringLiteral("Corvane.dat")))
         throw std::runtime_error("cannot copy the sample Corvane.dat");
     QFile::setPermissions(m_folder + QStringLiteral("Corvane.dat"), QFile::ReadOwner | QFile::WriteOwner);
-    files::IniFile::writeString(m_folder + QStringLiteral("Corvane.ini"), QStringLiteral("privite"), QStringLiteral("userid"), QStringLiteral("A001"));
-    files::IniFile::writeString(m_folder + QStringLiteral("Corvane.ini"), QStringLiteral("privite"), QStringLiteral("storeid"), QStringLiteral("01"));
+    files::IniFile::writeString(m_folder + QStringLiteral("Corvane.ini"), QStringLiteral("privite"),
+                                QStringLiteral("userid"), QStringLiteral("A001"));
+    files::IniFile::writeString(m_folder + QStringLiteral("Corvane.ini"), QStringLiteral("privite"),
+                                QStringLiteral("storeid"), QStringLiteral("01"));
     m_database = std::make_unique<TestDatabase>(projectSchemaPath());
     m_params = m_database->params();
 }
 
-BillHarness::BillHarness(const db::ConnectionParams& database) : BillHarness()
-{
-    m_params = database;
-}
+BillHarness::BillHarness(const db::ConnectionParams& database) : BillHarness() { m_params = database; }
 
 BillHarness::~BillHarness()
 {
@@ -111,10 +108,7 @@ void BillHarness::writeIni(const QString& file, const QString& section, const QS
     files::IniFile::writeString(m_folder + file, section, key, value);
 }
 
-void BillHarness::removeFile(const QString& file)
-{
-    QFile::remove(m_folder + file);
-}
+void BillHarness::removeFile(const QString& file) { QFile::remove(m_folder + file); }
 
 db::Connection& BillHarness::db()
 {
@@ -125,39 +119,35 @@ db::Connection& BillHarness::db()
     return *m_db;
 }
 
-void BillHarness::exec(const QString& sql, const QVariantMap& params)
-{
-    db().execute(sql, params);
-}
+void BillHarness::exec(const QString& sql, const QVariantMap& params) { db().execute(sql, params); }
 
-QVariant BillHarness::value(const QString& sql, const QVariantMap& params)
-{
-    return db().selectValue(sql, params);
-}
+QVariant BillHarness::value(const QString& sql, const QVariantMap& params) { return db().selectValue(sql, params); }
 
 int BillHarness::count(const QString& table, const QString& where, const QVariantMap& params)
 {
-    return value(QStringLiteral("select count(*) from ") + table + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
+    return value(QStringLiteral("select count(*) from ") + table +
+                     (where.isEmpty() ? QString() : QStringLiteral(" where ") + where),
                  params)
         .toInt();
 }
 
-void BillHarness::seedDemo()
-{
-    db().runScript(sourceDir() + QStringLiteral("/db/seed_demo.sql"));
-}
+void BillHarness::seedDemo() { db().runScript(sourceDir() + QStringLiteral("/db/seed_demo.sql")); }
 
 void BillHarness::addBill(const QString& billId, const QString& billDate, int lines)
 {
     // The bill's stock location exists, as a new line of the bill checks.
-    exec(QStringLiteral("update or insert into STOCK_ITEM(STOCK_ID, STOCK_NAME) values('A01', '總倉') matching (STOCK_ID)"));
-    exec(QStringLiteral("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, TOTAL_AMT) "
-                        "values(:ID, :D, :D, 'P001', '0', 'A01', :T)"),
+    exec(QStringLiteral(
+        "update or insert into STOCK_ITEM(STOCK_ID, STOCK_NAME) values('A01', '總倉') matching (STOCK_ID)"));
+    exec(QStringLiteral(
+             "insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, TOTAL_AMT) "
+             "values(:ID, :D, :D, 'P001', '0', 'A01', :T)"),
          {{"ID", billId}, {"D", billDate}, {"T", 100.0 * lines}});
     for (int i = 0; i < lines; ++i)
-        exec(QStringLiteral("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, V_QTY, QTY, V_PRICE, STD_COST, AMT) "
+        exec(QStringLiteral("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, V_QTY, QTY, V_PRICE, "
+                            "STD_COST, AMT) "
                             "values(:ID, :K, :P, :P, 1, 1, 100, 100, 100)"),
-             {{"ID", billId}, {"K", QStringLiteral("000101-000000 %1").arg(i, 3, 10, QLatin1Char('0'))},
+             {{"ID", billId},
+              {"K", QStringLiteral("000101-000000 %1").arg(i, 3, 10, QLatin1Char('0'))},
               {"P", QStringLiteral("A%1").arg(1001 + i)}});
 }
 
@@ -173,10 +163,7 @@ bill::BillForm& BillHarness::create()
     return *m_form;
 }
 
-bool BillHarness::show()
-{
-    return m_form->FormShow();
-}
+bool BillHarness::show() { return m_form->FormShow(); }
 
 bool BillHarness::typeHeader(const QString& field, const QVariant& value)
 {

@@ -48,7 +48,7 @@ public:
 
     // ---- the window ----
     bill::BillForm& create();  // FormCreate
-    bool show();               // FormShow
+    bool show();  // FormShow
     bill::BillForm& form() { return *m_form; }
     ScriptedUi& ui() { return m_ui; }
     RecordSet& header() { return m_form->records().CDS_Instorage; }

@@ -21,7 +21,8 @@ int main(int argc, char** argv)
     const int bills = in.readLine().toInt();
     const QString tag = in.readLine();
     if (qEnvironmentVariableIsSet("CLERK_TRACE"))
-        std::fprintf(stderr, "start %s %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")), qPrintable(tag));
+        std::fprintf(stderr, "start %s %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")),
+                     qPrintable(tag));
     try {
         tovra::test::BillHarness h(params);
         h.setToday(day);
@@ -29,17 +30,17 @@ int main(int argc, char** argv)
         if (!h.show())
             throw std::runtime_error("the window did not open");
         for (int i = 0; i < bills; ++i) {
-            const bool ok = h.press("F5") && h.typeHeader("PROVIDER_ID", "P001") && h.typeHeader("NOTE", tag)
-                            && tovra::test::scanLine(h, "W0600", 24, 9) && h.typeCell("REMARK", tag)
-                            && tovra::test::scanLine(h, "A1001", 1 + i % 5, 980) && h.typeCell("REMARK", tag)
-                            && h.press("F8");
+            const bool ok = h.press("F5") && h.typeHeader("PROVIDER_ID", "P001") && h.typeHeader("NOTE", tag) &&
+                tovra::test::scanLine(h, "W0600", 24, 9) && h.typeCell("REMARK", tag) &&
+                tovra::test::scanLine(h, "A1001", 1 + i % 5, 980) && h.typeCell("REMARK", tag) && h.press("F8");
             if (!ok) {
                 std::fprintf(stderr, "bill %d refused: %s\n", i, qPrintable(h.messages().join(" | ")));
                 return 1;
             }
             std::printf("%s\n", qPrintable(h.header().field("MASTERBILLID").asString()));
             if (qEnvironmentVariableIsSet("CLERK_TRACE"))
-                std::fprintf(stderr, "%s %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")), qPrintable(tag));
+                std::fprintf(stderr, "%s %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")),
+                             qPrintable(tag));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());

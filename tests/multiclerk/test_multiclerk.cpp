@@ -33,7 +33,8 @@ void writeAsynchronously(const db::ConnectionParams& p)
     dpb->insertString(&st, isc_dpb_password, p.password.toUtf8().constData());
     dpb->insertInt(&st, isc_dpb_force_write, 0);
     IProvider* prov = fb_get_master_interface()->getDispatcher();
-    IAttachment* att = prov->attachDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    IAttachment* att = prov->attachDatabase(&st, p.database.toUtf8().constData(), dpb->getBufferLength(&st),
+                                            dpb->getBuffer(&st));
     att->detach(&st);
     dpb->dispose();
     prov->release();
@@ -49,8 +50,8 @@ TEST(MultiClerk, EightClerksPostingAtOnceGetEveryNumberOnceAndLoseNoBill)
             GTEST_SKIP() << why.toStdString();
         FAIL() << why.toStdString();
     }
-    const db::ConnectionParams params =
-        server->databaseFrom(test::cachedSchemaDatabase(test::projectSchemaPath()), server->uniqueFileName("clerks"));
+    const db::ConnectionParams params = server->databaseFrom(test::cachedSchemaDatabase(test::projectSchemaPath()),
+                                                             server->uniqueFileName("clerks"));
     writeAsynchronously(params);
     db::Connection c(params);
     c.open();

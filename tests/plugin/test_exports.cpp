@@ -1,25 +1,26 @@
 // The host link, driven through the real Tovra.so loaded the way a host ERP loads it.
 // CTest runs every case in a process of its own, so each starts with a freshly loaded library.
 #include <QApplication>
-#include <QLibrary>
 #include <QFileInfo>
-#include <QProcess>
+#include <QLibrary>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
-#include <QToolButton>
 #include <QTimer>
-#include <gtest/gtest.h>
+#include <QToolButton>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "support/host_folder.h"
 
 namespace {
 
-using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t, void*, int32_t);
+using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t, void*,
+                                int32_t);
 using NoArgFn = int32_t (*)();
 
 std::vector<int32_t> g_notified;

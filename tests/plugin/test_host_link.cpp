@@ -10,9 +10,9 @@
 #include <QMdiArea>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <csignal>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "platform/files/ini_file.h"
@@ -20,7 +20,8 @@
 
 namespace {
 
-using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t, void*, int32_t);
+using ShowMdiFormFn = void* (*)(void*, const unsigned char*, const unsigned char*, void (*)(int32_t), int32_t, void*,
+                                int32_t);
 using NoArgFn = int32_t (*)();
 
 std::vector<int32_t> g_notified;

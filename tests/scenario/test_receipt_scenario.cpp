@@ -17,7 +17,7 @@ struct TaxCase {
 
 // Lines: 24 bottles at 9, 2 kg at 980, 3 boxes at 750: 4,426 in all; TAX_IN 0.05. P001 adds tax
 // (IDISCOUNT 100), P002 includes it (IDISCOUNT 98), P008 is tax exempt (IDISCOUNT 100).
-class Receipt : public ::testing::TestWithParam<TaxCase> {};
+class Receipt : public ::testing::TestWithParam<TaxCase> { };
 
 TEST_P(Receipt, F5ProviderThreeLinesF8StoresTheWholeBillWithTheFirstNumberOfToday)
 {

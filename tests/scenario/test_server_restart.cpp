@@ -53,8 +53,8 @@ TEST(ServerRestart, F8WhileTheServerIsDownKeepsTheBillAndF8AfterItsReturnSavesIt
         GTEST_SKIP() << why.toStdString();
     }
     const QString file = server->uniqueFileName("restart");
-    const db::ConnectionParams params =
-        server->databaseFrom(test::cachedSchemaDatabase(test::projectSchemaPath()), file);
+    const db::ConnectionParams params = server->databaseFrom(test::cachedSchemaDatabase(test::projectSchemaPath()),
+                                                             file);
     const QDate today = QDate::currentDate();
     const QString day = today.toString("yyyy/MM/dd");
     const QString number = today.toString("yyyyMMdd") + "0001";

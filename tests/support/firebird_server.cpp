@@ -90,8 +90,8 @@ int freeLoopbackPort()
     a.sin_port = 0;
     socklen_t len = sizeof a;
     int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
-        && ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
         port = ntohs(a.sin_port);
     ::close(s);
     return port;
@@ -221,8 +221,7 @@ bool writeConf(const QString& root, int port)
 
 // The engine's private root under `folder` with a fresh security database whose SYSDBA has
 // `password`, and the environment the server runs in.
-bool prepareRoot(const QString& folder, const QString& password, QString* root, QProcessEnvironment* penv,
-                 QString& why)
+bool prepareRoot(const QString& folder, const QString& password, QString* root, QProcessEnvironment* penv, QString& why)
 {
     QDir().mkpath(QDir(folder).filePath(QStringLiteral("data")));
     // The engine's private root (intl, messages, SuperClassic conf) is the embedded layout;
@@ -251,12 +250,12 @@ bool prepareRoot(const QString& folder, const QString& password, QString* root, 
     const QString security = *root + QStringLiteral("/security3.fdb");
     const QString isql = QString::fromLatin1(kIsql);
     if (!run(isql, {QStringLiteral("-q")}, QStringLiteral("create database '%1';\n").arg(security).toUtf8(), *penv,
-             60000)
-        || !run(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
-                QStringLiteral("create or alter user SYSDBA password '%1' using plugin Srp;\ncommit;\n")
-                    .arg(password)
-                    .toUtf8(),
-                *penv, 60000)) {
+             60000) ||
+        !run(isql, {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), security},
+             QStringLiteral("create or alter user SYSDBA password '%1' using plugin Srp;\ncommit;\n")
+                 .arg(password)
+                 .toUtf8(),
+             *penv, 60000)) {
         why = QStringLiteral("cannot initialise the server's security database with isql-fb");
         return false;
     }
@@ -271,8 +270,8 @@ enum class Mode { Child, Detached };
 // port reserved would not help, as the server cannot take over our socket; instead the server
 // is checked to hold the listening socket itself, and on failure is stopped and started again
 // on another port.
-bool launch(Mode mode, const QString& folder, const QString& root, const QProcessEnvironment& penv,
-            QProcess* child, int* port, qint64* pid, QString& why)
+bool launch(Mode mode, const QString& folder, const QString& root, const QProcessEnvironment& penv, QProcess* child,
+            int* port, qint64* pid, QString& why)
 {
     const QString log = QDir(folder).filePath(QStringLiteral("server.log"));
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -479,8 +478,8 @@ bool FirebirdServer::startForRun(const QString& file, QString* whyNot)
     QProcessEnvironment penv;
     int port = 0;
     qint64 pid = 0;
-    if (!prepareRoot(folder, password, &root, &penv, why)
-        || !launch(Mode::Detached, folder, root, penv, nullptr, &port, &pid, why)) {
+    if (!prepareRoot(folder, password, &root, &penv, why) ||
+        !launch(Mode::Detached, folder, root, penv, nullptr, &port, &pid, why)) {
         QDir(folder).removeRecursively();
         return false;
     }
@@ -488,10 +487,14 @@ bool FirebirdServer::startForRun(const QString& file, QString* whyNot)
     // so before anything is written into it, and renamed into place whole.
     const QString building = file + QStringLiteral(".new");
     QFile f(building);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || f.write(QStringLiteral("port=%1\npid=%2\nfolder=%3\npassword=%4\n").arg(port).arg(pid).arg(folder, password).toUtf8()) < 0
-        || !f.flush()) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !f.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        f.write(QStringLiteral("port=%1\npid=%2\nfolder=%3\npassword=%4\n")
+                    .arg(port)
+                    .arg(pid)
+                    .arg(folder, password)
+                    .toUtf8()) < 0 ||
+        !f.flush()) {
         stopServer(pid, root, nullptr);
         QDir(folder).removeRecursively();
         why = QStringLiteral("cannot write %1").arg(building);
@@ -561,6 +564,9 @@ db::ConnectionParams FirebirdServer::databaseFrom(const QString& sourceFile, con
     return paramsFor(fileName);
 }
 
-void FirebirdServer::removeDatabase(const QString& fileName) const { QFile::remove(QDir(dataFolder()).filePath(fileName)); }
+void FirebirdServer::removeDatabase(const QString& fileName) const
+{
+    QFile::remove(QDir(dataFolder()).filePath(fileName));
+}
 
 }  // namespace tovra::test

@@ -65,8 +65,8 @@ public:
 private:
     FirebirdServer() = default;
     std::unique_ptr<QTemporaryDir> m_ownDir;  // only for a server of this process
-    std::unique_ptr<QProcess> m_process;      // only for a server of this process
-    QProcessEnvironment m_env;                // the server's environment, for startAgain()
+    std::unique_ptr<QProcess> m_process;  // only for a server of this process
+    QProcessEnvironment m_env;  // the server's environment, for startAgain()
     QString m_folder;
     int m_port = 0;
     qint64 m_pid = 0;

@@ -26,7 +26,7 @@ public:
         bool operator==(const Entry&) const = default;
     };
     // A prompt answered as cancelled.
-    struct Cancel {};
+    struct Cancel { };
     using Answer = std::variant<bool, QString, Cancel>;
 
     void warning(const QString& text) override { m_log.append({Kind::Warning, text}); }
@@ -38,7 +38,11 @@ public:
     // Logged as "caption|label"; answered from the queue as a prompt is.
     std::optional<QString> passwordPrompt(const QString& caption, const QString& label) override;
     void setBusy(bool busy) override { m_busyDepth += busy ? 1 : -1; }
-    void focus(const QString& controlName) override { m_focus = controlName; m_focusLog.append(controlName); }
+    void focus(const QString& controlName) override
+    {
+        m_focus = controlName;
+        m_focusLog.append(controlName);
+    }
     void setClipboardText(const QString& text) override { m_clipboard = text; }
     void injectLeftArrow() override { ++m_leftArrows; }
     // ---- progress ----

@@ -33,11 +33,13 @@ QString cachedSchemaDatabase(const QString& schemaPath)
     if (!f.open(QIODevice::ReadOnly))
         throw db::DbError(QStringLiteral("Cannot read the schema %1").arg(schemaPath));
     const QByteArray script = f.readAll();
-    const QString key = QString::fromLatin1(QCryptographicHash::hash(script, QCryptographicHash::Sha1).toHex().left(16));
+    const QString key = QString::fromLatin1(
+        QCryptographicHash::hash(script, QCryptographicHash::Sha1).toHex().left(16));
 
     const QByteArray bin = qgetenv("TOVRA_BINARY_DIR");
-    const QString cacheDir = bin.isEmpty() ? QDir::temp().filePath(QStringLiteral("tovra-test-databases"))
-                                           : QDir(QString::fromLocal8Bit(bin)).filePath(QStringLiteral("test-databases"));
+    const QString cacheDir = bin.isEmpty()
+        ? QDir::temp().filePath(QStringLiteral("tovra-test-databases"))
+        : QDir(QString::fromLocal8Bit(bin)).filePath(QStringLiteral("test-databases"));
     QDir().mkpath(cacheDir);
     const QString cached = QDir(cacheDir).filePath(key + QStringLiteral(".fdb"));
     if (QFileInfo::exists(cached))

@@ -11,12 +11,14 @@
 namespace tovra::demo {
 
 HistoryDialog::HistoryDialog(const QString& providerId, QList<HistoryItem> items, QWidget* parent)
-    : QDialog(parent), m_items(std::move(items))
+    : QDialog(parent)
+    , m_items(std::move(items))
 {
     setWindowTitle(QStringLiteral("歷史商品"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(m_items.isEmpty() ? QStringLiteral("廠商 %1 沒有進貨紀錄。").arg(providerId)
-                                                   : QStringLiteral("廠商 %1 進過的商品，勾選要加入單據的：").arg(providerId),
+    layout->addWidget(new QLabel(m_items.isEmpty()
+                                     ? QStringLiteral("廠商 %1 沒有進貨紀錄。").arg(providerId)
+                                     : QStringLiteral("廠商 %1 進過的商品，勾選要加入單據的：").arg(providerId),
                                  this));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("historyList"));

@@ -30,8 +30,8 @@ QList<HistoryItem> readProviderHistory(db::Connection& conn, const QString& prov
         auto it = byCode.find(code);
         if (it == byCode.end()) {
             // The rows come newest first: the first one of a code is its latest delivery.
-            HistoryItem item{code, s.value(1).toString(), s.value(2).toString(), s.value(3).toDouble(),
-                             s.value(4).toString(), 0};
+            HistoryItem item{
+                code, s.value(1).toString(), s.value(2).toString(), s.value(3).toDouble(), s.value(4).toString(), 0};
             it = byCode.insert(code, items.size());
             items.append(item);
         }

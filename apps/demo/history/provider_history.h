@@ -11,8 +11,8 @@
 namespace tovra::demo {
 
 struct HistoryItem {
-    QString code;      // STORY_IN.TEMPPRODID: the code as it was entered
-    QString name;      // PRODUCT.PROD_NAME, else the name kept in the history
+    QString code;  // STORY_IN.TEMPPRODID: the code as it was entered
+    QString name;  // PRODUCT.PROD_NAME, else the name kept in the history
     QString unit;
     double lastCost = 0;
     QString lastDate;  // the latest BILL_DATE of the code

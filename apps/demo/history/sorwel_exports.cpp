@@ -37,8 +37,8 @@ void ShowSearch()
     const QString folder = libraryFolder();
     QWidget* parent = QApplication::activeWindow();
     try {
-        const QString provider = tovra::files::IniFile::readString(QDir(folder).filePath(QStringLiteral("FormSorwel.ini")),
-                                                                   QStringLiteral("PUB"), QStringLiteral("FAC_ID"));
+        const QString provider = tovra::files::IniFile::readString(
+            QDir(folder).filePath(QStringLiteral("FormSorwel.ini")), QStringLiteral("PUB"), QStringLiteral("FAC_ID"));
         tovra::db::Connection conn(tovra::db::loadConnectionParams(folder));
         conn.open();
         tovra::demo::HistoryDialog dialog(provider, tovra::demo::readProviderHistory(conn, provider), parent);
@@ -47,7 +47,8 @@ void ShowSearch()
         tovra::files::writeDataPacket(QDir(folder).filePath(QStringLiteral("STORYIN.CDS")),
                                       tovra::demo::historySelection(dialog.items(), dialog.checked()));
     } catch (const tovra::db::DbError& e) {
-        QMessageBox::warning(parent, QStringLiteral("歷史商品"), QStringLiteral("無法讀取進貨紀錄：%1").arg(e.message()));
+        QMessageBox::warning(parent, QStringLiteral("歷史商品"),
+                             QStringLiteral("無法讀取進貨紀錄：%1").arg(e.message()));
     } catch (const tovra::files::Error& e) {
         QMessageBox::warning(parent, QStringLiteral("歷史商品"), e.message());
     }

@@ -52,8 +52,8 @@ BarList parseBarList(const QByteArray& bytes)
             result.issues.append({lineNo, QStringLiteral("售價不是數字")});
             continue;
         }
-        result.labels.append({f[0].trimmed(), f[1].trimmed(), f[2].trimmed(), f[3].trimmed(), f[4].trimmed(),
-                              f[5].trimmed()});
+        result.labels.append(
+            {f[0].trimmed(), f[1].trimmed(), f[2].trimmed(), f[3].trimmed(), f[4].trimmed(), f[5].trimmed()});
     }
     return result;
 }

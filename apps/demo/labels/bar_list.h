@@ -10,7 +10,7 @@ struct BarLabel {
     QString barcode;
     QString name;
     QString providerId;
-    QString price;      // plain decimal text, empty when the product has none
+    QString price;  // plain decimal text, empty when the product has none
     QString shopPrice;
     QString remark;
 };

@@ -39,10 +39,7 @@ void drawLine(QPainter& p, const QRectF& r, const QString& text, double pointSiz
 
 }  // namespace
 
-int LabelSheet::pageCount(int labels)
-{
-    return labels <= 0 ? 1 : (labels + kPerPage - 1) / kPerPage;
-}
+int LabelSheet::pageCount(int labels) { return labels <= 0 ? 1 : (labels + kPerPage - 1) / kPerPage; }
 
 QRectF LabelSheet::labelRect(int indexOnPage)
 {
@@ -105,8 +102,8 @@ void paintLabel(QPainter& p, const QRectF& cell, const BarLabel& label, double m
 
 bool paintLabelSheet(QPagedPaintDevice& device, const QList<BarLabel>& labels)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                                     QPageLayout::Millimeter));
+    device.setPageLayout(
+        QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     QPainter p;
     if (!p.begin(&device))
         return false;

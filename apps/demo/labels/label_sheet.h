@@ -16,8 +16,8 @@ struct LabelSheet {
     static constexpr int kRows = 8;
     static constexpr int kPerPage = kColumns * kRows;
 
-    static int pageCount(int labels);                // at least one page, an empty one for none
-    static QRectF labelRect(int indexOnPage);        // millimetres
+    static int pageCount(int labels);  // at least one page, an empty one for none
+    static QRectF labelRect(int indexOnPage);  // millimetres
 };
 
 // Draws `widths` (from code128Widths) as bars filling `rect` in height, centred, each module

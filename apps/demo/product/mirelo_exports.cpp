@@ -58,7 +58,4 @@ void ShowForm2()
     }
 }
 
-const char* GetNewID()
-{
-    return g_newId.constData();
-}
+const char* GetNewID() { return g_newId.constData(); }

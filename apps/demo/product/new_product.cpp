@@ -45,9 +45,9 @@ QString checkNewProduct(db::Connection& conn, const NewProduct& p)
         return QStringLiteral("請輸入商品名稱。");
     if (p.unit.trimmed().isEmpty())
         return QStringLiteral("請輸入單位。");
-    for (const QString& refusal : {tooLong(QStringLiteral("商品編號"), p.id, kIdBytes),
-                                   tooLong(QStringLiteral("商品名稱"), p.name, kNameBytes),
-                                   tooLong(QStringLiteral("單位"), p.unit, kUnitBytes)})
+    for (const QString& refusal :
+         {tooLong(QStringLiteral("商品編號"), p.id, kIdBytes), tooLong(QStringLiteral("商品名稱"), p.name, kNameBytes),
+          tooLong(QStringLiteral("單位"), p.unit, kUnitBytes)})
         if (!refusal.isEmpty())
             return refusal;
     bool ok = false;

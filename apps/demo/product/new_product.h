@@ -10,7 +10,7 @@ class Connection;
 namespace tovra::demo {
 
 struct NewProduct {
-    QString id;    // PROD_ID
+    QString id;  // PROD_ID
     QString name;  // PROD_NAME
     QString unit;  // UNITNAME, also the purchase unit IN_PACK
     QString cost;  // STD_COST as typed

@@ -13,8 +13,7 @@
 
 namespace tovra::demo {
 
-ProductDialog::ProductDialog(db::Connection& conn, const QString& code, QWidget* parent)
-    : QDialog(parent), m_conn(conn)
+ProductDialog::ProductDialog(db::Connection& conn, const QString& code, QWidget* parent) : QDialog(parent), m_conn(conn)
 {
     setWindowTitle(QStringLiteral("新增商品"));
     setObjectName(QStringLiteral("TFormMirelo"));

@@ -11,10 +11,7 @@ namespace tovra::demo {
 
 namespace {
 
-QString text(const db::Statement& s, const char* column)
-{
-    return s.value(QLatin1String(column)).toString().trimmed();
-}
+QString text(const db::Statement& s, const char* column) { return s.value(QLatin1String(column)).toString().trimmed(); }
 
 QVariant number(const db::Statement& s, const char* column)
 {
@@ -116,9 +113,9 @@ std::optional<BillReport> readBillReport(db::Connection& conn, const QString& bi
     r.surplus = number(head, "SURPLUS");
     head.close();
 
-    db::Statement lines = conn.prepare(QStringLiteral(
-        "select PROD_ID, TEMPPRODID, PROD_NAME, V_QTY, V_UNIT, V_PRICE, QTY, UNITNAME, STD_COST, AMT "
-        "from TOVRA_SUB where MASTERBILLID = :ID order by KEYINTIME"));
+    db::Statement lines = conn.prepare(
+        QStringLiteral("select PROD_ID, TEMPPRODID, PROD_NAME, V_QTY, V_UNIT, V_PRICE, QTY, UNITNAME, STD_COST, AMT "
+                       "from TOVRA_SUB where MASTERBILLID = :ID order by KEYINTIME"));
     lines.bind(QStringLiteral("ID"), billId);
     lines.execute();
     while (lines.next()) {
@@ -160,7 +157,8 @@ void fillReportDocument(QTextDocument& doc, const BillReport& r)
     QTextTable* head = c.insertTable(3, 4, gridFormat(false));
     const QString heads[3][4] = {
         {QStringLiteral("進貨單號"), r.billId, QStringLiteral("進貨日期"), r.billDate},
-        {QStringLiteral("廠商"), joined(r.providerId, r.providerName), QStringLiteral("分倉"), joined(r.stockId, r.stockName)},
+        {QStringLiteral("廠商"), joined(r.providerId, r.providerName), QStringLiteral("分倉"),
+         joined(r.stockId, r.stockName)},
         {QStringLiteral("採購人員"), joined(r.employeeId, r.employeeName), QStringLiteral("備註"), r.note},
     };
     for (int row = 0; row < 3; ++row)
@@ -169,8 +167,8 @@ void fillReportDocument(QTextDocument& doc, const BillReport& r)
     c.movePosition(QTextCursor::End);
 
     c.insertBlock(QTextBlockFormat());
-    const QStringList titles = {QStringLiteral("序"), QStringLiteral("商品編號"), QStringLiteral("商品名稱"),
-                                QStringLiteral("數量"), QStringLiteral("單位"), QStringLiteral("單價"),
+    const QStringList titles = {QStringLiteral("序"),   QStringLiteral("商品編號"), QStringLiteral("商品名稱"),
+                                QStringLiteral("數量"), QStringLiteral("單位"),     QStringLiteral("單價"),
                                 QStringLiteral("金額")};
     QTextTable* grid = c.insertTable(int(r.lines.size()) + 1, int(titles.size()), gridFormat(true));
     for (int col = 0; col < titles.size(); ++col)
@@ -190,9 +188,9 @@ void fillReportDocument(QTextDocument& doc, const BillReport& r)
 
     c.insertBlock(QTextBlockFormat());
     const std::pair<QString, QVariant> totals[] = {
-        {QStringLiteral("小計"), r.totalAmt},          {QStringLiteral("稅額"), r.totalTax},
-        {QStringLiteral("總計"), r.totalMoney},        {QStringLiteral("折扣金額"), r.totalDiscount},
-        {QStringLiteral("折讓"), r.totalDiscount2},    {QStringLiteral("應付金額"), r.surplus},
+        {QStringLiteral("小計"), r.totalAmt},       {QStringLiteral("稅額"), r.totalTax},
+        {QStringLiteral("總計"), r.totalMoney},     {QStringLiteral("折扣金額"), r.totalDiscount},
+        {QStringLiteral("折讓"), r.totalDiscount2}, {QStringLiteral("應付金額"), r.surplus},
     };
     QTextTable* sums = c.insertTable(3, 4, gridFormat(false));
     for (int i = 0; i < 6; ++i) {

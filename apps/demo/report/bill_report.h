@@ -37,7 +37,7 @@ struct BillReport {
     QVariant totalAmt;
     QVariant totalTax;
     QVariant totalMoney;
-    QVariant totalDiscount;   // from the provider's cash-discount percentage
+    QVariant totalDiscount;  // from the provider's cash-discount percentage
     QVariant totalDiscount2;  // the allowance the clerk typed
     QVariant surplus;
     QList<BillReportLine> lines;  // in entry order

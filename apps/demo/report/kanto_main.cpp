@@ -35,9 +35,8 @@ int main(int argc, char** argv)
     options.addHelpOption();
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("不開視窗，把報表寫成 PDF 檔案。"),
                                  QStringLiteral("FILE"));
-    const QCommandLineOption folder(QStringLiteral("folder"),
-                                    QStringLiteral("主程式資料夾（預設為本程式所在的資料夾）。"),
-                                    QStringLiteral("DIR"));
+    const QCommandLineOption folder(
+        QStringLiteral("folder"), QStringLiteral("主程式資料夾（預設為本程式所在的資料夾）。"), QStringLiteral("DIR"));
     options.addOption(pdf);
     options.addOption(folder);
     options.addPositionalArgument(QStringLiteral("form"), QStringLiteral("FormTovraBill"));

@@ -19,8 +19,7 @@
 
 namespace tovra::demo {
 
-TerminalDialog::TerminalDialog(const QString& hostFolder, QWidget* parent)
-    : QDialog(parent), m_hostFolder(hostFolder)
+TerminalDialog::TerminalDialog(const QString& hostFolder, QWidget* parent) : QDialog(parent), m_hostFolder(hostFolder)
 {
     setWindowTitle(QStringLiteral("盤點機讀取"));
     auto* layout = new QVBoxLayout(this);
@@ -38,8 +37,8 @@ TerminalDialog::TerminalDialog(const QString& hostFolder, QWidget* parent)
 
     m_items = new QTableWidget(0, 4, this);
     m_items->setObjectName(QStringLiteral("itemTable"));
-    m_items->setHorizontalHeaderLabels({QStringLiteral("行"), QStringLiteral("商品編號"), QStringLiteral("數量"),
-                                        QStringLiteral("單位")});
+    m_items->setHorizontalHeaderLabels(
+        {QStringLiteral("行"), QStringLiteral("商品編號"), QStringLiteral("數量"), QStringLiteral("單位")});
     m_items->verticalHeader()->hide();
     m_items->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_items->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -73,10 +72,7 @@ TerminalDialog::TerminalDialog(const QString& hostFolder, QWidget* parent)
     resize(560, 480);
 }
 
-QString TerminalDialog::outputPath() const
-{
-    return QDir(m_hostFolder).filePath(QStringLiteral("temppdt.dat"));
-}
+QString TerminalDialog::outputPath() const { return QDir(m_hostFolder).filePath(QStringLiteral("temppdt.dat")); }
 
 void TerminalDialog::browse()
 {
@@ -118,9 +114,8 @@ void TerminalDialog::showContent(const QString& problem)
     else if (m_path->text().isEmpty())
         m_summary->setText(QStringLiteral("請選擇盤點機匯出的檔案。"));
     else
-        m_summary->setText(QStringLiteral("可匯入 %1 筆，無法匯入 %2 行。")
-                               .arg(m_content.items.size())
-                               .arg(m_content.issues.size()));
+        m_summary->setText(
+            QStringLiteral("可匯入 %1 筆，無法匯入 %2 行。").arg(m_content.items.size()).arg(m_content.issues.size()));
     m_write->setEnabled(!m_content.items.isEmpty());
 }
 

@@ -70,7 +70,8 @@ TerminalFile parseTerminalFile(const QByteArray& bytes)
             continue;
         const QStringList f = trimmed.split(separator());
         if (f.size() != 3) {
-            result.issues.append({lineNo, trimmed, QStringLiteral("應為 商品編號、數量、單位 三欄，此行有 %1 欄").arg(f.size())});
+            result.issues.append(
+                {lineNo, trimmed, QStringLiteral("應為 商品編號、數量、單位 三欄，此行有 %1 欄").arg(f.size())});
             continue;
         }
         double qty = 0;

@@ -17,7 +17,7 @@ struct TerminalItem {
 
 struct TerminalIssue {
     int line = 0;
-    QString text;     // the line as read, for the clerk to recognise
+    QString text;  // the line as read, for the clerk to recognise
     QString message;
 };
 

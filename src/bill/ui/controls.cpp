@@ -43,10 +43,7 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& text)
     return a;
 }
 
-int chars(const QWidget* w, int n)
-{
-    return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 16;
-}
+int chars(const QWidget* w, int n) { return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * n + 16; }
 
 DbLineEdit* headerEdit(const PanelContext& ctx, const QString& name, const QString& field, bool readOnly, int width,
                        QWidget* parent)

@@ -51,9 +51,9 @@ QLineEdit* dateMask(const QString& name, QWidget* parent);
 // first drops down (beforeDropDown), which keeps it out of the window's start-up.
 struct LookupComboSetup {
     const char* objectName;
-    const char* field;                      // the header's field
-    RecordSet& list;                        // the form's lookup list
-    QVector<DbLookupCombo::Column> columns; // code column first
+    const char* field;  // the header's field
+    RecordSet& list;  // the form's lookup list
+    QVector<DbLookupCombo::Column> columns;  // code column first
     void (bill::BillForm::*beforeDropDown)();
     int widthChars;
 };

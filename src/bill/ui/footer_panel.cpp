@@ -36,10 +36,14 @@ void buildTotals(const PanelContext& ctx, QWidget* page, QBoxLayout* foot, Foote
         totals->addWidget(e, row, col + 1);
         return e;
     };
-    total(0, 0, QStringLiteral("bsSkinStdLabel13"), QStringLiteral("小計"), QStringLiteral("bsSkinDBEdit8"), QStringLiteral("TOTAL_AMT"), true);
-    total(0, 2, QStringLiteral("bsSkinStdLabel14"), QStringLiteral("稅額"), QStringLiteral("bsSkinDBEdit9"), QStringLiteral("TOTAL_TAX"), true);
-    total(0, 4, QStringLiteral("bsSkinStdLabel16"), QStringLiteral("總計"), QStringLiteral("bsSkinDBEdit10"), QStringLiteral("TOTAL_MONEY"), true);
-    total(1, 4, QStringLiteral("bsSkinStdLabel17"), QStringLiteral("發票號碼"), QStringLiteral("bsSkinDBEdit11"), QStringLiteral("INVOICE_NUM"), false)
+    total(0, 0, QStringLiteral("bsSkinStdLabel13"), QStringLiteral("小計"), QStringLiteral("bsSkinDBEdit8"),
+          QStringLiteral("TOTAL_AMT"), true);
+    total(0, 2, QStringLiteral("bsSkinStdLabel14"), QStringLiteral("稅額"), QStringLiteral("bsSkinDBEdit9"),
+          QStringLiteral("TOTAL_TAX"), true);
+    total(0, 4, QStringLiteral("bsSkinStdLabel16"), QStringLiteral("總計"), QStringLiteral("bsSkinDBEdit10"),
+          QStringLiteral("TOTAL_MONEY"), true);
+    total(1, 4, QStringLiteral("bsSkinStdLabel17"), QStringLiteral("發票號碼"), QStringLiteral("bsSkinDBEdit11"),
+          QStringLiteral("INVOICE_NUM"), false)
         ->setAlignment(Qt::AlignLeft);
     totals->addWidget(caption(QStringLiteral("bsSkinStdLabel18"), QStringLiteral("折扣"), page), 1, 0);
     auto* discount = new QHBoxLayout;
@@ -53,7 +57,8 @@ void buildTotals(const PanelContext& ctx, QWidget* page, QBoxLayout* foot, Foote
     discount->addWidget(discountRate);
     discount->addWidget(caption(QStringLiteral("bsSkinStdLabel19"), QStringLiteral("%"), page));
     totals->addLayout(discount, 1, 1);
-    total(1, 2, QStringLiteral("bsSkinStdLabel20"), QStringLiteral("應付"), QStringLiteral("bsSkinDBEdit14"), QStringLiteral("SURPLUS"), true);
+    total(1, 2, QStringLiteral("bsSkinStdLabel20"), QStringLiteral("應付"), QStringLiteral("bsSkinDBEdit14"),
+          QStringLiteral("SURPLUS"), true);
 
     totals->addWidget(caption(QStringLiteral("bsSkinStdLabel21"), QStringLiteral("帳款"), page), 2, 0);
     auto* accounts = new QHBoxLayout;
@@ -62,10 +67,13 @@ void buildTotals(const PanelContext& ctx, QWidget* page, QBoxLayout* foot, Foote
     date2->setObjectName(QStringLiteral("bsSkinDBDateEdit2"));
     date2->setFixedWidth(chars(date2, 10));
     accounts->addWidget(date2);
-    accounts->addWidget(iconButton(QStringLiteral("SpeedButton5"), QStyle::SP_BrowserReload, QStringLiteral("日期異動"), page));
+    accounts->addWidget(
+        iconButton(QStringLiteral("SpeedButton5"), QStyle::SP_BrowserReload, QStringLiteral("日期異動"), page));
     totals->addLayout(accounts, 2, 1);
-    total(2, 2, QStringLiteral("bsSkinStdLabel22"), QStringLiteral("折讓"), QStringLiteral("bsSkinDBEdit15"), QStringLiteral("TOTAL_DISCOUNT2"), false);
-    total(2, 4, QStringLiteral("bsSkinStdLabel23"), QStringLiteral("免稅額"), QStringLiteral("bsSkinDBEdit16"), QStringLiteral("TFREE_AMT"), true);
+    total(2, 2, QStringLiteral("bsSkinStdLabel22"), QStringLiteral("折讓"), QStringLiteral("bsSkinDBEdit15"),
+          QStringLiteral("TOTAL_DISCOUNT2"), false);
+    total(2, 4, QStringLiteral("bsSkinStdLabel23"), QStringLiteral("免稅額"), QStringLiteral("bsSkinDBEdit16"),
+          QStringLiteral("TFREE_AMT"), true);
     auto* entries = new QHBoxLayout;
     entries->setSpacing(4);
     out.MaskEdit2 = dateMask(QStringLiteral("MaskEdit2"), page);
@@ -74,7 +82,8 @@ void buildTotals(const PanelContext& ctx, QWidget* page, QBoxLayout* foot, Foote
     out.Label2->setMinimumWidth(chars(out.Label2, 2));
     entries->addWidget(out.Label2);
     entries->addStretch(1);
-    entries->addWidget(iconButton(QStringLiteral("SpeedButton6"), QStyle::SP_MediaStop, QStringLiteral("終止輸入欄"), page));
+    entries->addWidget(
+        iconButton(QStringLiteral("SpeedButton6"), QStyle::SP_MediaStop, QStringLiteral("終止輸入欄"), page));
     totals->addLayout(entries, 3, 1, 1, 5);
     foot->addLayout(totals, 5);
 }
@@ -109,18 +118,22 @@ FooterPanel buildFooterPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     codeLayout->setContentsMargins(6, 2, 6, 2);
     codeLayout->setVerticalSpacing(0);
     out.bsSkinRadioGroup1 = new QButtonGroup(codeGroup);
-    const QStringList codes{QStringLiteral("商品編號"), QStringLiteral("第二代碼"), QStringLiteral("國際條碼"), QStringLiteral("不分碼")};
+    const QStringList codes{QStringLiteral("商品編號"), QStringLiteral("第二代碼"), QStringLiteral("國際條碼"),
+                            QStringLiteral("不分碼")};
     for (int i = 0; i < codes.size(); ++i) {
         auto* b = new QRadioButton(codes[i], codeGroup);
         out.bsSkinRadioGroup1->addButton(b, i);
         codeLayout->addWidget(b, i % 2, i / 2);
     }
-    QObject::connect(out.bsSkinRadioGroup1, &QButtonGroup::idClicked, window, [&form](int id) { form.setPidClass(id); });
+    QObject::connect(out.bsSkinRadioGroup1, &QButtonGroup::idClicked, window,
+                     [&form](int id) { form.setPidClass(id); });
     foot->addWidget(codeGroup);
 
-    auto* priceFlag = new DbRadioGroup(header, QStringLiteral("PRICE_FLAG"), ctx.run, QStringLiteral("價格取用"),
-                                       {QStringLiteral("標準成本"), QStringLiteral("歷史進價"), QStringLiteral("參考折扣"), QStringLiteral("最低進價")},
-                                       {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 2, page);
+    auto* priceFlag = new DbRadioGroup(
+        header, QStringLiteral("PRICE_FLAG"), ctx.run, QStringLiteral("價格取用"),
+        {QStringLiteral("標準成本"), QStringLiteral("歷史進價"), QStringLiteral("參考折扣"),
+         QStringLiteral("最低進價")},
+        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 2, page);
     priceFlag->setObjectName(QStringLiteral("bsSkinDBRadioGroup3"));
     foot->addWidget(priceFlag);
 
@@ -133,13 +146,15 @@ FooterPanel buildFooterPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     side->addWidget(out.CheckBox1);
     out.bsSkinComboBox1 = new QComboBox(page);
     out.bsSkinComboBox1->setObjectName(QStringLiteral("bsSkinComboBox1"));
-    QObject::connect(out.bsSkinComboBox1, &QComboBox::activated, window, [&form](int index) { form.setSubgridIndex(index); });
+    QObject::connect(out.bsSkinComboBox1, &QComboBox::activated, window,
+                     [&form](int index) { form.setSubgridIndex(index); });
     side->addWidget(out.bsSkinComboBox1);
     side->addStretch(1);
     foot->addLayout(side);
     layout->addLayout(foot);
 
-    QObject::connect(out.MaskEdit2, &QLineEdit::textEdited, window, [&form](const QString& t) { form.setMaskEdit2(t); });
+    QObject::connect(out.MaskEdit2, &QLineEdit::textEdited, window,
+                     [&form](const QString& t) { form.setMaskEdit2(t); });
     return out;
 }
 

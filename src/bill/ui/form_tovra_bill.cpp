@@ -39,9 +39,14 @@
 
 namespace tovra {
 
-TFormTovraBill::TFormTovraBill(const QString& hostFolder, QWidget* parent) : TFormTovraBill(hostFolder, nullptr, parent) {}
+TFormTovraBill::TFormTovraBill(const QString& hostFolder, QWidget* parent) : TFormTovraBill(hostFolder, nullptr, parent)
+{
+}
 
-TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui& ui, QWidget* parent) : TFormTovraBill(hostFolder, &ui, parent) {}
+TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui& ui, QWidget* parent)
+    : TFormTovraBill(hostFolder, &ui, parent)
+{
+}
 
 TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* parent)
     : QWidget(parent)
@@ -78,10 +83,7 @@ TFormTovraBill::~TFormTovraBill()
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-bool TFormTovraBill::run(const std::function<void()>& command)
-{
-    return runCommand(m_ui, command);
-}
+bool TFormTovraBill::run(const std::function<void()>& command) { return runCommand(m_ui, command); }
 
 // ---- layout: the panels are built in their own files (panels.h)
 
@@ -133,7 +135,8 @@ QWidget* TFormTovraBill::buildBasicPage(const PanelContext& ctx)
     m_projectName = header.bsSkinEdit1;
     m_providerCaption = header.bsSkinStdLabel3;
     // The ship-to group is checked by the arrival mode alone: a click on its box changes nothing.
-    connect(m_shipTo, &QGroupBox::clicked, this, [this] { m_shipTo->setChecked(m_form->model().bsSkinGroupBox1Checked); });
+    connect(m_shipTo, &QGroupBox::clicked, this,
+            [this] { m_shipTo->setChecked(m_form->model().bsSkinGroupBox1Checked); });
 
     const LinesPanel lines = buildLinesPanel(ctx, page, layout);
     m_grid = lines.bsSkinDBGrid1;
@@ -173,10 +176,11 @@ void TFormTovraBill::buildActions()
         connect(a, &QAction::triggered, this, [this, key] { pressKey(key); });
         addAction(a);
     }
-    const std::pair<const char*, QKeySequence> list2[5] = {
-        {"BarCodePrint", QKeySequence(Qt::CTRL | Qt::Key_P)}, {"Pelmar", QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},      {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}};
+    const std::pair<const char*, QKeySequence> list2[5] = {{"BarCodePrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                                                           {"Pelmar", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                                           {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                                           {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                                                           {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}};
     for (int i = 0; i < 5; ++i) {
         auto* a = new QAction(QString::fromLatin1(list2[i].first), this);
         a->setObjectName(QStringLiteral("Action%1").arg(i + 1));
@@ -211,7 +215,8 @@ void TFormTovraBill::bindForm()
     connect(&f.lineEntry(), &bill::LineEntry::timer2Requested, m_timer2, qOverload<>(&QTimer::start));
     connect(&f, &BaseDataForm::minimizeRequested, this, [this] { closingWindow()->showMinimized(); });
     // Queued: the close comes from inside a command of this window.
-    connect(&f, &BaseDataForm::closeRequested, this, [this] { closingWindow()->close(); }, Qt::QueuedConnection);
+    connect(
+        &f, &BaseDataForm::closeRequested, this, [this] { closingWindow()->close(); }, Qt::QueuedConnection);
     m_stateLine->setText(f.stateLine());
     bindProductPicker(f, this);
     showModel();
@@ -279,7 +284,7 @@ namespace {
 bool takesPendingText(ToolButton b)
 {
     return b != ToolButton::Cancel && b != ToolButton::Delete && b != ToolButton::Close && b != ToolButton::Search &&
-           b != ToolButton::Print;
+        b != ToolButton::Print;
 }
 
 }  // namespace
@@ -299,10 +304,7 @@ void TFormTovraBill::pressKey(int functionKey)
     m_form->command(QStringLiteral("F%1").arg(functionKey));
 }
 
-bool TFormTovraBill::startUp()
-{
-    return m_form->FormShow();
-}
+bool TFormTovraBill::startUp() { return m_form->FormShow(); }
 
 // ---- keys
 
@@ -335,12 +337,19 @@ const QSet<QString>& gridKeyHeaderBoxes()
 // TOTAL_DISCOUNT2, and the two date entries.
 const QSet<QString>& escapeBackBoxes()
 {
-    static const QSet<QString> names{
-        QStringLiteral("bsSkinDBDateEdit1"),   QStringLiteral("bsSkinDBEdit1"),     QStringLiteral("wwDBLookupCombo1"),
-        QStringLiteral("bsSkinDBEdit2"),       QStringLiteral("bsSkinDBComboBox1"), QStringLiteral("bsSkinDBComboBox2"),
-        QStringLiteral("bsSkinDBButtonEdit1"), QStringLiteral("wwDBLookupCombo2"),  QStringLiteral("bsSkinDBEdit11"),
-        QStringLiteral("bsSkinDBDateEdit2"),   QStringLiteral("bsSkinDBEdit15"),    QStringLiteral("MaskEdit1"),
-        QStringLiteral("MaskEdit2")};
+    static const QSet<QString> names{QStringLiteral("bsSkinDBDateEdit1"),
+                                     QStringLiteral("bsSkinDBEdit1"),
+                                     QStringLiteral("wwDBLookupCombo1"),
+                                     QStringLiteral("bsSkinDBEdit2"),
+                                     QStringLiteral("bsSkinDBComboBox1"),
+                                     QStringLiteral("bsSkinDBComboBox2"),
+                                     QStringLiteral("bsSkinDBButtonEdit1"),
+                                     QStringLiteral("wwDBLookupCombo2"),
+                                     QStringLiteral("bsSkinDBEdit11"),
+                                     QStringLiteral("bsSkinDBDateEdit2"),
+                                     QStringLiteral("bsSkinDBEdit15"),
+                                     QStringLiteral("MaskEdit1"),
+                                     QStringLiteral("MaskEdit2")};
     return names;
 }
 
@@ -363,7 +372,8 @@ bool TFormTovraBill::moveFocusOnEnter(QWidget* from, bool forward)
         w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
         if (!w || w == from)
             return false;
-        if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+        if (!isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+            w->focusProxy())
             continue;
         // A radio group is one stop: its checked button, or its first when none is checked.
         if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->group()) {
@@ -406,8 +416,8 @@ bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
         // uses them up), so one reaching the grid, its viewport or a cell closed meanwhile was
         // aimed there before the entry moved on: a scanner's burst. It acts where the entry is
         // now; the grid hands on the characters of such a burst itself.
-        const bool enterOrTab = isLineEnd(key) || (key->key() == Qt::Key_Tab &&
-                                                   (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+        const bool enterOrTab = isLineEnd(key) ||
+            (key->key() == Qt::Key_Tab && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
         if (enterOrTab && focus && (focus == m_grid || m_grid->isAncestorOf(focus)))
             return bsSkinDBGrid1KeyPress(key);
         return false;
@@ -467,7 +477,8 @@ void TFormTovraBill::MaskEdit1Exit()
     m_leavingMaskEdit1 = false;
     // Refused: the entry keeps the keyboard. Queued, as the focus is still on its way out.
     if (!ok)
-        QMetaObject::invokeMethod(this, [this] { m_maskEdit1->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_maskEdit1->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
 }
 
 void TFormTovraBill::Action5Execute()
@@ -508,7 +519,8 @@ bool TFormTovraBill::bsSkinDBGrid1KeyPress(QKeyEvent* event)
         key = bill::GridKey::Down;
     else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier)
         key = bill::GridKey::Insert;
-    else if (event->text().isEmpty() || !event->text().at(0).isPrint() || (mods & (Qt::ControlModifier | Qt::AltModifier)))
+    else if (event->text().isEmpty() || !event->text().at(0).isPrint() ||
+             (mods & (Qt::ControlModifier | Qt::AltModifier)))
         return false;  // movement and command keys keep their own meaning
 
     const bool typed = key == bill::GridKey::Other;
@@ -664,7 +676,9 @@ void TFormTovraBill::bindSideActions()
     if (auto* accDate = findChild<QLineEdit*>(QStringLiteral("bsSkinDBDateEdit2")))
         m_form->sideActions().setShownAccountsDate([accDate] { return accDate->text(); });
     if (auto* copy = findChild<QAbstractButton*>(QStringLiteral("bsSkinButton2"))) {
-        const auto follow = [this, copy] { copy->setEnabled(m_form->commands().enabled(QStringLiteral("bsSkinButton2"))); };
+        const auto follow = [this, copy] {
+            copy->setEnabled(m_form->commands().enabled(QStringLiteral("bsSkinButton2")));
+        };
         connect(m_form.get(), &bill::BillForm::modelChanged, copy, follow);
         follow();
     }

@@ -166,9 +166,9 @@ private:
     QLineEdit* m_maskEdit2 = nullptr;
     QLabel* m_label2 = nullptr;
     QAbstractButton* m_copyButton = nullptr;  // bsSkinButton2
-    QGroupBox* m_shipTo = nullptr;            // bsSkinGroupBox1
-    QLineEdit* m_projectName = nullptr;       // bsSkinEdit1
-    QLabel* m_providerCaption = nullptr;      // bsSkinStdLabel3
+    QGroupBox* m_shipTo = nullptr;  // bsSkinGroupBox1
+    QLineEdit* m_projectName = nullptr;  // bsSkinEdit1
+    QLabel* m_providerCaption = nullptr;  // bsSkinStdLabel3
     bool m_leavingMaskEdit1 = false;
     QMenu* m_popupUnit = nullptr;
     QList<QPair<ToolButton, QToolButton*>> m_toolButtons;

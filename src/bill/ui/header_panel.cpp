@@ -8,8 +8,8 @@
 #include <QToolButton>
 
 #include "bill/bill_form.h"
-#include "bill/ui/panels.h"
 #include "bill/ui/order_import_bindings.h"
+#include "bill/ui/panels.h"
 
 namespace tovra {
 
@@ -18,26 +18,35 @@ namespace {
 // Providers, purchasing staff and departments: each the header's code over one lookup list.
 LookupComboSetup providerCombo(bill::BillForm& f)
 {
-    return {"wwDBLookupCombo1", "PROVIDER_ID", f.CDS_Provider,
+    return {"wwDBLookupCombo1",
+            "PROVIDER_ID",
+            f.CDS_Provider,
             {{QStringLiteral("PROVIDER_ID"), 10, QStringLiteral("廠商代號")},
              {QStringLiteral("PROVIDER_NAME"), 50, QStringLiteral("廠商名稱")}},
-            &bill::BillForm::wwDBLookupCombo1BeforeDropDown, 11};
+            &bill::BillForm::wwDBLookupCombo1BeforeDropDown,
+            11};
 }
 
 LookupComboSetup employeeCombo(bill::BillForm& f)
 {
-    return {"wwDBLookupCombo3", "EMPLOYEE_ID", f.CDS_Employee,
+    return {"wwDBLookupCombo3",
+            "EMPLOYEE_ID",
+            f.CDS_Employee,
             {{QStringLiteral("EMPLOYEE_ID"), 10, QStringLiteral("人員代號")},
              {QStringLiteral("EMPLOYEE_NAME"), 20, QStringLiteral("人員姓名")}},
-            &bill::BillForm::wwDBLookupCombo3BeforeDropDown, 9};
+            &bill::BillForm::wwDBLookupCombo3BeforeDropDown,
+            9};
 }
 
 LookupComboSetup departmentCombo(bill::BillForm& f)
 {
-    return {"wwDBLookupCombo2", "DEP_NO", f.CDS_AccDep,
+    return {"wwDBLookupCombo2",
+            "DEP_NO",
+            f.CDS_AccDep,
             {{QStringLiteral("DEP_NO"), 10, QStringLiteral("部門代號")},
              {QStringLiteral("DEP_NAME"), 20, QStringLiteral("部門名稱")}},
-            &bill::BillForm::wwDBLookupCombo2BeforeDropDown, 9};
+            &bill::BillForm::wwDBLookupCombo2BeforeDropDown,
+            9};
 }
 
 // A name shown beside a code, filled by the code's rule; never typed into.
@@ -58,7 +67,8 @@ QGroupBox* buildOptions(const PanelContext& ctx, QWidget* page, QBoxLayout* layo
     options->setSpacing(6);
     auto* delivery = new DbRadioGroup(header, QStringLiteral("FR_FLAG"), ctx.run, QStringLiteral("到貨方式"),
                                       {QStringLiteral("自送"), QStringLiteral("宅配"), QStringLiteral("指寄")},
-                                      {QStringLiteral("自送"), QStringLiteral("宅配"), QStringLiteral("指寄")}, 3, page);
+                                      {QStringLiteral("自送"), QStringLiteral("宅配"), QStringLiteral("指寄")}, 3,
+                                      page);
     delivery->setObjectName(QStringLiteral("bsSkinDBRadioGroup1"));
     options->addWidget(delivery);
     auto* taxKind = new DbRadioGroup(header, QStringLiteral("TAX_KIND"), ctx.run, QStringLiteral("稅別"),
@@ -84,9 +94,12 @@ QGroupBox* buildOptions(const PanelContext& ctx, QWidget* page, QBoxLayout* layo
         e->setMinimumWidth(chars(e, width));
         shipLayout->addWidget(e, stretch);
     };
-    shipEdit(QStringLiteral("bsSkinStdLabel9"), QStringLiteral("收貨人"), QStringLiteral("bsSkinDBEdit5"), QStringLiteral("REC_MEM"), 8, 1);
-    shipEdit(QStringLiteral("bsSkinStdLabel10"), QStringLiteral("收貨地址"), QStringLiteral("bsSkinDBEdit6"), QStringLiteral("REC_ADD"), 16, 3);
-    shipEdit(QStringLiteral("bsSkinStdLabel11"), QStringLiteral("電話"), QStringLiteral("bsSkinDBEdit7"), QStringLiteral("REC_PHONE"), 10, 1);
+    shipEdit(QStringLiteral("bsSkinStdLabel9"), QStringLiteral("收貨人"), QStringLiteral("bsSkinDBEdit5"),
+             QStringLiteral("REC_MEM"), 8, 1);
+    shipEdit(QStringLiteral("bsSkinStdLabel10"), QStringLiteral("收貨地址"), QStringLiteral("bsSkinDBEdit6"),
+             QStringLiteral("REC_ADD"), 16, 3);
+    shipEdit(QStringLiteral("bsSkinStdLabel11"), QStringLiteral("電話"), QStringLiteral("bsSkinDBEdit7"),
+             QStringLiteral("REC_PHONE"), 10, 1);
     options->addWidget(shipTo, 1);
     layout->addLayout(options);
     return shipTo;
@@ -155,7 +168,8 @@ HeaderPanel buildHeaderPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
 
     head->addWidget(caption(QStringLiteral("bsSkinStdLabel7"), QStringLiteral("專案代號"), page), 2, 0);
     auto* project = edit(QStringLiteral("bsSkinDBButtonEdit1"), QStringLiteral("PROJ_ID"), true, 10);
-    QAction* projectPick = project->addAction(smallIcon(ctx.window, QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
+    QAction* projectPick = project->addAction(smallIcon(ctx.window, QStyle::SP_FileDialogContentsView),
+                                              QLineEdit::TrailingPosition);
     projectPick->setObjectName(QStringLiteral("bsSkinDBButtonEdit1Button"));
     head->addWidget(project, 2, 1);
     out.bsSkinEdit1 = nameBox(QStringLiteral("bsSkinEdit1"), page);
@@ -178,7 +192,8 @@ HeaderPanel buildHeaderPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     buttons->setSpacing(4);
     buttons->addWidget(pdt);
     buttons->addWidget(copy);
-    buttons->addWidget(iconButton(QStringLiteral("SpeedButton4"), QStyle::SP_DialogApplyButton, QStringLiteral("回傳確認"), page));
+    buttons->addWidget(
+        iconButton(QStringLiteral("SpeedButton4"), QStyle::SP_DialogApplyButton, QStringLiteral("回傳確認"), page));
     buttons->addStretch(1);
     head->addLayout(buttons, 2, 6, 1, 3);
     head->setColumnStretch(8, 1);

@@ -20,7 +20,7 @@ namespace {
 // Mouse moves over the grid's cells ask for the hint of the current line and selected column.
 class LineHintFilter : public QObject {
 public:
-    LineHintFilter(bill::BillForm& form, DbGrid& grid) : QObject(&grid), m_form(form), m_grid(grid) {}
+    LineHintFilter(bill::BillForm& form, DbGrid& grid) : QObject(&grid), m_form(form), m_grid(grid) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

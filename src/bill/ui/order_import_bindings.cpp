@@ -18,7 +18,7 @@ namespace {
 // Hands a widget's events of one kind to a function, leaving them to the widget as well.
 class EventTap : public QObject {
 public:
-    EventTap(QObject* parent, std::function<void(QObject*, QEvent*)> tap) : QObject(parent), m_tap(std::move(tap)) {}
+    EventTap(QObject* parent, std::function<void(QObject*, QEvent*)> tap) : QObject(parent), m_tap(std::move(tap)) { }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

@@ -41,9 +41,9 @@ struct HeaderPanel {
     DbComboBox* bsSkinDBComboBox1 = nullptr;  // the stock locations
     QAbstractButton* bsSkinButton1 = nullptr;  // "盤點機讀取"
     QAbstractButton* bsSkinButton2 = nullptr;  // "單據覆製"
-    QGroupBox* bsSkinGroupBox1 = nullptr;      // "指定寄貨": checked only for the arrival mode "指寄"
-    QLineEdit* bsSkinEdit1 = nullptr;          // the project's name
-    QLabel* bsSkinStdLabel3 = nullptr;         // "廠商編號": a double click opens the provider module
+    QGroupBox* bsSkinGroupBox1 = nullptr;  // "指定寄貨": checked only for the arrival mode "指寄"
+    QLineEdit* bsSkinEdit1 = nullptr;  // the project's name
+    QLabel* bsSkinStdLabel3 = nullptr;  // "廠商編號": a double click opens the provider module
 };
 // The header boxes, in screen order (which is also the keyboard's order), and the radio groups
 // below them.

@@ -80,7 +80,8 @@ QLabel* buildTopPanel(const PanelContext& ctx, QBoxLayout* row)
     menuItem(queryMenu, QStringLiteral("N12"), QStringLiteral("主檔查詢"));
     menuItem(queryMenu, QStringLiteral("N13"), QStringLiteral("子檔查詢"));
     menuItem(queryMenu, QStringLiteral("N14"), QStringLiteral("篩選查詢"));
-    auto* queryButton = iconButton(QStringLiteral("bsSkinMenuSpeedButton2"), QStyle::SP_FileDialogContentsView, QString(), panel);
+    auto* queryButton = iconButton(QStringLiteral("bsSkinMenuSpeedButton2"), QStyle::SP_FileDialogContentsView,
+                                   QString(), panel);
     queryButton->setMenu(queryMenu);
     queryButton->setPopupMode(QToolButton::InstantPopup);
     queryButton->setAutoRaise(false);

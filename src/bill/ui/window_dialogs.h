@@ -8,7 +8,7 @@ namespace tovra {
 
 class WindowDialogs : public bill::DialogPort {
 public:
-    explicit WindowDialogs(QWidget* owner) : m_owner(owner) {}
+    explicit WindowDialogs(QWidget* owner) : m_owner(owner) { }
     bool showLookup(dialogs::LookupDialog& dialog) override;
     bool showProductPicker(dialogs::MultiLookupDialog& dialog) override;
     double showPriceReset(db::Connection& conn, const RightsTable& rights, const QString& formName,

@@ -64,10 +64,13 @@ TFrmgetdata::~TFrmgetdata() { m_logic.setOnShownChanged({}); }
 
 DbGrid* TFrmgetdata::makeGrid(RecordSet& rs)
 {
-    auto* g = new DbGrid(rs, {}, [this](const std::function<void()>& step) {
-        run(step);
-        return true;
-    }, m_grids);
+    auto* g = new DbGrid(
+        rs, {},
+        [this](const std::function<void()>& step) {
+            run(step);
+            return true;
+        },
+        m_grids);
     // A list to pick from: nothing is typed into it, and a double click picks nothing either.
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -103,10 +106,7 @@ bool TFrmgetdata::execute()
     return m_logic.chosen();
 }
 
-QTableView* TFrmgetdata::grid() const
-{
-    return qobject_cast<QTableView*>(m_grids->currentWidget());
-}
+QTableView* TFrmgetdata::grid() const { return qobject_cast<QTableView*>(m_grids->currentWidget()); }
 
 void TFrmgetdata::followShown()
 {

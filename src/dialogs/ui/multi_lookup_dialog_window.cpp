@@ -36,10 +36,13 @@ TFrmgetdataMuti::TFrmgetdataMuti(MultiLookupDialog& logic, QWidget* parent) : QD
 
     auto* middle = new QHBoxLayout;
     rows->addLayout(middle, 1);
-    m_grid = new DbGrid(m_logic.CDS_Query, {}, [this](const std::function<void()>& step) {
-        run(step);
-        return true;
-    }, this);
+    m_grid = new DbGrid(
+        m_logic.CDS_Query, {},
+        [this](const std::function<void()>& step) {
+            run(step);
+            return true;
+        },
+        this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -83,7 +86,8 @@ TFrmgetdataMuti::TFrmgetdataMuti(MultiLookupDialog& logic, QWidget* parent) : QD
     connect(m_panel, &SearchPanel::fieldChoiceEnter, this, [this] { m_grid->setFocus(Qt::OtherFocusReason); });
     // Esc in the field choice is Esc anywhere here.
     connect(m_panel, &SearchPanel::fieldChoiceEscape, this, &QDialog::reject);
-    connect(m_typeAhead, &QLineEdit::textEdited, this, [this](const QString& t) { run([&] { m_logic.typeAhead(t); }); });
+    connect(m_typeAhead, &QLineEdit::textEdited, this,
+            [this](const QString& t) { run([&] { m_logic.typeAhead(t); }); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] {
         run([&] { m_logic.collect(); });
         showCollected(int(m_logic.collectedCodes().size()) - 1);

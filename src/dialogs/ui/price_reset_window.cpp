@@ -35,8 +35,10 @@ TFormPriceReSet::TFormPriceReSet(db::Connection& conn, const RightsTable& rights
         ++row;
     };
 
-    const std::pair<const char*, QString> shown[] = {
-        {"商品編號", line.prodId}, {"商品條碼", line.prodBarcode}, {"商品名稱", line.prodName}, {"商品規格", line.prodScale}};
+    const std::pair<const char*, QString> shown[] = {{"商品編號", line.prodId},
+                                                     {"商品條碼", line.prodBarcode},
+                                                     {"商品名稱", line.prodName},
+                                                     {"商品規格", line.prodScale}};
     int n = 0;
     for (const auto& [caption, value] : shown) {
         auto* edit = new QLineEdit(value, this);
@@ -49,9 +51,8 @@ TFormPriceReSet::TFormPriceReSet(db::Connection& conn, const RightsTable& rights
         auto* edit = new QLineEdit(m_logic.text(PriceReset::Box(b)), this);
         edit->setObjectName(PriceReset::boxName(PriceReset::Box(b)));
         edit->installEventFilter(this);
-        connect(edit, &QLineEdit::textEdited, this, [this, b](const QString& text) {
-            run([&] { m_logic.setText(PriceReset::Box(b), text); });
-        });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, b](const QString& text) { run([&] { m_logic.setText(PriceReset::Box(b), text); }); });
         m_boxes << edit;
         addRow(PriceReset::caption(PriceReset::Box(b)), edit);
     }
@@ -90,8 +91,8 @@ TFormPriceReSet::TFormPriceReSet(db::Connection& conn, const RightsTable& rights
     m_boxes[0]->setFocus();
 }
 
-double TFormPriceReSet::open(QWidget* parent, db::Connection& conn, const RightsTable& rights,
-                             const QString& formName, const PriceResetLine& line, Ui* ui)
+double TFormPriceReSet::open(QWidget* parent, db::Connection& conn, const RightsTable& rights, const QString& formName,
+                             const PriceResetLine& line, Ui* ui)
 {
     TFormPriceReSet dialog(conn, rights, formName, line, ui, parent);
     if (dialog.start())
@@ -104,10 +105,7 @@ bool TFormPriceReSet::start()
     return run([this] { m_logic.show(); });
 }
 
-bool TFormPriceReSet::run(const std::function<void()>& command)
-{
-    return runCommand(m_ui, command);
-}
+bool TFormPriceReSet::run(const std::function<void()>& command) { return runCommand(m_ui, command); }
 
 void TFormPriceReSet::reject()
 {

@@ -23,8 +23,8 @@ public:
     // The opener of Ctrl+W and the SALE_PRICE cell button: shows the dialog modally and
     // returns the price for the line's SALE_PRICE, however the dialog ended (the line's own
     // price when nothing was confirmed, or when the prices could not be read).
-    static double open(QWidget* parent, db::Connection& conn, const RightsTable& rights,
-                       const QString& formName, const PriceResetLine& line, Ui* ui = nullptr);
+    static double open(QWidget* parent, db::Connection& conn, const RightsTable& rights, const QString& formName,
+                       const PriceResetLine& line, Ui* ui = nullptr);
 
     // The show step: the boxes from the product. False when that failed (the error was shown).
     bool start();

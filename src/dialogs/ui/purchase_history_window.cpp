@@ -62,8 +62,8 @@ TFormStoryIn::TFormStoryIn(db::Connection& conn, const PurchaseHistoryRequest& r
     QStringList fields;
     for (const PurchaseHistoryColumn& c : PurchaseHistory::columns())
         fields << c.field;
-    m_grid = new DbGrid(m_logic.result(), fields, [this](const std::function<void()>& f) { return runCommand(m_ui, f); },
-                        this);
+    m_grid = new DbGrid(
+        m_logic.result(), fields, [this](const std::function<void()>& f) { return runCommand(m_ui, f); }, this);
     m_grid->setObjectName(QStringLiteral("bsSkinDBGrid1"));
     m_grid->setReadOnlyColumns(fields);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -71,14 +71,16 @@ private:
 // goes through run, the window's own boundary, which shows refusals and brings the panel up to
 // date afterwards; window is the connections' context.
 template <class Logic>
-void bindSearchPanel(SearchPanel* panel, Logic& logic, QObject* window, std::function<void(const std::function<void()>&)> run)
+void bindSearchPanel(SearchPanel* panel, Logic& logic, QObject* window,
+                     std::function<void(const std::function<void()>&)> run)
 {
     auto step = [&logic, run](void (*fn)(Logic&)) { return [&logic, run, fn] { run([&] { fn(logic); }); }; };
     QObject::connect(panel, &SearchPanel::fieldChosen, window,
                      [&logic, run](int i) { run([&] { logic.setFieldChoice(i); }); });
     QObject::connect(panel, &SearchPanel::matchModeChosen, window,
                      [&logic, run](MatchMode m) { run([&] { logic.setMatchMode(m); }); });
-    QObject::connect(panel, &SearchPanel::searchTextEdited, window, [&logic](const QString& t) { logic.setSearchText(t); });
+    QObject::connect(panel, &SearchPanel::searchTextEdited, window,
+                     [&logic](const QString& t) { logic.setSearchText(t); });
     QObject::connect(panel, &SearchPanel::searchTextEntered, window, step([](Logic& l) { l.searchTextEntered(); }));
     QObject::connect(panel, &SearchPanel::matchModeLeft, window, step([](Logic& l) { l.matchModeLeft(); }));
     QObject::connect(panel, &SearchPanel::searchClicked, window, step([](Logic& l) { l.search(); }));

@@ -182,9 +182,6 @@ void BaseDataForm::stateChanged(DataSetState state)
     emit toolbarChanged();
 }
 
-void BaseDataForm::currentRowChanged(int)
-{
-    emit toolbarChanged();
-}
+void BaseDataForm::currentRowChanged(int) { emit toolbarChanged(); }
 
 }  // namespace tovra

@@ -64,8 +64,8 @@ protected:
     // The derived window's additions to a button, run after the rights check and before the
     // record operation; throwing Abort stops the press there.
     virtual void buttonClicked(ToolButton button);
-    virtual void search() {}
-    virtual void print() {}
+    virtual void search() { }
+    virtual void print() { }
     void closeWindow() { emit closeRequested(); }
 
     // RecordSetObserver

@@ -12,10 +12,10 @@ struct ToolButtonInfo {
     const char* objectName;
     const char* caption;  // UTF-8
     const char* hint;
-    const char* right;       // the Power.dat column checked first, or "" for none
-    int functionKey;         // 1..12 for F1..F12, 0 for none
+    const char* right;  // the Power.dat column checked first, or "" for none
+    int functionKey;  // 1..12 for F1..F12, 0 for none
     const char* actionName;  // the shortcut's action, or ""
-    bool recordButton;       // acts on the data source's record set
+    bool recordButton;  // acts on the data source's record set
 };
 
 const std::array<ToolButtonInfo, 13>& toolButtons();
@@ -24,12 +24,12 @@ const ToolButtonInfo* toolButtonForKey(int functionKey);
 
 // What the enabled rules look at.
 struct DataSourceView {
-    bool active = false;    // the record set is open
+    bool active = false;  // the record set is open
     bool readOnly = false;
-    bool editing = false;   // editing an existing record or adding one
+    bool editing = false;  // editing an existing record or adding one
     bool empty = true;
-    bool atFirst = true;    // bof
-    bool atLast = true;     // eof
+    bool atFirst = true;  // bof
+    bool atLast = true;  // eof
 };
 
 bool toolButtonEnabled(ToolButton id, const DataSourceView& view);

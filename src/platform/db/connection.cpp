@@ -25,13 +25,10 @@ IUtil* util()
     return u;
 }
 
-Status::Status() : m_raw(master()->getStatus()), m_wrapper(m_raw) {}
+Status::Status() : m_raw(master()->getStatus()), m_wrapper(m_raw) { }
 Status::~Status() { m_raw->dispose(); }
 
-bool Status::has(long gdsCode) const
-{
-    return codes().contains(gdsCode);
-}
+bool Status::has(long gdsCode) const { return codes().contains(gdsCode); }
 
 QList<long> Status::codes() const
 {
@@ -50,8 +47,7 @@ QList<long> Status::codes() const
 DbError Status::error(const QString& prefix, const QString& suffix) const
 {
     char text[4096] = {};
-    util()->formatStatus(text, sizeof text - 1,
-                         const_cast<CheckStatusWrapper*>(&m_wrapper));
+    util()->formatStatus(text, sizeof text - 1, const_cast<CheckStatusWrapper*>(&m_wrapper));
     const ISC_STATUS* v = m_wrapper.getErrors();
     const int sqlCode = isc_sqlcode(v);
     char state[8] = {};
@@ -67,13 +63,12 @@ DbError Status::error(const QString& prefix, const QString& suffix) const
 
 ITransaction* startTransaction(IAttachment* att, bool readOnly)
 {
-    static const unsigned char rw[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                       isc_tpb_rec_version, isc_tpb_wait};
-    static const unsigned char ro[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                       isc_tpb_rec_version, isc_tpb_wait};
+    static const unsigned char rw[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                       isc_tpb_wait};
+    static const unsigned char ro[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                       isc_tpb_wait};
     Status st;
-    ITransaction* t = readOnly ? att->startTransaction(&st, sizeof ro, ro)
-                               : att->startTransaction(&st, sizeof rw, rw);
+    ITransaction* t = readOnly ? att->startTransaction(&st, sizeof ro, ro) : att->startTransaction(&st, sizeof rw, rw);
     st.check();
     return t;
 }
@@ -117,8 +112,7 @@ IXpbBuilder* makeDpb(const ConnectionParams& p, fb::Status& st)
     dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
     // A path goes to the engine in this process only, a host name to the network only, so a
     // missing file is reported as such instead of as a failed try over loopback.
-    dpb->insertString(&st, isc_dpb_config,
-                      p.isRemote() ? "Providers = Remote" : "Providers = Engine12");
+    dpb->insertString(&st, isc_dpb_config, p.isRemote() ? "Providers = Remote" : "Providers = Engine12");
     st.check();
     return dpb;
 }
@@ -157,7 +151,7 @@ void Connection::Impl::endTransaction(bool doCommit)
     }
 }
 
-Connection::Connection() : m_impl(std::make_unique<Impl>()) {}
+Connection::Connection() : m_impl(std::make_unique<Impl>()) { }
 Connection::Connection(ConnectionParams params) : Connection() { m_impl->params = std::move(params); }
 Connection::Connection(Connection&&) noexcept = default;
 Connection& Connection::operator=(Connection&& other) noexcept
@@ -181,8 +175,7 @@ void Connection::open()
     IXpbBuilder* dpb = makeDpb(m_impl->params, st);
     IProvider* prov = fb::master()->getDispatcher();
     const QByteArray target = attachTarget(m_impl->params).toUtf8();
-    IAttachment* att = prov->attachDatabase(&st, target.constData(), dpb->getBufferLength(&st),
-                                            dpb->getBuffer(&st));
+    IAttachment* att = prov->attachDatabase(&st, target.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
     prov->release();
     if (st.failed())
@@ -285,8 +278,8 @@ void Connection::runScript(const QString& path, const QVariantMap& params, const
     runScriptText(QString::fromUtf8(f.readAll()), params, path, positional);
 }
 
-void Connection::runScriptText(const QString& text, const QVariantMap& params,
-                               const QString& sourceName, const QVariantList& positional)
+void Connection::runScriptText(const QString& text, const QVariantMap& params, const QString& sourceName,
+                               const QVariantList& positional)
 {
     m_impl->requireOpen();
     if (m_impl->tra)
@@ -336,8 +329,8 @@ void Connection::runScriptText(const QString& text, const QVariantMap& params,
                 if (s.m_impl->type == isc_info_sql_stmt_ddl)
                     commit();
             } catch (const DbError& e) {
-                throw DbError(QStringLiteral("%1:%2: %3").arg(sourceName).arg(ss.line).arg(e.message()),
-                              e.sqlCode(), e.gdsCode(), e.sqlState());
+                throw DbError(QStringLiteral("%1:%2: %3").arg(sourceName).arg(ss.line).arg(e.message()), e.sqlCode(),
+                              e.gdsCode(), e.sqlState());
             }
         }
         if (m_impl->tra)
@@ -358,8 +351,7 @@ void Connection::createDatabase(const ConnectionParams& params, int pageSize, co
     st.check();
     IProvider* prov = fb::master()->getDispatcher();
     const QByteArray target = attachTarget(params).toUtf8();
-    IAttachment* att = prov->createDatabase(&st, target.constData(), dpb->getBufferLength(&st),
-                                            dpb->getBuffer(&st));
+    IAttachment* att = prov->createDatabase(&st, target.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
     prov->release();
     if (st.failed())

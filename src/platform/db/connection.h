@@ -55,11 +55,9 @@ public:
     // `params` feed the named parameters of its statements (e.g. an EXECUTE BLOCK's inputs);
     // a statement written with plain "?" takes `positional` in order. Errors name the file and
     // line. Must be called outside an explicit transaction.
-    void runScript(const QString& path, const QVariantMap& params = {},
-                   const QVariantList& positional = {});
+    void runScript(const QString& path, const QVariantMap& params = {}, const QVariantList& positional = {});
     void runScriptText(const QString& text, const QVariantMap& params = {},
-                       const QString& sourceName = QStringLiteral("script"),
-                       const QVariantList& positional = {});
+                       const QString& sourceName = QStringLiteral("script"), const QVariantList& positional = {});
 
     // Creates a new database file (embedded path or server path) with the given page size and
     // default character set, dialect 3. The file must not exist yet.

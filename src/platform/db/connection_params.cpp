@@ -22,8 +22,7 @@ bool ConnectionParams::isRemote() const
         return false;
     if (colon == 1 && database[0].isLetter())
         return false;
-    return !database.left(colon).contains(QLatin1Char('\\'))
-           && !database.startsWith(QLatin1Char('/'));
+    return !database.left(colon).contains(QLatin1Char('\\')) && !database.startsWith(QLatin1Char('/'));
 }
 
 namespace {
@@ -98,8 +97,7 @@ ConnectionParams loadConnectionParams(const QString& hostFolder, const QString& 
     return p;
 }
 
-void saveConnectionParams(const QString& iniPath, const ConnectionParams& params,
-                          const QString& name)
+void saveConnectionParams(const QString& iniPath, const ConnectionParams& params, const QString& name)
 {
     // Keep every other section as it was; drop the old copy of ours.
     QStringList out;
@@ -115,10 +113,8 @@ void saveConnectionParams(const QString& iniPath, const ConnectionParams& params
         out.removeLast();
     if (!out.isEmpty())
         out << QString();
-    out << QLatin1Char('[') + name + QLatin1Char(']')
-        << QStringLiteral("Database=") + params.database
-        << QStringLiteral("User_Name=") + params.user
-        << QStringLiteral("Password=") + params.password << QString();
+    out << QLatin1Char('[') + name + QLatin1Char(']') << QStringLiteral("Database=") + params.database
+        << QStringLiteral("User_Name=") + params.user << QStringLiteral("Password=") + params.password << QString();
     const QByteArray bytes = out.join(QLatin1Char('\n')).toUtf8();
 
     const QByteArray native = QFile::encodeName(iniPath);

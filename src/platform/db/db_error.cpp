@@ -3,10 +3,10 @@
 namespace tovra::db {
 
 DbError::DbError(const QString& message, int sqlCode, long gdsCode, const QString& sqlState)
-    : std::runtime_error(message.toStdString()),
-      m_sqlCode(sqlCode),
-      m_gdsCode(gdsCode),
-      m_sqlState(sqlState)
+    : std::runtime_error(message.toStdString())
+    , m_sqlCode(sqlCode)
+    , m_gdsCode(gdsCode)
+    , m_sqlState(sqlState)
 {
 }
 
@@ -51,8 +51,7 @@ DbError attachError(const QString& database, const DbError& engine, const QList<
                                          "請先關閉另一個程式；若要讓多個程式或多位店員同時使用，"
                                          "請依 README「A shared database for several clerks」一節設定共用資料庫。")
                               .arg(database);
-    return DbError(cause + QLatin1Char('\n') + engine.message(), engine.sqlCode(), engine.gdsCode(),
-                   engine.sqlState());
+    return DbError(cause + QLatin1Char('\n') + engine.message(), engine.sqlCode(), engine.gdsCode(), engine.sqlState());
 }
 
 }  // namespace tovra::db

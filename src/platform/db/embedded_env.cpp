@@ -11,8 +11,7 @@ namespace tovra::db {
 namespace {
 
 // Where Debian's firebird3.0-server-core keeps the engine's own root.
-const char* const kSystemRoots[] = {"/usr/lib/x86_64-linux-gnu/firebird/3.0",
-                                    "/usr/lib/aarch64-linux-gnu/firebird/3.0",
+const char* const kSystemRoots[] = {"/usr/lib/x86_64-linux-gnu/firebird/3.0", "/usr/lib/aarch64-linux-gnu/firebird/3.0",
                                     "/usr/lib/firebird/3.0"};
 
 QString systemRoot()

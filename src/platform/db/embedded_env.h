@@ -19,7 +19,7 @@ namespace tovra::db {
 // connection, or hand them to a child process. Throws DbError when the folder cannot be made.
 struct EmbeddedEnvironment {
     QString firebirdRoot;  // value of FIREBIRD
-    QString lockFolder;    // value of FIREBIRD_LOCK
+    QString lockFolder;  // value of FIREBIRD_LOCK
     void applyTo(QProcessEnvironment& env) const;
 };
 

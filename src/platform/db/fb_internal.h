@@ -30,7 +30,7 @@ public:
     Firebird::CheckStatusWrapper* operator&() { return &m_wrapper; }
     bool failed() const { return (m_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
     bool has(long gdsCode) const;  // anywhere in the error chain
-    QList<long> codes() const;     // every code of the error chain, in order
+    QList<long> codes() const;  // every code of the error chain, in order
     DbError error(const QString& prefix = {}, const QString& suffix = {}) const;
     void check(const QString& prefix = {}) const
     {
@@ -70,7 +70,7 @@ struct Connection::Impl {
     // Most recently given back last; the oldest goes when the pool is full.
     std::deque<std::unique_ptr<Statement::Impl>> idle;
     static constexpr size_t kIdleLimit = 32;
-    QString defaultCharset;                 // of the database, read when first needed
+    QString defaultCharset;  // of the database, read when first needed
     bool defaultCharsetKnown = false;
     // Statements executed so far: what tests and benches count the round trips by.
     quint64 executed = 0;
@@ -108,7 +108,7 @@ struct Statement::Impl {
     // per execution costs a call through the client library each time.
     std::vector<Slot> serverSlots;
     std::vector<Slot> inSlots;
-    std::vector<Slot> wantSlots;            // scratch of buildInput, kept to spare an allocation
+    std::vector<Slot> wantSlots;  // scratch of buildInput, kept to spare an allocation
     std::vector<unsigned> inOffsets, inNullOffsets;  // of `in`, read when it is built
     std::vector<unsigned char> inBuf;
     std::vector<QVariant> values;
@@ -130,10 +130,10 @@ struct Statement::Impl {
     // Execution state.
     Firebird::IResultSet* rs = nullptr;
     Firebird::ITransaction* cursorTra = nullptr;  // the transaction the open cursor runs in
-    Firebird::ITransaction* ownTra = nullptr;     // ... when the statement started it itself
+    Firebird::ITransaction* ownTra = nullptr;  // ... when the statement started it itself
     bool cursorInReadTra = false;
-    qint64 fetched = 0;                        // rows fetched from the open cursor
-    bool singletonPending = false;             // RETURNING row waiting for next()
+    qint64 fetched = 0;  // rows fetched from the open cursor
+    bool singletonPending = false;  // RETURNING row waiting for next()
     int affected = -1;
 
     ~Impl();

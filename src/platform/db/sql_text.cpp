@@ -7,10 +7,7 @@ namespace tovra::db {
 namespace {
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
-bool isIdentChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
 // Length of the literal, quoted identifier or comment starting at i, or 0 if none starts there.
 qsizetype skippable(const QString& s, qsizetype i)
@@ -74,8 +71,7 @@ ParsedSql parseNamedParams(const QString& sql)
 {
     ParsedSql out;
     const QStringList words = leadingWords(sql, 2);
-    static const QStringList ddl = {"CREATE", "ALTER", "RECREATE", "DROP", "DECLARE",
-                                    "COMMENT", "GRANT", "REVOKE"};
+    static const QStringList ddl = {"CREATE", "ALTER", "RECREATE", "DROP", "DECLARE", "COMMENT", "GRANT", "REVOKE"};
     if (!words.isEmpty() && ddl.contains(words[0])) {
         out.sql = sql;
         return out;
@@ -144,12 +140,27 @@ QList<ScriptStatement> splitScript(const QString& script)
     int startLine = 1;
     bool started = false;  // a non-blank, non-comment character since the last terminator
 
-    static const QRegularExpression setTerm(
-        QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"), QRegularExpression::CaseInsensitiveOption);
-    static const QStringList isqlSet = {"SQL", "NAMES", "AUTODDL", "ECHO", "LIST", "BAIL",
-                                        "HEADING", "STATS", "PLAN", "PLANONLY", "COUNT",
-                                        "WARNINGS", "TIME", "BLOBDISPLAY", "WIDTH", "ROWCOUNT",
-                                        "EXEC_PATH_DISPLAY", "KEEP_TRAN_PARAMS", "MAXROWS"};
+    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QStringList isqlSet = {"SQL",
+                                        "NAMES",
+                                        "AUTODDL",
+                                        "ECHO",
+                                        "LIST",
+                                        "BAIL",
+                                        "HEADING",
+                                        "STATS",
+                                        "PLAN",
+                                        "PLANONLY",
+                                        "COUNT",
+                                        "WARNINGS",
+                                        "TIME",
+                                        "BLOBDISPLAY",
+                                        "WIDTH",
+                                        "ROWCOUNT",
+                                        "EXEC_PATH_DISPLAY",
+                                        "KEEP_TRAN_PARAMS",
+                                        "MAXROWS"};
 
     auto finish = [&](qsizetype end) {
         QString text = script.mid(start, end - start).trimmed();
@@ -177,8 +188,7 @@ QList<ScriptStatement> splitScript(const QString& script)
             return;  // only comments
         if (w[0] == "SET" && w.size() > 1 && isqlSet.contains(w[1]))
             return;
-        if ((w[0] == "CREATE" && w.size() > 1 && (w[1] == "DATABASE" || w[1] == "SCHEMA"))
-            || w[0] == "CONNECT")
+        if ((w[0] == "CREATE" && w.size() > 1 && (w[1] == "DATABASE" || w[1] == "SCHEMA")) || w[0] == "CONNECT")
             return;
         out.append({text, startLine});
     };

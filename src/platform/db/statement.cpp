@@ -27,17 +27,26 @@ constexpr unsigned kMaxVarchar = 32765;
 int bytesPerChar(unsigned charSet)
 {
     switch (charSet & 0xFF) {
-    case 3: return 3;   // UNICODE_FSS
-    case 4: return 4;   // UTF8
-    case 5: case 6: case 8: case 44: case 56: case 57: case 64: case 67: case 68: return 2;
-    default: return 1;
+    case 3:
+        return 3;  // UNICODE_FSS
+    case 4:
+        return 4;  // UTF8
+    case 5:
+    case 6:
+    case 8:
+    case 44:
+    case 56:
+    case 57:
+    case 64:
+    case 67:
+    case 68:
+        return 2;
+    default:
+        return 1;
     }
 }
 
-double scaled(qint64 v, int scale)
-{
-    return double(v) / std::pow(10.0, -scale);
-}
+double scaled(qint64 v, int scale) { return double(v) / std::pow(10.0, -scale); }
 
 [[noreturn]] void fail(const QString& text) { throw DbError(text); }
 
@@ -141,7 +150,8 @@ void Statement::Impl::prepare()
     const unsigned nIn = serverIn->getCount(&st);
     if (nIn != unsigned(parsed.names.size()))
         fail(QStringLiteral("The statement has %1 parameters but %2 were found in its text")
-                 .arg(nIn).arg(parsed.names.size()));
+                 .arg(nIn)
+                 .arg(parsed.names.size()));
     values.assign(nIn, QVariant());
     bound.assign(nIn, false);
     inSlots.clear();
@@ -154,8 +164,8 @@ void Statement::Impl::prepare()
     outBuf.assign(out->getMessageLength(&st), 0);
     outSlots.assign(nOut, OutSlot{});
     for (unsigned i = 0; i < nOut; ++i)
-        outSlots[i] = OutSlot{out->getType(&st, i) & ~1u, out->getLength(&st, i), out->getCharSet(&st, i) & 0xFF,
-                              out->getOffset(&st, i), out->getNullOffset(&st, i), out->getScale(&st, i),
+        outSlots[i] = OutSlot{out->getType(&st, i) & ~1u, out->getLength(&st, i),     out->getCharSet(&st, i) & 0xFF,
+                              out->getOffset(&st, i),     out->getNullOffset(&st, i), out->getScale(&st, i),
                               out->getSubType(&st, i)};
     for (unsigned i = 0; i < nOut; ++i) {
         Column c;
@@ -257,8 +267,8 @@ void Statement::Impl::buildInput(ITransaction* tra)
                 // instead of converting it and counting its characters. Either way the text is
                 // encoded once, straight into the message.
                 const QString& text = *static_cast<const QString*>(v.constData());
-                if (srv.type == SQL_VARYING && (srv.charSet & 0xFF) == kCharsetUtf8
-                    && text.size() * 3 <= qsizetype(srv.length)) {
+                if (srv.type == SQL_VARYING && (srv.charSet & 0xFF) == kCharsetUtf8 &&
+                    text.size() * 3 <= qsizetype(srv.length)) {
                     s = srv;
                     break;
                 }
@@ -272,7 +282,8 @@ void Statement::Impl::buildInput(ITransaction* tra)
             }
             if (need > qsizetype(kMaxVarchar))
                 fail(QStringLiteral("The value of parameter %1 is too long (%2 bytes)")
-                         .arg(parsed.names.value(qsizetype(i))).arg(need));
+                         .arg(parsed.names.value(qsizetype(i)))
+                         .arg(need));
             const unsigned cs = bytes ? kCharsetOctets : kCharsetUtf8;
             // Grow in steps so that re-executing with other values rarely rebuilds the message.
             unsigned len = std::max<unsigned>(unsigned(need), 64);
@@ -353,8 +364,8 @@ void Statement::Impl::buildInput(ITransaction* tra)
         }
         case SQL_TYPE_TIME: {
             const QTime t = v.toTime();
-            const ISC_TIME x = fb::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()),
-                                                      unsigned(t.second()), unsigned(t.msec()) * 10);
+            const ISC_TIME x = fb::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
+                                                      unsigned(t.msec()) * 10);
             std::memcpy(p, &x, sizeof x);
             break;
         }
@@ -390,8 +401,7 @@ void Statement::Impl::buildInput(ITransaction* tra)
             break;
         }
         case SQL_BLOB: {
-            const QByteArray b = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray()
-                                                                            : v.toString().toUtf8();
+            const QByteArray b = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
             ISC_QUAD id{};
             IBlob* blob = conn->att->createBlob(&st, tra, &id, 0, nullptr);
             st.check();
@@ -581,11 +591,11 @@ QString Connection::Impl::unstorableCharacter(const QStringList& texts)
         static const QStringList universal = {"", "NONE", "OCTETS", "UTF8", "UNICODE_FSS"};
         if (universal.contains(defaultCharset) || !plain.match(defaultCharset).hasMatch())
             return {};
-        Statement probe = makeStatement(
-            this,
-            QStringLiteral("select cast(cast(? as varchar(2) character set UTF8) as varchar(2) character set %1) from RDB$DATABASE")
-                .arg(defaultCharset),
-            true);
+        Statement probe = makeStatement(this,
+                                        QStringLiteral("select cast(cast(? as varchar(2) character set UTF8) as "
+                                                       "varchar(2) character set %1) from RDB$DATABASE")
+                                            .arg(defaultCharset),
+                                        true);
         QSet<char32_t> seen;
         for (const QString& t : texts) {
             for (char32_t cp : t.toUcs4()) {
@@ -601,7 +611,8 @@ QString Connection::Impl::unstorableCharacter(const QStringList& texts)
                     probe.next();  // the cast happens when the row is fetched
                     probe.close();
                 } catch (const DbError&) {
-                    return QStringLiteral("The character \u201C%1\u201D (U+%2) cannot be stored in the database's character set %3.")
+                    return QStringLiteral("The character \u201C%1\u201D (U+%2) cannot be stored in the database's "
+                                          "character set %3.")
                         .arg(ch, QString::number(uint(cp), 16).toUpper().rightJustified(4, QLatin1Char('0')),
                              defaultCharset);
                 }
@@ -615,7 +626,7 @@ QString Connection::Impl::unstorableCharacter(const QStringList& texts)
 
 // ---- Statement ---------------------------------------------------------------------------
 
-Statement::Statement(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Statement::Statement(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) { }
 Statement::Statement(Statement&&) noexcept = default;
 
 Statement& Statement::operator=(Statement&& other) noexcept
@@ -840,10 +851,7 @@ bool Statement::next()
 
 namespace {
 
-unsigned packWidth(size_t columns, size_t messageLength)
-{
-    return columns * 2 + messageLength < 0x8000 ? 2 : 4;
-}
+unsigned packWidth(size_t columns, size_t messageLength) { return columns * 2 + messageLength < 0x8000 ? 2 : 4; }
 
 }  // namespace
 

@@ -13,11 +13,11 @@ class Connection;
 enum class ColumnType { Text, Real, Integer, Other };
 
 struct Column {
-    QString name;      // the alias as the statement names the column (upper case unless quoted)
+    QString name;  // the alias as the statement names the column (upper case unless quoted)
     QString relation;  // table the column comes from, empty for an expression
     ColumnType type = ColumnType::Other;
-    int size = 0;      // text: characters; other types: bytes
-    int scale = 0;     // negative for NUMERIC/DECIMAL with decimals
+    int size = 0;  // text: characters; other types: bytes
+    int scale = 0;  // negative for NUMERIC/DECIMAL with decimals
     bool nullable = true;
 };
 
@@ -50,27 +50,27 @@ public:
     Statement& operator=(Statement&&) noexcept;
     ~Statement();
 
-    QString sql() const;                 // the text as given, with ":NAME"
+    QString sql() const;  // the text as given, with ":NAME"
     QStringList parameterNames() const;  // distinct names, upper case, in order of appearance
 
     // Throws DbError for a name the statement does not have.
     void bind(const QString& name, const QVariant& value);
     void bind(int position, const QVariant& value);  // 0-based position of the "?"
-    void bindAll(const QVariantMap& values);          // every name the statement uses must be there
+    void bindAll(const QVariantMap& values);  // every name the statement uses must be there
     // Every position of a named parameter, so that a statement executed for many rows binds by
     // position instead of looking the name up each time. Empty when there is no such name.
     QList<int> parameterPositions(const QString& name) const;
 
     void execute();
-    bool next();   // moves to the next row; false when there is none (cursor then closed)
+    bool next();  // moves to the next row; false when there is none (cursor then closed)
     void close();  // closes an open cursor early
 
     int columnCount() const;
     Column column(int index) const;
     int columnIndex(const QString& name) const;  // -1 if absent; first column of that name wins
     QVariant value(int index) const;
-    QVariant value(const QString& name) const;   // throws DbError for an unknown column
-    QVariantMap row() const;                     // the current row by column name
+    QVariant value(const QString& name) const;  // throws DbError for an unknown column
+    QVariantMap row() const;  // the current row by column name
     // Moves the current row's values into `row`, one per column, without copying them; the
     // row is then used up (value() throws until the next next()).
     void takeRow(QVariantList& row);
@@ -86,7 +86,7 @@ public:
     QVariant unpackValue(const unsigned char* row, int column) const;
 
     int rowsAffected() const;  // of the last execute() of an INSERT/UPDATE/DELETE
-    QString plan() const;      // the engine's plan, for tests that pin an index
+    QString plan() const;  // the engine's plan, for tests that pin an index
 
     struct Impl;
     explicit Statement(std::unique_ptr<Impl> impl);  // made by Connection::prepare()

@@ -43,9 +43,7 @@ Converted convert(const char* from, const char* to, const QByteArray& in)
             result.out.resize(result.out.size() * 2);
             continue;
         }
-        result.failure = errno == EINVAL ? Failure::Truncated
-                         : errno == EILSEQ ? Failure::Invalid
-                                           : Failure::Other;
+        result.failure = errno == EINVAL ? Failure::Truncated : errno == EILSEQ ? Failure::Invalid : Failure::Other;
         result.failedAt = inPtr - in.constData();
         break;
     }
@@ -61,11 +59,11 @@ QString decode(const char* charset, const char* label, const QByteArray& bytes)
     case Failure::None:
         return QString::fromUtf8(c.out);
     case Failure::Invalid:
-        throw EncodingError(QStringLiteral("Invalid %1 byte sequence at byte offset %2")
-                                .arg(QLatin1String(label)).arg(c.failedAt));
+        throw EncodingError(
+            QStringLiteral("Invalid %1 byte sequence at byte offset %2").arg(QLatin1String(label)).arg(c.failedAt));
     case Failure::Truncated:
-        throw EncodingError(QStringLiteral("Incomplete %1 character at byte offset %2")
-                                .arg(QLatin1String(label)).arg(c.failedAt));
+        throw EncodingError(
+            QStringLiteral("Incomplete %1 character at byte offset %2").arg(QLatin1String(label)).arg(c.failedAt));
     case Failure::Other:
         break;
     }
@@ -74,15 +72,9 @@ QString decode(const char* charset, const char* label, const QByteArray& bytes)
 
 }  // namespace
 
-QString fromBig5(const QByteArray& bytes)
-{
-    return decode("BIG5", "Big5", bytes);
-}
+QString fromBig5(const QByteArray& bytes) { return decode("BIG5", "Big5", bytes); }
 
-QString fromUtf8Strict(const QByteArray& bytes)
-{
-    return decode("UTF-8", "UTF-8", bytes);
-}
+QString fromUtf8Strict(const QByteArray& bytes) { return decode("UTF-8", "UTF-8", bytes); }
 
 QByteArray toBig5(const QString& text)
 {
@@ -102,9 +94,6 @@ QByteArray toBig5(const QString& text)
                             .arg(index));
 }
 
-int big5Length(const QString& text)
-{
-    return int(toBig5(text).size());
-}
+int big5Length(const QString& text) { return int(toBig5(text).size()); }
 
 }  // namespace tovra::files

@@ -11,7 +11,7 @@ namespace {
 const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
 }
 
-Big5Counter::Big5Counter() : m_cd(kClosed) {}
+Big5Counter::Big5Counter() : m_cd(kClosed) { }
 
 Big5Counter::~Big5Counter()
 {

@@ -16,10 +16,7 @@
 namespace tovra::files {
 namespace {
 
-QString label(const QString& fileName)
-{
-    return fileName.isEmpty() ? QStringLiteral("(data packet)") : fileName;
-}
+QString label(const QString& fileName) { return fileName.isEmpty() ? QStringLiteral("(data packet)") : fileName; }
 
 bool allDigits(QStringView s)
 {
@@ -52,10 +49,7 @@ QDate parseDate(QStringView s)
     return QDate(s.mid(0, 4).toInt(), s.mid(4, 2).toInt(), s.mid(6, 2).toInt());
 }
 
-QString timeText(const QTime& t)
-{
-    return t.toString(QStringLiteral("hh:mm:sszzz"));
-}
+QString timeText(const QTime& t) { return t.toString(QStringLiteral("hh:mm:sszzz")); }
 
 QString dateText(const QDate& d)
 {
@@ -90,14 +84,28 @@ void appendEscaped(QString& out, const QString& text)
 {
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
         // Attribute values lose raw line breaks and tabs when read back: write them as references.
-        case '\n': out += QLatin1String("&#10;"); break;
-        case '\r': out += QLatin1String("&#13;"); break;
-        case '\t': out += QLatin1String("&#9;"); break;
+        case '\n':
+            out += QLatin1String("&#10;");
+            break;
+        case '\r':
+            out += QLatin1String("&#13;");
+            break;
+        case '\t':
+            out += QLatin1String("&#9;");
+            break;
         default:
             if (c.unicode() < 0x20)
                 throw EncodingError(QStringLiteral("control character U+%1 cannot be written in a data packet")
@@ -141,8 +149,8 @@ bool hasAttr(const QXmlStreamAttributes& attrs, QLatin1String name)
 bool isBig5Name(const QString& enc)
 {
     const QString e = enc.trimmed().toLower();
-    return e == QLatin1String("big5") || e == QLatin1String("big-5") || e == QLatin1String("cp950")
-        || e == QLatin1String("x-big5");
+    return e == QLatin1String("big5") || e == QLatin1String("big-5") || e == QLatin1String("cp950") ||
+        e == QLatin1String("x-big5");
 }
 
 bool isUtf8Name(const QString& enc)
@@ -156,13 +164,13 @@ bool isUtf8Name(const QString& enc)
 FieldKind DataPacketField::kind() const
 {
     const QString t = type.toLower();
-    if (t == QLatin1String("i1") || t == QLatin1String("i2") || t == QLatin1String("i4")
-        || t == QLatin1String("ui1") || t == QLatin1String("ui2"))
+    if (t == QLatin1String("i1") || t == QLatin1String("i2") || t == QLatin1String("i4") || t == QLatin1String("ui1") ||
+        t == QLatin1String("ui2"))
         return FieldKind::Integer;
     if (t == QLatin1String("i8") || t == QLatin1String("ui4") || t == QLatin1String("ui8"))
         return FieldKind::Int64;
-    if (t == QLatin1String("r8") || t == QLatin1String("r4") || t == QLatin1String("fixed")
-        || t == QLatin1String("fixedfmt"))
+    if (t == QLatin1String("r8") || t == QLatin1String("r4") || t == QLatin1String("fixed") ||
+        t == QLatin1String("fixedfmt"))
         return FieldKind::Real;
     if (t == QLatin1String("boolean"))
         return FieldKind::Boolean;
@@ -358,7 +366,9 @@ QVariant DataPacket::value(int row, const QString& columnName) const
     const int c = column(columnName);
     if (row < 0 || row >= rows.size())
         throw FileError(QStringLiteral("%1: row %2 does not exist (the file has %3 rows)")
-                            .arg(label(fileName)).arg(row).arg(rows.size()));
+                            .arg(label(fileName))
+                            .arg(row)
+                            .arg(rows.size()));
     return rows[row].value(c);
 }
 
@@ -377,7 +387,9 @@ void DataPacket::setValue(int row, const QString& columnName, const QVariant& va
     const int c = column(columnName);
     if (row < 0 || row > rows.size())
         throw FileError(QStringLiteral("%1: row %2 does not exist (the file has %3 rows; %3 appends one)")
-                            .arg(label(fileName)).arg(row).arg(rows.size()));
+                            .arg(label(fileName))
+                            .arg(row)
+                            .arg(rows.size()));
     const DataPacketField& field = fields[c];
     QVariant v;
     try {
@@ -387,10 +399,14 @@ void DataPacket::setValue(int row, const QString& columnName, const QVariant& va
             const int bytes = wide ? int(v.toString().size() * 2) : big5Length(v.toString());
             if (bytes > field.width)
                 throw ConvertError(QStringLiteral("'%1' is %2 bytes long; field %3 holds %4")
-                                       .arg(v.toString()).arg(bytes).arg(field.name).arg(field.width));
+                                       .arg(v.toString())
+                                       .arg(bytes)
+                                       .arg(field.name)
+                                       .arg(field.width));
         }
     } catch (const Error& e) {
-        throw FileError(QStringLiteral("%1, row %2, column %3: %4").arg(label(fileName)).arg(row).arg(field.name, e.message()));
+        throw FileError(
+            QStringLiteral("%1, row %2, column %3: %4").arg(label(fileName)).arg(row).arg(field.name, e.message()));
     }
     if (row == rows.size())
         appendRow();
@@ -411,7 +427,8 @@ DataPacket parseDataPacket(const QByteArray& bytes, const QString& sourceName)
         throw fail(QStringLiteral("UTF-16 data packets are not supported"));
     }
     qsizetype first = start;
-    while (first < bytes.size() && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r' || bytes[first] == '\n'))
+    while (first < bytes.size() &&
+           (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r' || bytes[first] == '\n'))
         ++first;
     if (first >= bytes.size())
         throw fail(QStringLiteral("the file is empty"));
@@ -540,7 +557,9 @@ DataPacket parseDataPacket(const QByteArray& bytes, const QString& sourceName)
                     try {
                         row[idx] = dataPacketValueFromText(packet.fields[idx], a.value().toString());
                     } catch (const ConvertError& e) {
-                        throw fail(QStringLiteral("row %1, column %2: %3").arg(rowNumber).arg(packet.fields[idx].name, e.message()));
+                        throw fail(QStringLiteral("row %1, column %2: %3")
+                                       .arg(rowNumber)
+                                       .arg(packet.fields[idx].name, e.message()));
                     }
                 }
                 packet.rows.append(row);
@@ -625,10 +644,13 @@ QByteArray serializeDataPacket(const DataPacket& packet, PacketEncoding encoding
             if (!v.isValid() || v.isNull())
                 continue;  // a null is a missing attribute
             try {
-                put(QStringLiteral(" %1=\"%2\"").arg(escaped(packet.fields[c].name),
-                                                      escaped(dataPacketValueToText(packet.fields[c], v))));
+                put(QStringLiteral(" %1=\"%2\"")
+                        .arg(escaped(packet.fields[c].name), escaped(dataPacketValueToText(packet.fields[c], v))));
             } catch (const Error& e) {
-                throw EncodingError(QStringLiteral("%1, row %2, column %3: %4").arg(name).arg(r).arg(packet.fields[c].name, e.message()));
+                throw EncodingError(QStringLiteral("%1, row %2, column %3: %4")
+                                        .arg(name)
+                                        .arg(r)
+                                        .arg(packet.fields[c].name, e.message()));
             }
         }
         out += "/>";

@@ -14,11 +14,11 @@ enum class FieldKind { Text, Integer, Int64, Real, Boolean, Date, Time, DateTime
 
 // One field of a client-dataset file's METADATA/FIELDS.
 struct DataPacketField {
-    QString name;   // attrname, spelled as in the file
-    QString type;   // fieldtype as in the file: "string", "string.uni", "i4", "r8", "date", ...
+    QString name;  // attrname, spelled as in the file
+    QString type;  // fieldtype as in the file: "string", "string.uni", "i4", "r8", "date", ...
     int width = 0;  // WIDTH: bytes for text fields, 0 when the file gives none
-    int decimals = 0;   // DECIMALS of "fixed" fields
-    QString subtype;    // SUBTYPE ("Text", "Money", ...), empty when none
+    int decimals = 0;  // DECIMALS of "fixed" fields
+    QString subtype;  // SUBTYPE ("Text", "Money", ...), empty when none
 
     FieldKind kind() const;
 };
@@ -38,7 +38,7 @@ struct DataPacket {
     QList<DataPacketField> fields;
     QList<QVariantList> rows;
     QList<std::pair<QString, QString>> params;  // attributes of METADATA/PARAMS, e.g. LCID
-    QString fileName;                           // the file it was read from; names it in errors
+    QString fileName;  // the file it was read from; names it in errors
     PacketEncoding encoding = PacketEncoding::Big5;  // as read; what a rewrite keeps
 
     // Field position by name without regard to case (the first of duplicates wins), or -1.

@@ -37,7 +37,7 @@ void initSodium()
 // The UTF-8 bytes of a password, wiped from memory when it goes out of scope.
 class SecretBytes {
 public:
-    explicit SecretBytes(const QString& text) : m_bytes(text.toUtf8()) {}
+    explicit SecretBytes(const QString& text) : m_bytes(text.toUtf8()) { }
     ~SecretBytes() { sodium_memzero(m_bytes.data(), size_t(m_bytes.size())); }
     SecretBytes(const SecretBytes&) = delete;
     SecretBytes& operator=(const SecretBytes&) = delete;
@@ -139,10 +139,7 @@ void setDeletePassword(const QString& hostFolder, const QString& password)
     writePrivateFile(path, ini.toBytes());
 }
 
-bool deletePasswordSet(const QString& hostFolder)
-{
-    return !storedHash(hostFolder).isEmpty();
-}
+bool deletePasswordSet(const QString& hostFolder) { return !storedHash(hostFolder).isEmpty(); }
 
 bool checkDeletePassword(const QString& hostFolder, const QString& answer)
 {

@@ -7,8 +7,7 @@ namespace tovra::files {
 // Errors of this layer carry a text fit to be shown to the clerk as it is.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) { }
     QString message() const { return m_message; }
 
 private:

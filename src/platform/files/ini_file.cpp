@@ -11,10 +11,7 @@
 namespace tovra::files {
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isSpace(char c) { return c == ' ' || c == '\t'; }
 
 QByteArray trimmedBytes(const QByteArray& b)
 {
@@ -70,7 +67,8 @@ void IniFile::loadFromBytes(const QByteArray& bytes, const QString& path)
             break;
         }
         const bool crlf = nl > start && bytes.at(nl - 1) == '\r';
-        m_lines.append({bytes.mid(start, nl - start - (crlf ? 1 : 0)), crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")});
+        m_lines.append({bytes.mid(start, nl - start - (crlf ? 1 : 0)),
+                        crlf ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")});
         start = nl + 1;
     }
     parse();
@@ -120,10 +118,7 @@ int IniFile::findKey(const QString& section, const QString& key) const
     return -1;
 }
 
-bool IniFile::contains(const QString& section, const QString& key) const
-{
-    return findKey(section, key) >= 0;
-}
+bool IniFile::contains(const QString& section, const QString& key) const { return findKey(section, key) >= 0; }
 
 QString IniFile::value(const QString& section, const QString& key, const QString& defaultValue) const
 {
@@ -136,8 +131,8 @@ QString IniFile::value(const QString& section, const QString& key, const QString
     try {
         return fromBig5(raw);
     } catch (const EncodingError& e) {
-        throw EncodingError(QStringLiteral("%1 line %2, key %3: %4")
-                                .arg(fileLabel(m_path)).arg(i + 1).arg(key, e.message()));
+        throw EncodingError(
+            QStringLiteral("%1 line %2, key %3: %4").arg(fileLabel(m_path)).arg(i + 1).arg(key, e.message()));
     }
 }
 
@@ -179,8 +174,8 @@ QByteArray IniFile::dominantEol() const
 void IniFile::setValue(const QString& section, const QString& key, const QString& value)
 {
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
-        throw EncodingError(QStringLiteral("%1: the value of key %2 may not contain a line break")
-                                .arg(fileLabel(m_path), key));
+        throw EncodingError(
+            QStringLiteral("%1: the value of key %2 may not contain a line break").arg(fileLabel(m_path), key));
     QByteArray encoded;
     QByteArray keyBytes;
     QByteArray sectionBytes;
@@ -266,7 +261,8 @@ void IniFile::saveAs(const QString& path)
     save();
 }
 
-QString IniFile::readString(const QString& path, const QString& section, const QString& key, const QString& defaultValue)
+QString IniFile::readString(const QString& path, const QString& section, const QString& key,
+                            const QString& defaultValue)
 {
     IniFile ini;
     ini.load(path);

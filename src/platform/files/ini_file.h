@@ -55,12 +55,12 @@ public:
 private:
     struct Line {
         QByteArray text;  // without the line ending
-        QByteArray eol;   // "\r\n", "\n" or empty for a last line without one
+        QByteArray eol;  // "\r\n", "\n" or empty for a last line without one
     };
     enum class Kind { Other, Section, Key };
     struct Parsed {
         Kind kind = Kind::Other;
-        QString name;           // case-folded section or key name
+        QString name;  // case-folded section or key name
         qsizetype valueStart = 0;  // key lines: offset of the value in text
     };
 

@@ -11,10 +11,7 @@
 namespace tovra::files {
 namespace {
 
-QString pad(int value, int width)
-{
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
+QString pad(int value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 // Lays out decimal digits d1 d2 ... with the value d1.d2... x 10^exp the way the platform
 // writes reals: fixed notation while the integer part has at most 15 digits and the value
@@ -74,10 +71,7 @@ QString realText(double value, int precision)
     return layoutReal(value < 0, digits, exp);
 }
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('_');
-}
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('_'); }
 
 }  // namespace
 
@@ -106,9 +100,8 @@ QString formatKeyInTime(const QDateTime& stamp)
 {
     const QDate d = stamp.date();
     const QTime t = stamp.time();
-    return pad(d.year() % 100, 2) + pad(d.month(), 2) + pad(d.day(), 2) + QLatin1Char('-')
-        + pad(t.hour(), 2) + pad(t.minute(), 2) + pad(t.second(), 2) + QLatin1Char(' ')
-        + pad(t.msec(), 2);
+    return pad(d.year() % 100, 2) + pad(d.month(), 2) + pad(d.day(), 2) + QLatin1Char('-') + pad(t.hour(), 2) +
+        pad(t.minute(), 2) + pad(t.second(), 2) + QLatin1Char(' ') + pad(t.msec(), 2);
 }
 
 QString formatPadded4(int value)
@@ -118,15 +111,9 @@ QString formatPadded4(int value)
     return pad(value, 4);
 }
 
-QString floatToStr(double value)
-{
-    return realText(value, 15);
-}
+QString floatToStr(double value) { return realText(value, 15); }
 
-QString floatToStrExact(double value)
-{
-    return realText(value, 0);
-}
+QString floatToStrExact(double value) { return realText(value, 0); }
 
 int strToIntDef(const QString& text, int defaultValue)
 {
@@ -143,8 +130,8 @@ int strToIntDef(const QString& text, int defaultValue)
     if (i < n && text.at(i) == QLatin1Char('$')) {
         base = 16;
         ++i;
-    } else if (i + 1 < n && text.at(i) == QLatin1Char('0')
-               && (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
+    } else if (i + 1 < n && text.at(i) == QLatin1Char('0') &&
+               (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X'))) {
         base = 16;
         i += 2;
     }
@@ -155,8 +142,8 @@ int strToIntDef(const QString& text, int defaultValue)
         const int digit = QChar::isDigit(text.at(i).unicode()) && text.at(i).unicode() < 128
             ? text.at(i).unicode() - '0'
             : (base == 16 && text.at(i).toLower() >= QLatin1Char('a') && text.at(i).toLower() <= QLatin1Char('f'))
-                ? text.at(i).toLower().unicode() - 'a' + 10
-                : -1;
+            ? text.at(i).toLower().unicode() - 'a' + 10
+            : -1;
         if (digit < 0)
             return defaultValue;
         magnitude = magnitude * quint64(base) + quint64(digit);
@@ -189,7 +176,8 @@ double strToFloat(const QString& text)
         ++first;
     bool plain = first != last;
     for (const char* p = first; p != last; ++p)
-        if (!(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'e' || *p == 'E' || *p == '-' || *p == '+'))
+        if (!(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == 'e' || *p == 'E' || *p == '-' ||
+              *p == '+'))
             plain = false;  // no "inf", "nan" or hex floats
     double value = 0;
     if (plain && !text.contains(QChar(0))) {
@@ -217,9 +205,7 @@ QDate strToDate(const QString& text)
 
 QDate readMaskedDate(const QString& entryText)
 {
-    const auto invalid = [&] {
-        return ConvertError(QStringLiteral("'%1' is not a valid date").arg(entryText));
-    };
+    const auto invalid = [&] { return ConvertError(QStringLiteral("'%1' is not a valid date").arg(entryText)); };
     const QStringList parts = entryText.split(QLatin1Char('/'));
     if (parts.size() != 3)
         throw invalid();

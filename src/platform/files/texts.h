@@ -9,9 +9,9 @@ namespace tovra::files {
 // The text forms the bill keeps its dates, times and numbers in. Dates and months are
 // compared as text, so every form is fixed width and zero-padded.
 
-QString formatDate(const QDate& date);    // "YYYY/MM/DD"
-QString formatMonth(const QDate& date);   // "YYYY/MM"
-QString formatTime(const QTime& time);    // "hh:nn:ss", 24-hour
+QString formatDate(const QDate& date);  // "YYYY/MM/DD"
+QString formatMonth(const QDate& date);  // "YYYY/MM"
+QString formatTime(const QTime& time);  // "hh:nn:ss", 24-hour
 // Entry time stamp of a bill line: "yymmdd-hhnnss ZZ", milliseconds with at least two digits.
 QString formatKeyInTime(const QDateTime& stamp);
 // Zero-padded to at least four digits, as C's "%.4d": 1 -> "0001", 12345 -> "12345".

@@ -21,7 +21,10 @@ QString linkMimeType()
 }
 
 LinkItem::LinkItem(QString service, QString topic, QString item, QObject* parent)
-    : QObject(parent), m_service(std::move(service)), m_topic(std::move(topic)), m_item(std::move(item))
+    : QObject(parent)
+    , m_service(std::move(service))
+    , m_topic(std::move(topic))
+    , m_item(std::move(item))
 {
 }
 

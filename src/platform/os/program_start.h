@@ -8,7 +8,7 @@
 namespace tovra {
 
 struct ProgramLaunch {
-    QString program;        // full path of the executable
+    QString program;  // full path of the executable
     QStringList arguments;  // each passed as one argument, unchanged
     QString workingFolder;
 
@@ -21,8 +21,7 @@ QString executableSuffix();
 // A sibling program of the host folder by its base name ("Kanto"): its full path there and
 // the host folder as its working folder. Never a name left to the search path, so that a
 // program of the same name elsewhere (the current folder, PATH) is never the one that runs.
-ProgramLaunch siblingProgram(const QString& hostFolder, const QString& baseName,
-                             const QStringList& arguments = {});
+ProgramLaunch siblingProgram(const QString& hostFolder, const QString& baseName, const QStringList& arguments = {});
 
 // Starts programs for the logic; tests hand in a fake that records the launches.
 class ProgramStarter {

@@ -13,7 +13,7 @@ namespace tovra {
 // The library could not be loaded: the command that asked for it stops with this text.
 class EDLLLoadError : public std::runtime_error {
 public:
-    EDLLLoadError() : std::runtime_error("Unable to Load DLL") {}
+    EDLLLoadError() : std::runtime_error("Unable to Load DLL") { }
 };
 
 // The file of a sibling module by its base name ("Mirelo"): always a full path in the host
@@ -31,7 +31,7 @@ struct SiblingCall {
 };
 
 struct SiblingResult {
-    QStringList called;              // the exports that were called, in order
+    QStringList called;  // the exports that were called, in order
     std::optional<QByteArray> text;  // what textExport returned (its bytes, as the library wrote them)
 };
 

@@ -6,14 +6,8 @@ namespace tovra {
 Ui::~Ui() = default;
 UiPortFailure::~UiPortFailure() = default;
 
-std::optional<QString> Ui::passwordPrompt(const QString&, const QString&)
-{
-    return std::nullopt;
-}
+std::optional<QString> Ui::passwordPrompt(const QString&, const QString&) { return std::nullopt; }
 
-bool Ui::progress(const QString&, int, int)
-{
-    return true;
-}
+bool Ui::progress(const QString&, int, int) { return true; }
 
 }  // namespace tovra

@@ -20,9 +20,9 @@ class Ui {
 public:
     virtual ~Ui();
 
-    virtual void warning(const QString& text) = 0;      // warning box with OK
+    virtual void warning(const QString& text) = 0;  // warning box with OK
     virtual void information(const QString& text) = 0;  // information box with OK
-    virtual void message(const QString& text) = 0;      // plain message box
+    virtual void message(const QString& text) = 0;  // plain message box
     // Yes/No confirmation: anything but Yes (No, Escape, closing the box) is No.
     virtual bool confirm(const QString& text) = 0;
     // The same for a question whose Yes gives something up: Enter answers No, so a reflex does
@@ -30,8 +30,8 @@ public:
     virtual bool confirmGivingUp(const QString& text) { return confirm(text); }
     // Text prompt; nullopt when the clerk closes the box without confirming. A mask such as
     // "!0000/99/99;1;_" restricts what can be typed.
-    virtual std::optional<QString> prompt(const QString& caption, const QString& label,
-                                          const QString& initial, const QString& mask = {}) = 0;
+    virtual std::optional<QString> prompt(const QString& caption, const QString& label, const QString& initial,
+                                          const QString& mask = {}) = 0;
     // A prompt whose typing is hidden, for a password: nothing typed is shown, and the initial
     // text is always empty. nullopt when cancelled. A port that cannot hide the typing asks
     // nothing and answers as cancelled, which no password check lets through.

@@ -14,10 +14,9 @@ namespace tovra {
 namespace {
 
 // free() for replies, on every path.
-template <typename T>
-struct Reply {
+template <typename T> struct Reply {
     T* p = nullptr;
-    explicit Reply(T* r) : p(r) {}
+    explicit Reply(T* r) : p(r) { }
     ~Reply() { std::free(p); }
     Reply(const Reply&) = delete;
     Reply& operator=(const Reply&) = delete;
@@ -54,8 +53,8 @@ QList<xcb_window_t> clientList(xcb_connection_t* c, xcb_window_t root)
     const xcb_atom_t list = atom(c, "_NET_CLIENT_LIST");
     if (list == XCB_ATOM_NONE)
         return {};
-    Reply<xcb_get_property_reply_t> r(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1u << 16), nullptr));
+    Reply<xcb_get_property_reply_t> r(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, list, XCB_ATOM_WINDOW, 0, 1u << 16), nullptr));
     if (!r || r->format != 32)
         return {};
     const auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r.p));
@@ -81,7 +80,11 @@ QStringList names(const QByteArray& value, xcb_atom_t type, bool splitAtNul)
 
 class X11WindowFinder::Connection {
 public:
-    explicit Connection(const QByteArray& display) : m_display(display), m_c(xcb_connect(display.constData(), &m_screen)) {}
+    explicit Connection(const QByteArray& display)
+        : m_display(display)
+        , m_c(xcb_connect(display.constData(), &m_screen))
+    {
+    }
     ~Connection() { xcb_disconnect(m_c); }  // also right for a failed connect
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -96,7 +99,7 @@ private:
     xcb_connection_t* m_c;
 };
 
-X11WindowFinder::X11WindowFinder(QString display) : m_display(std::move(display)) {}
+X11WindowFinder::X11WindowFinder(QString display) : m_display(std::move(display)) { }
 
 X11WindowFinder::~X11WindowFinder() = default;
 
@@ -132,8 +135,8 @@ bool findIn(xcb_connection_t* c, int screen, const WindowQuery& query)
     for (xcb_window_t w : windows)
         for (xcb_atom_t p : properties)
             if (p != XCB_ATOM_NONE)
-                asks.push_back({xcb_get_property(c, 0, w, p, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
-                                p == XCB_ATOM_WM_CLASS});
+                asks.push_back(
+                    {xcb_get_property(c, 0, w, p, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), p == XCB_ATOM_WM_CLASS});
 
     bool found = false;
     for (const Ask& a : asks) {

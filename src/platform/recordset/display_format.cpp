@@ -11,17 +11,14 @@ namespace {
 struct Section {
     QString prefix;
     QString suffix;
-    int minInt = 0;    // 0s before the point
-    int minDec = 0;    // 0s after the point
-    int maxDec = 0;    // 0s and #s after the point
+    int minInt = 0;  // 0s before the point
+    int minDec = 0;  // 0s after the point
+    int maxDec = 0;  // 0s and #s after the point
     bool thousands = false;
     bool hasDigits = false;
 };
 
-bool isPatternChar(QChar c)
-{
-    return c == u'0' || c == u'#' || c == u'.' || c == u',';
-}
+bool isPatternChar(QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; }
 
 // Splits on ';' outside quotes.
 QStringList splitSections(const QString& format)

@@ -17,8 +17,7 @@ public:
 // A refused record-set operation. message() is the text shown to the clerk as it is.
 class RecordSetError : public std::runtime_error {
 public:
-    explicit RecordSetError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit RecordSetError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) { }
     QString message() const { return m_message; }
 
 private:
@@ -29,7 +28,10 @@ private:
 class FieldNotFound : public RecordSetError {
 public:
     explicit FieldNotFound(const QString& fieldName)
-        : RecordSetError(QStringLiteral("Field '%1' not found").arg(fieldName)), m_fieldName(fieldName) {}
+        : RecordSetError(QStringLiteral("Field '%1' not found").arg(fieldName))
+        , m_fieldName(fieldName)
+    {
+    }
     QString fieldName() const { return m_fieldName; }
 
 private:
@@ -48,8 +50,9 @@ public:
 // QChars), so that a control can keep the text and point the clerk there.
 class TextRefused : public ConversionError {
 public:
-    TextRefused(const QString& message, int from, int length)
-        : ConversionError(message), m_from(from), m_length(length) {}
+    TextRefused(const QString& message, int from, int length) : ConversionError(message), m_from(from), m_length(length)
+    {
+    }
     int from() const { return m_from; }
     int length() const { return m_length; }
 

@@ -20,9 +20,17 @@ const QString kClosed = QStringLiteral("Cannot perform this operation on a close
 bool isNumericType(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
-    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short:
-    case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Bool:
         return true;
     default:
         return false;
@@ -132,13 +140,22 @@ struct RecordSet::Aggregate {
             comp += (x - t) + sum;
         sum = t;
     }
-    void reset() { sum = comp = 0; count = 0; }
+    void reset()
+    {
+        sum = comp = 0;
+        count = 0;
+    }
 };
 
 // ---------------------------------------------------------------- Field
 
 Field::Field(RecordSet* rs, int index, const QString& name, FieldType type, int size, bool calculated)
-    : m_rs(rs), m_index(index), m_name(name), m_type(type), m_size(size), m_calculated(calculated)
+    : m_rs(rs)
+    , m_index(index)
+    , m_name(name)
+    , m_type(type)
+    , m_size(size)
+    , m_calculated(calculated)
 {
 }
 
@@ -213,10 +230,7 @@ QString Field::toDisplayText(const QVariant& v) const
 
 // ---------------------------------------------------------------- RecordSet: fields
 
-RecordSet::RecordSet(const QString& name)
-    : m_name(name), m_big5(std::make_unique<files::Big5Counter>())
-{
-}
+RecordSet::RecordSet(const QString& name) : m_name(name), m_big5(std::make_unique<files::Big5Counter>()) { }
 
 RecordSet::~RecordSet()
 {
@@ -256,8 +270,7 @@ Field& RecordSet::addIntegerField(const QString& name, const QString& label)
     return addField(name, FieldType::Integer, 4, label);
 }
 
-Field& RecordSet::addCalculatedField(const QString& name, FieldType type, FieldCalculator calc,
-                                     const QString& label)
+Field& RecordSet::addCalculatedField(const QString& name, FieldType type, FieldCalculator calc, const QString& label)
 {
     Field& f = addField(name, type, type == FieldType::Text ? 20 : 8, label);
     f.m_calculated = true;
@@ -362,9 +375,9 @@ QVariant RecordSet::asStored(const Field& f, QVariant& v) const
 {
     const int type = v.typeId();
     const FieldType want = f.type();
-    const bool asIs = (want == FieldType::Text && type == QMetaType::QString)
-        || (want == FieldType::Real && type == QMetaType::Double)
-        || (want == FieldType::Integer && type == QMetaType::Int);
+    const bool asIs = (want == FieldType::Text && type == QMetaType::QString) ||
+        (want == FieldType::Real && type == QMetaType::Double) ||
+        (want == FieldType::Integer && type == QMetaType::Int);
     return asIs ? std::move(v) : convertForStore(f, v, false);
 }
 
@@ -383,8 +396,9 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
             // Iconv stops at the first character it cannot convert, so the first occurrence of
             // that character is where the text goes wrong.
             if (bytes < 0)
-                throw TextRefused(QStringLiteral("「%1」含有 Big5 無法儲存的字元「%2」，請修改。").arg(f.displayLabel(), bad),
-                                  int(text.indexOf(bad)), int(bad.size()));
+                throw TextRefused(
+                    QStringLiteral("「%1」含有 Big5 無法儲存的字元「%2」，請修改。").arg(f.displayLabel(), bad),
+                    int(text.indexOf(bad)), int(bad.size()));
             if (bytes > f.size()) {
                 // Every character that converts takes one byte (ASCII) or two.
                 int fits = 0;
@@ -549,8 +563,7 @@ QVariant RecordSet::aggregateValue(const QString& name) const
     throw RecordSetError(QStringLiteral("Aggregate '%1' not found").arg(name));
 }
 
-template <class Read>
-void RecordSet::aggregatesAddValues(Read read)
+template <class Read> void RecordSet::aggregatesAddValues(Read read)
 {
     for (Aggregate& a : m_aggregates) {
         if (a.field < 0)
@@ -563,8 +576,7 @@ void RecordSet::aggregatesAddValues(Read read)
     }
 }
 
-template <class Read>
-void RecordSet::aggregatesRemoveValues(Read read)
+template <class Read> void RecordSet::aggregatesRemoveValues(Read read)
 {
     for (Aggregate& a : m_aggregates) {
         if (a.field < 0)
@@ -658,8 +670,8 @@ void RecordSet::clearRows()
 unsigned char* RecordSet::packedRoom(size_t limit)
 {
     if (m_packedLeft < limit) {
-        const size_t size = std::max(limit * 8, m_packedChunks.empty() ? size_t(16384)
-                                                                      : std::min(m_packedChunkSize * 2, size_t(1) << 20));
+        const size_t size = std::max(
+            limit * 8, m_packedChunks.empty() ? size_t(16384) : std::min(m_packedChunkSize * 2, size_t(1) << 20));
         m_packedChunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(size));
         m_packedChunkSize = size;
         m_packedNext = m_packedChunks.back().get();
@@ -767,10 +779,7 @@ void RecordSet::afterLoad()
         fire(m_events.afterScroll);
 }
 
-void RecordSet::open()
-{
-    open(QList<QVariantList>());
-}
+void RecordSet::open() { open(QList<QVariantList>()); }
 
 void RecordSet::open(const QList<QVariantList>& rows)
 {
@@ -786,7 +795,8 @@ void RecordSet::open(const QList<QVariantList>& rows)
     made.reserve(size_t(rows.size()));
     for (const QVariantList& values : rows) {
         if (values.size() > map.size())
-            throw RecordSetError(QStringLiteral("A row has %1 values for %2 fields").arg(values.size()).arg(map.size()));
+            throw RecordSetError(
+                QStringLiteral("A row has %1 values for %2 fields").arg(values.size()).arg(map.size()));
         made.push_back(makeRow(values, map));
     }
     loadRows(std::move(made));

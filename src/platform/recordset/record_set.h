@@ -101,23 +101,23 @@ struct RecordSetEvents {
 class RecordSetObserver {
 public:
     virtual ~RecordSetObserver() = default;
-    virtual void rowsAboutToBeInserted(int /*first*/, int /*last*/) {}
-    virtual void rowsInserted(int /*first*/, int /*last*/) {}
-    virtual void rowAboutToBeRemoved(int /*row*/) {}
-    virtual void rowRemoved(int /*row*/) {}
+    virtual void rowsAboutToBeInserted(int /*first*/, int /*last*/) { }
+    virtual void rowsInserted(int /*first*/, int /*last*/) { }
+    virtual void rowAboutToBeRemoved(int /*row*/) { }
+    virtual void rowRemoved(int /*row*/) { }
     // to: the row's position after the move.
-    virtual void rowAboutToBeMoved(int /*from*/, int /*to*/) {}
-    virtual void rowMoved(int /*from*/, int /*to*/) {}
-    virtual void aboutToReset() {}
-    virtual void resetDone() {}
+    virtual void rowAboutToBeMoved(int /*from*/, int /*to*/) { }
+    virtual void rowMoved(int /*from*/, int /*to*/) { }
+    virtual void aboutToReset() { }
+    virtual void resetDone() { }
     // One field of a row was stored.
-    virtual void valueChanged(int /*row*/, int /*field*/, ChangeOrigin /*origin*/) {}
+    virtual void valueChanged(int /*row*/, int /*field*/, ChangeOrigin /*origin*/) { }
     // Several values of a row changed at once (an edit cancelled, a row posted).
-    virtual void rowChanged(int /*row*/) {}
-    virtual void stateChanged(DataSetState /*state*/) {}
-    virtual void currentRowChanged(int /*row*/) {}
+    virtual void rowChanged(int /*row*/) { }
+    virtual void stateChanged(DataSetState /*state*/) { }
+    virtual void currentRowChanged(int /*row*/) { }
     // The record set is being destroyed; forget it.
-    virtual void recordSetDestroyed() {}
+    virtual void recordSetDestroyed() { }
 };
 
 // One field of a record set. Reading and writing go to the current record (the edit buffer
@@ -150,9 +150,9 @@ public:
 
     QVariant value() const;
     bool isNull() const { return !value().isValid(); }
-    QString asString() const;     // null gives ""
-    double asFloat() const;       // null and empty text give 0; other non-numbers throw
-    int asInteger() const;        // likewise
+    QString asString() const;  // null gives ""
+    double asFloat() const;  // null and empty text give 0; other non-numbers throw
+    int asInteger() const;  // likewise
     QString displayText() const;  // with the display format; null gives ""
 
     // Assigns the current record's value: converted to the field's type (text to number,
@@ -199,8 +199,7 @@ public:
     Field& addTextField(const QString& name, int size, const QString& label = {});
     Field& addRealField(const QString& name, const QString& label = {});
     Field& addIntegerField(const QString& name, const QString& label = {});
-    Field& addCalculatedField(const QString& name, FieldType type, FieldCalculator calc,
-                              const QString& label = {});
+    Field& addCalculatedField(const QString& name, FieldType type, FieldCalculator calc, const QString& label = {});
     void clearFields();
     int fieldCount() const { return int(m_fields.size()); }
     Field& fieldAt(int index) const { return *m_fields[size_t(index)]; }
@@ -269,7 +268,7 @@ public:
     // field the current record is found again by its key, else by its record number.
     void refresh();
     void setKeyFieldName(const QString& name) { m_keyField = name; }
-    void cancelUpdates();   // back to the rows as last loaded (or merged)
+    void cancelUpdates();  // back to the rows as last loaded (or merged)
     void mergeChangeLog();  // the rows as they are become the loaded state
     int changeCount() const { return m_insertedCount + m_changedCount + m_deletedCount; }
 
@@ -284,7 +283,7 @@ public:
     void enableControls();
     bool controlsDisabled() const { return m_disableCount > 0; }
     int rowCount() const { return int(m_rows.size()); }  // rows fetched, with a row being inserted
-    int currentRow() const { return m_cur; }             // 0-based; -1 when empty
+    int currentRow() const { return m_cur; }  // 0-based; -1 when empty
     bool canFetchMore() const { return m_source && !m_sourceDone; }
     void fetchMore() { fetchPacket(); }
     // The value of any row (the edit buffer for the row being edited).
@@ -313,7 +312,11 @@ private:
     void insertAt(bool append);
     void dropInsertedRow();
     void setState(DataSetState state);
-    void fire(const DataSetEvent& event) { if (event) event(*this); }
+    void fire(const DataSetEvent& event)
+    {
+        if (event)
+            event(*this);
+    }
     template <class F> void notify(F&& f);
     void notifyReset();
 

@@ -1,6 +1,5 @@
 #include "platform/widgets/db_controls.h"
 
-#include <utility>
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -10,6 +9,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextCursor>
+#include <utility>
 
 #include "platform/widgets/qt_ui.h"
 
@@ -36,10 +36,7 @@ bool leavesControl(const QFocusEvent* event)
     return event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason;
 }
 
-bool isEnterKey(const QKeyEvent* event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
+bool isEnterKey(const QKeyEvent* event) { return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter; }
 
 }  // namespace
 
@@ -59,10 +56,7 @@ FieldBinding::~FieldBinding()
         m_rs->removeObserver(this);
 }
 
-Field* FieldBinding::field() const
-{
-    return m_rs && m_rs->isActive() ? m_rs->findField(m_fieldName) : nullptr;
-}
+Field* FieldBinding::field() const { return m_rs && m_rs->isActive() ? m_rs->findField(m_fieldName) : nullptr; }
 
 QVariant FieldBinding::storedValue() const
 {
@@ -189,10 +183,7 @@ void FieldBinding::stateChanged(DataSetState state)
     redraw(state != DataSetState::Edit && state != DataSetState::Insert);
 }
 
-void FieldBinding::currentRowChanged(int)
-{
-    redraw(true);
-}
+void FieldBinding::currentRowChanged(int) { redraw(true); }
 
 void FieldBinding::recordSetDestroyed()
 {
@@ -253,10 +244,7 @@ QVariant DbLineEdit::typedValue() const
     return t;
 }
 
-void DbLineEdit::applyReadOnly(bool readOnly)
-{
-    setReadOnly(readOnly);
-}
+void DbLineEdit::applyReadOnly(bool readOnly) { setReadOnly(readOnly); }
 
 bool DbLineEdit::keepRefusedText(int from, int length)
 {
@@ -318,15 +306,9 @@ void DbMemo::showStored()
     setPlainText(f && hasRecord() ? f->asString() : QString());
 }
 
-QVariant DbMemo::typedValue() const
-{
-    return toPlainText();
-}
+QVariant DbMemo::typedValue() const { return toPlainText(); }
 
-void DbMemo::applyReadOnly(bool readOnly)
-{
-    setReadOnly(readOnly);
-}
+void DbMemo::applyReadOnly(bool readOnly) { setReadOnly(readOnly); }
 
 bool DbMemo::keepRefusedText(int from, int length)
 {
@@ -430,10 +412,7 @@ void DbComboBox::showStored()
     }
 }
 
-QVariant DbComboBox::typedValue() const
-{
-    return currentText();
-}
+QVariant DbComboBox::typedValue() const { return currentText(); }
 
 void DbComboBox::applyReadOnly(bool readOnly)
 {
@@ -500,15 +479,9 @@ DbRadioGroup::DbRadioGroup(RecordSet& rs, const QString& fieldName, CommandRunne
     redraw(true);
 }
 
-int DbRadioGroup::itemIndex() const
-{
-    return m_group->checkedId();
-}
+int DbRadioGroup::itemIndex() const { return m_group->checkedId(); }
 
-QRadioButton* DbRadioGroup::button(int index) const
-{
-    return qobject_cast<QRadioButton*>(m_group->button(index));
-}
+QRadioButton* DbRadioGroup::button(int index) const { return qobject_cast<QRadioButton*>(m_group->button(index)); }
 
 void DbRadioGroup::showStored()
 {
@@ -695,15 +668,9 @@ void DbLookupCombo::showStored()
     setEditText(text);
 }
 
-QVariant DbLookupCombo::typedValue() const
-{
-    return currentText();
-}
+QVariant DbLookupCombo::typedValue() const { return currentText(); }
 
-void DbLookupCombo::applyReadOnly(bool readOnly)
-{
-    lineEdit()->setReadOnly(readOnly);
-}
+void DbLookupCombo::applyReadOnly(bool readOnly) { lineEdit()->setReadOnly(readOnly); }
 
 bool DbLookupCombo::keepRefusedText(int from, int length)
 {

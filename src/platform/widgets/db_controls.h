@@ -167,8 +167,7 @@ protected:
 class DbComboBox : public QComboBox, public FieldBinding {
     Q_OBJECT
 public:
-    DbComboBox(RecordSet& rs, const QString& fieldName, CommandRunner run, bool editable,
-               QWidget* parent = nullptr);
+    DbComboBox(RecordSet& rs, const QString& fieldName, CommandRunner run, bool editable, QWidget* parent = nullptr);
 
     void setItems(const QStringList& items);
     QStringList items() const;

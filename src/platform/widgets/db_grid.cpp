@@ -35,9 +35,10 @@ public:
 
 }  // namespace
 
-DbGridDelegate::DbGridDelegate(DbGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) {}
+DbGridDelegate::DbGridDelegate(DbGrid& grid) : QStyledItemDelegate(&grid), m_grid(grid) { }
 
-QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) const
 {
     if (m_grid.isReadOnlyColumn(index.column()) && !m_grid.hasEllipsis(index.column()))
         return nullptr;
@@ -52,7 +53,8 @@ QWidget* DbGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     const int row = index.row();
     const QString field = index.data(RecordSetModel::FieldNameRole).toString();
     DbGrid* grid = &m_grid;
-    QObject::connect(editor->button, &QToolButton::clicked, grid, [grid, row, field] { emit grid->ellipsisClicked(row, field); });
+    QObject::connect(editor->button, &QToolButton::clicked, grid,
+                     [grid, row, field] { emit grid->ellipsisClicked(row, field); });
     return editor;
 }
 
@@ -98,7 +100,8 @@ DbGrid::DbGrid(RecordSet& rs, const QStringList& fieldNames, CommandRunner run, 
     setItemDelegate(new DbGridDelegate(*this));
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed | QAbstractItemView::DoubleClicked);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::DoubleClicked);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
     verticalHeader()->setMinimumWidth(24);
     // An empty grid with the keyboard in it looks like one without: the frame says which.
@@ -123,15 +126,9 @@ void DbGrid::setEllipsisColumns(const QStringList& fieldNames)
             m_ellipsis.insert(c);
 }
 
-bool DbGrid::isReadOnlyColumn(int column) const
-{
-    return m_readOnly.contains(column);
-}
+bool DbGrid::isReadOnlyColumn(int column) const { return m_readOnly.contains(column); }
 
-bool DbGrid::hasEllipsis(int column) const
-{
-    return m_ellipsis.contains(column);
-}
+bool DbGrid::hasEllipsis(int column) const { return m_ellipsis.contains(column); }
 
 bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
@@ -139,8 +136,8 @@ bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     // every move of its cursor, with a trigger it does not act on); a read-only cell with a
     // button opens for its button alone.
     const bool opens = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
-    if (opens && state() != QAbstractItemView::EditingState && index.isValid() &&
-        !isReadOnlyColumn(index.column()) && !canEdit())
+    if (opens && state() != QAbstractItemView::EditingState && index.isValid() && !isReadOnlyColumn(index.column()) &&
+        !canEdit())
         return false;
     return QTableView::edit(index, trigger, event);
 }
@@ -177,7 +174,7 @@ QWidget* focusTarget(QWidget* w)
 bool isTyping(const QKeyEvent* event)
 {
     return !event->text().isEmpty() && event->text().at(0).isPrint() &&
-           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 }  // namespace

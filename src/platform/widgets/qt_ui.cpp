@@ -2,15 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QDateTime>
 #include <QVBoxLayout>
 
 #include "platform/widgets/keyboard_focus.h"
@@ -25,7 +25,7 @@ namespace {
 // made active again.
 class FocusReturn {
 public:
-    explicit FocusReturn(QWidget* owner) : m_owner(owner), m_focus(QApplication::focusWidget()) {}
+    explicit FocusReturn(QWidget* owner) : m_owner(owner), m_focus(QApplication::focusWidget()) { }
     ~FocusReturn()
     {
         if (!m_owner || !m_owner->isVisible())
@@ -109,10 +109,7 @@ QtUi::QtUi(QWidget* owner, std::function<QWidget*(const QString&)> focusResolver
 {
 }
 
-QString QtUi::title() const
-{
-    return m_owner ? m_owner->window()->windowTitle() : QString();
-}
+QString QtUi::title() const { return m_owner ? m_owner->window()->windowTitle() : QString(); }
 
 void QtUi::warning(const QString& text)
 {
@@ -213,10 +210,7 @@ void QtUi::focus(const QString& controlName)
         target->setFocus(Qt::OtherFocusReason);
 }
 
-void QtUi::setClipboardText(const QString& text)
-{
-    QGuiApplication::clipboard()->setText(text);
-}
+void QtUi::setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 void QtUi::injectLeftArrow()
 {

@@ -1,9 +1,9 @@
 #pragma once
 // The Ui port on real Qt widgets: modal boxes over the window that owns the logic.
 #include <QPointer>
+#include <QProgressDialog>
 #include <QString>
 #include <QWidget>
-#include <QProgressDialog>
 #include <functional>
 #include <memory>
 

@@ -3,7 +3,9 @@
 namespace tovra {
 
 RecordSetModel::RecordSetModel(RecordSet& recordSet, const QStringList& fieldNames, QObject* parent)
-    : QAbstractTableModel(parent), m_rs(&recordSet), m_fieldNames(fieldNames)
+    : QAbstractTableModel(parent)
+    , m_rs(&recordSet)
+    , m_fieldNames(fieldNames)
 {
     buildColumns();
     m_rs->addObserver(this);
@@ -102,10 +104,7 @@ void RecordSetModel::setCellMark(const QString& fieldName, CellMark mark, const 
         emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::BackgroundRole, Qt::ToolTipRole});
 }
 
-int RecordSetModel::markedColumn() const
-{
-    return m_markField.isEmpty() ? -1 : columnOfField(m_markField);
-}
+int RecordSetModel::markedColumn() const { return m_markField.isEmpty() ? -1 : columnOfField(m_markField); }
 
 QVariant RecordSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {

@@ -72,8 +72,7 @@ ToolRun runOnTerminal(const QStringList& args, const QList<QByteArray>& answers)
                 break;  // the tool closed the terminal: it has ended
             run.output.append(buf, n);
         }
-        if (answered < answers.size() && run.output.trimmed().endsWith(':') &&
-            run.output.count(':') > answered) {
+        if (answered < answers.size() && run.output.trimmed().endsWith(':') && run.output.count(':') > answered) {
             const QByteArray line = answers[answered++] + '\n';
             if (write(master, line.constData(), size_t(line.size())) != line.size())
                 break;
@@ -98,7 +97,8 @@ TEST(SetDeletePassword, FromStandardInputTheFirstLineIsThePassword)
     EXPECT_FALSE(r.output.contains("2468"));
     EXPECT_TRUE(checkDeletePassword(host.path(), QStringLiteral("2468")));
     EXPECT_FALSE(checkDeletePassword(host.path(), QStringLiteral("ignored")));
-    EXPECT_EQ(QFile::permissions(deletePasswordPath(host.path())), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(QFile::permissions(deletePasswordPath(host.path())),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 TEST(SetDeletePassword, RefusesAPasswordOnTheCommandLineAndOneThatIsNoFourDigits)

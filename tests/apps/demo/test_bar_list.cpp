@@ -14,10 +14,7 @@ using demo::parseBarList;
 
 namespace {
 
-QByteArray big5(const char* utf8)
-{
-    return files::toBig5(QString::fromUtf8(utf8));
-}
+QByteArray big5(const char* utf8) { return files::toBig5(QString::fromUtf8(utf8)); }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -84,7 +81,8 @@ TEST(BarList, AMalformedLineIsReportedWithItsNumberAndSkipped)
         const BarList list = parseBarList(big5("1,甲,P1,1,1,\r\n") + c.line + "\r\n" + big5("3,丙,P1,3,3,\r\n"));
         ASSERT_EQ(list.issues.size(), 1);
         EXPECT_EQ(list.issues[0].line, 2);
-        EXPECT_TRUE(list.issues[0].message.contains(QString::fromUtf8(c.message))) << list.issues[0].message.toStdString();
+        EXPECT_TRUE(list.issues[0].message.contains(QString::fromUtf8(c.message)))
+            << list.issues[0].message.toStdString();
         ASSERT_EQ(list.labels.size(), 2);
         EXPECT_EQ(list.labels[0].barcode, "1");
         EXPECT_EQ(list.labels[1].barcode, "3");
@@ -108,7 +106,8 @@ TEST(BarList, MissingSettingsAreAnErrorNamingTheFile)
 {
     QTemporaryDir dir;
     const QString ini = QDir(dir.path()).filePath("FormHelvin.ini");
-    for (const QByteArray& content : {QByteArray(), QByteArray("[param]\r\nOther=1\r\n"), QByteArray("[param]\r\nSourceFile=\r\n")}) {
+    for (const QByteArray& content :
+         {QByteArray(), QByteArray("[param]\r\nOther=1\r\n"), QByteArray("[param]\r\nSourceFile=\r\n")}) {
         SCOPED_TRACE(content.toStdString());
         if (!content.isNull())
             writeFile(ini, content);

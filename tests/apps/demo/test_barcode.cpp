@@ -44,8 +44,14 @@ TEST(Code128, BarsDecodeToTheTextTheyWereMadeFrom)
 {
     // Every value of code set B appears in one of these, so a wrong pattern in the table shows.
     const QString texts[] = {
-        "4710088412345", "A1001", "0123456789", " !\"#$%&'()*+,-./:;<=>?@", "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
-        "[\\]^_`abcdefghijklm", "nopqrstuvwxyz{|}~", "x",
+        "4710088412345",
+        "A1001",
+        "0123456789",
+        " !\"#$%&'()*+,-./:;<=>?@",
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+        "[\\]^_`abcdefghijklm",
+        "nopqrstuvwxyz{|}~",
+        "x",
     };
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());

@@ -25,26 +25,56 @@ void storeBill(db::Connection& c, const QString& id = kBill)
               "EMPLOYEE_ID, EMPLOYEE_NAME, NOTE, TOTAL_AMT, TOTAL_TAX, TOTAL_MONEY, TOTAL_DISCOUNT, TOTAL_DISCOUNT2, "
               "SURPLUS) values(:ID, '2024/06/15', 'P001', :PN, 'S01', :SN, 'E07', :EN, :NOTE, 1234.5, 61.73, 1296.23, "
               "64, 30, 1202)",
-              {{"ID", id}, {"PN", QStringLiteral("大同食品股份有限公司")}, {"SN", QStringLiteral("總倉")},
-               {"EN", QStringLiteral("陳美玲")}, {"NOTE", QStringLiteral("早上到貨")}});
+              {{"ID", id},
+               {"PN", QStringLiteral("大同食品股份有限公司")},
+               {"SN", QStringLiteral("總倉")},
+               {"EN", QStringLiteral("陳美玲")},
+               {"NOTE", QStringLiteral("早上到貨")}});
     const char* line =
         "insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, PROD_NAME, V_QTY, V_UNIT, V_PRICE, QTY, "
         "UNITNAME, STD_COST, AMT) values(:ID, :K, :P, :T, :N, :VQ, :VU, :VP, :Q, :U, :C, :A)";
-    c.execute(line, {{"ID", id}, {"K", "240615-101502 020"}, {"P", "A2002"}, {"T", "A2002"},
-                     {"N", QStringLiteral("<b>烏龍茶</b> & 綠茶")}, {"VQ", QVariant()}, {"VU", QVariant()},
-                     {"VP", QVariant()}, {"Q", 24.0}, {"U", QStringLiteral("瓶")}, {"C", 12.5}, {"A", 300.0}});
-    c.execute(line, {{"ID", id}, {"K", "240615-101501 010"}, {"P", "A1001"}, {"T", "4710088412345"},
-                     {"N", QStringLiteral("礦泉水 600ml")}, {"VQ", 2.5}, {"VU", QStringLiteral("箱")},
-                     {"VP", 360.0}, {"Q", 60.0}, {"U", QStringLiteral("瓶")}, {"C", 15.0}, {"A", 900.0}});
-    c.execute(line, {{"ID", id}, {"K", "240615-101503 030"}, {"P", QVariant()}, {"T", "9999"},
-                     {"N", QVariant()}, {"VQ", 1.0}, {"VU", QStringLiteral("個")}, {"VP", 34.5},
-                     {"Q", 1.0}, {"U", QStringLiteral("個")}, {"C", 34.5}, {"A", 34.5}});
+    c.execute(line,
+              {{"ID", id},
+               {"K", "240615-101502 020"},
+               {"P", "A2002"},
+               {"T", "A2002"},
+               {"N", QStringLiteral("<b>烏龍茶</b> & 綠茶")},
+               {"VQ", QVariant()},
+               {"VU", QVariant()},
+               {"VP", QVariant()},
+               {"Q", 24.0},
+               {"U", QStringLiteral("瓶")},
+               {"C", 12.5},
+               {"A", 300.0}});
+    c.execute(line,
+              {{"ID", id},
+               {"K", "240615-101501 010"},
+               {"P", "A1001"},
+               {"T", "4710088412345"},
+               {"N", QStringLiteral("礦泉水 600ml")},
+               {"VQ", 2.5},
+               {"VU", QStringLiteral("箱")},
+               {"VP", 360.0},
+               {"Q", 60.0},
+               {"U", QStringLiteral("瓶")},
+               {"C", 15.0},
+               {"A", 900.0}});
+    c.execute(line,
+              {{"ID", id},
+               {"K", "240615-101503 030"},
+               {"P", QVariant()},
+               {"T", "9999"},
+               {"N", QVariant()},
+               {"VQ", 1.0},
+               {"VU", QStringLiteral("個")},
+               {"VP", 34.5},
+               {"Q", 1.0},
+               {"U", QStringLiteral("個")},
+               {"C", 34.5},
+               {"A", 34.5}});
 }
 
-QString kantoPath()
-{
-    return QStringLiteral(KANTO_PATH);
-}
+QString kantoPath() { return QStringLiteral(KANTO_PATH); }
 
 struct ProgramRun {
     int exitCode = -1;
@@ -142,11 +172,11 @@ TEST(BillReport, TheReportShowsHeaderLinesAndTotalsAsTyped)
     QTextDocument doc;
     demo::fillReportDocument(doc, *demo::readBillReport(c, kBill));
     const QString text = doc.toPlainText();
-    for (const QString& part : {kBill, QStringLiteral("2024/06/15"), QStringLiteral("P001 大同食品股份有限公司"),
-                                QStringLiteral("S01 總倉"), QStringLiteral("E07 陳美玲"), QStringLiteral("早上到貨"),
-                                QStringLiteral("<b>烏龍茶</b> & 綠茶"), QStringLiteral("礦泉水 600ml"),
-                                QStringLiteral("1,234.50"), QStringLiteral("61.73"), QStringLiteral("1,296.23"),
-                                QStringLiteral("1,202.00"), QStringLiteral("共 3 項")})
+    for (const QString& part :
+         {kBill, QStringLiteral("2024/06/15"), QStringLiteral("P001 大同食品股份有限公司"), QStringLiteral("S01 總倉"),
+          QStringLiteral("E07 陳美玲"), QStringLiteral("早上到貨"), QStringLiteral("<b>烏龍茶</b> & 綠茶"),
+          QStringLiteral("礦泉水 600ml"), QStringLiteral("1,234.50"), QStringLiteral("61.73"),
+          QStringLiteral("1,296.23"), QStringLiteral("1,202.00"), QStringLiteral("共 3 項")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
     // Lines in entry order, each with its quantity, unit, price and amount.
     const qsizetype first = text.indexOf("A1001"), second = text.indexOf("A2002"), third = text.indexOf("9999");
@@ -164,12 +194,8 @@ TEST(BillReport, NumbersAreGroupedAndNullIsBlank)
         const char* quantity;
     };
     const Case cases[] = {
-        {QVariant(), "", ""},
-        {0.0, "0.00", "0"},
-        {1234567.891, "1,234,567.89", "1,234,567.891"},
-        {-30.0, "-30.00", "-30"},
-        {2.5, "2.50", "2.5"},
-        {0.12345, "0.12", "0.1235"},
+        {QVariant(), "", ""},     {0.0, "0.00", "0"},   {1234567.891, "1,234,567.89", "1,234,567.891"},
+        {-30.0, "-30.00", "-30"}, {2.5, "2.50", "2.5"}, {0.12345, "0.12", "0.1235"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(demo::reportMoney(c.value), QString::fromUtf8(c.money)) << c.money;
@@ -236,7 +262,8 @@ TEST(KantoProgram, AMissingBillOrABadCommandLineFailsWithAMessageAndNoFile)
 TEST(KantoProgram, ADatabaseThatCannotBeOpenedIsReported)
 {
     QTemporaryDir host;  // no settings and no Data/POSDATA.GDB
-    const ProgramRun run = runKanto({"--folder", host.path(), "--pdf", QDir(host.path()).filePath("x.pdf"), "FormTovraBill", kBill});
+    const ProgramRun run = runKanto(
+        {"--folder", host.path(), "--pdf", QDir(host.path()).filePath("x.pdf"), "FormTovraBill", kBill});
     EXPECT_GT(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("讀取資料庫失敗"))) << run.err.toStdString();
 }

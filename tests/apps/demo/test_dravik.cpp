@@ -38,8 +38,8 @@ QByteArray readFile(const QString& path)
 }
 
 // Big5, as the terminal's own software writes it.
-const QByteArray kExport =
-    files::toBig5(QStringLiteral("# PT600\r\nA1001,2,盒\r\nA1002,x,盒\r\n4710088412345\t12\t盒\r\n"));
+const QByteArray kExport = files::toBig5(
+    QStringLiteral("# PT600\r\nA1001,2,盒\r\nA1002,x,盒\r\n4710088412345\t12\t盒\r\n"));
 
 struct Folder {
     Folder() { source = writeFile(QDir(dir.path()).filePath("pt600.txt"), kExport); }

@@ -10,7 +10,8 @@ using namespace tovra;
 
 TEST(NoticePrograms, SayWhatTheyWereAskedFor)
 {
-    EXPECT_EQ(demo::recomputationNotice({"202405100001"}), QStringLiteral("重新計算單據 202405100001 各商品的平均成本…"));
+    EXPECT_EQ(demo::recomputationNotice({"202405100001"}),
+              QStringLiteral("重新計算單據 202405100001 各商品的平均成本…"));
     EXPECT_EQ(demo::recomputationNotice({}), QStringLiteral("沒有指定單據，平均成本未重新計算。"));
     EXPECT_EQ(demo::recomputationNotice({""}), QStringLiteral("沒有指定單據，平均成本未重新計算。"));
     EXPECT_EQ(demo::sendCheckNotice({}), QStringLiteral("回傳確認：檢查待回傳的單據…"));

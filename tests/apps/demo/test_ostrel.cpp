@@ -41,7 +41,8 @@ struct HostFolder {
         p.start(QStringLiteral(OSTREL_PATH), {"--folder", dir.path(), "--pdf", pdf()});
         if (!p.waitForFinished(60000))
             return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardError())};
     }
     QByteArray pdfBytes() const
     {
@@ -90,8 +91,9 @@ TEST(OstrelProgram, WritesOnePageForEveryTwentyFourLabels)
 TEST(OstrelProgram, BadLinesAreNamedAndTheOthersStillPrint)
 {
     HostFolder host;
-    host.write("barlist.txt", labelLines(1) + "471,\xFF\xFE,P001,120,100,\r\n" + labelLines(1) +
-                                  files::toBig5(QStringLiteral("471,水,P001\r\n")));
+    host.write("barlist.txt",
+               labelLines(1) + "471,\xFF\xFE,P001,120,100,\r\n" + labelLines(1) +
+                   files::toBig5(QStringLiteral("471,水,P001\r\n")));
     const ProgramRun run = host.run();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(QStringLiteral("第 2 行"))) << run.err.toStdString();

@@ -107,7 +107,8 @@ TEST(MireloLibrary, AStoredProductHandsItsCodeBackAndIsInTheDatabase)
     EXPECT_EQ(files::fromBig5(*r.text), QStringLiteral("4710000000999"));
 
     db::Connection conn = host.db.connect();
-    db::Statement s = conn.prepare("select PROD_NAME, UNITNAME, IN_PACK, STD_COST, U_DIS from PRODUCT where PROD_ID = ?");
+    db::Statement s = conn.prepare(
+        "select PROD_NAME, UNITNAME, IN_PACK, STD_COST, U_DIS from PRODUCT where PROD_ID = ?");
     s.bind(0, QStringLiteral("4710000000999"));
     s.execute();
     ASSERT_TRUE(s.next());

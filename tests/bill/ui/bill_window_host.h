@@ -66,17 +66,19 @@ struct BillWindowHost : ::testing::Test {
     static void addBill(db::Connection& c, const QString& id, const QString& date, const QString& provider)
     {
         // A bill has its stock location, which each new line of it checks, and its accounts date.
-        c.execute("insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, BUY_CLASS) "
-                  "values(:id, :date, :date, :provider, '1', 'A01', 'S')",
-                  {{"id", id}, {"date", date}, {"provider", provider}});
+        c.execute(
+            "insert into TOVRA_MASTER(MASTERBILLID, BILL_DATE, ACC_DATE, PROVIDER_ID, TAX_KIND, STOCK_ID, BUY_CLASS) "
+            "values(:id, :date, :date, :provider, '1', 'A01', 'S')",
+            {{"id", id}, {"date", date}, {"provider", provider}});
     }
 
     // Lines added to the newest bill before the window opens.
     virtual void addLines(db::Connection& c)
     {
         for (const char* key : {"k1", "k2"})
-            c.execute("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, TEMPPRODID, V_QTY) values('20061115002', :k, 'X1', 3)",
-                      {{"k", QString::fromLatin1(key)}});
+            c.execute(
+                "insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, TEMPPRODID, V_QTY) values('20061115002', :k, 'X1', 3)",
+                {{"k", QString::fromLatin1(key)}});
     }
 
     // With ui, the window's messages and questions go there instead of modal boxes.
@@ -88,8 +90,7 @@ struct BillWindowHost : ::testing::Test {
         return w;
     }
 
-    template <class T = QWidget>
-    static T* child(QWidget& w, const char* name)
+    template <class T = QWidget> static T* child(QWidget& w, const char* name)
     {
         T* c = w.findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(c, nullptr) << name;
@@ -108,7 +109,6 @@ struct BillWindowHost : ::testing::Test {
     }
 };
 
-
 // Products of the demo data that can be bought, by their barcodes: `count` of one provider
 // (the first by id that has as many), lowest product codes first; read from the database so the
 // window tests follow the demo data. The provider is handed back through `provider`.
@@ -126,7 +126,8 @@ inline std::vector<DemoCode> buyableDemoCodes(db::Connection& c, int count, QStr
                                  .arg(count))
                    .toString();
     db::Statement s = c.prepare(
-        QStringLiteral("select first %1 PROD_ID, PROD_BARCODE from PRODUCT where PROVIDER_ID = ? and %2 order by PROD_ID")
+        QStringLiteral(
+            "select first %1 PROD_ID, PROD_BARCODE from PRODUCT where PROVIDER_ID = ? and %2 order by PROD_ID")
             .arg(count)
             .arg(buyable));
     s.bind(0, provider);

@@ -24,9 +24,9 @@
 #include "bill/bill_form.h"
 #include "bill/bill_settings.h"
 #include "bill/ui/form_tovra_bill.h"
+#include "bill_window_host.h"
 #include "platform/widgets/db_grid.h"
 #include "plugin/host_link.h"
-#include "bill_window_host.h"
 
 using namespace tovra;
 
@@ -40,14 +40,14 @@ TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
     EXPECT_EQ(w->windowTitle(), "寄賣進貨作業");
     EXPECT_EQ(w->objectName(), "FormTovraBill");
     const std::vector<std::pair<const char*, const char*>> captions{
-        {"bsSkinStdLabel1", "單據編號"}, {"bsSkinStdLabel2", "進貨日期"}, {"bsSkinStdLabel3", "廠商編號"},
-        {"bsSkinStdLabel4", "採購人員"}, {"bsSkinStdLabel5", "採購單號"}, {"bsSkinStdLabel6", "進貨倉庫"},
-        {"bsSkinStdLabel7", "專案代號"}, {"bsSkinStdLabel8", "部門代號"}, {"bsSkinStdLabel9", "收貨人"},
-        {"bsSkinStdLabel10", "收貨地址"}, {"bsSkinStdLabel11", "電話"}, {"bsSkinStdLabel12", "備註"},
-        {"bsSkinStdLabel13", "小計"}, {"bsSkinStdLabel14", "稅額"}, {"bsSkinStdLabel16", "總計"},
-        {"bsSkinStdLabel17", "發票號碼"}, {"bsSkinStdLabel18", "折扣"}, {"bsSkinStdLabel19", "%"},
-        {"bsSkinStdLabel20", "應付"}, {"bsSkinStdLabel21", "帳款"}, {"bsSkinStdLabel22", "折讓"},
-        {"bsSkinStdLabel23", "免稅額"}, {"bsSkinStdLabel24", "傳票編號"}, {"bsSkinStdLabel25", "傳票摘要"},
+        {"bsSkinStdLabel1", "單據編號"},  {"bsSkinStdLabel2", "進貨日期"},  {"bsSkinStdLabel3", "廠商編號"},
+        {"bsSkinStdLabel4", "採購人員"},  {"bsSkinStdLabel5", "採購單號"},  {"bsSkinStdLabel6", "進貨倉庫"},
+        {"bsSkinStdLabel7", "專案代號"},  {"bsSkinStdLabel8", "部門代號"},  {"bsSkinStdLabel9", "收貨人"},
+        {"bsSkinStdLabel10", "收貨地址"}, {"bsSkinStdLabel11", "電話"},     {"bsSkinStdLabel12", "備註"},
+        {"bsSkinStdLabel13", "小計"},     {"bsSkinStdLabel14", "稅額"},     {"bsSkinStdLabel16", "總計"},
+        {"bsSkinStdLabel17", "發票號碼"}, {"bsSkinStdLabel18", "折扣"},     {"bsSkinStdLabel19", "%"},
+        {"bsSkinStdLabel20", "應付"},     {"bsSkinStdLabel21", "帳款"},     {"bsSkinStdLabel22", "折讓"},
+        {"bsSkinStdLabel23", "免稅額"},   {"bsSkinStdLabel24", "傳票編號"}, {"bsSkinStdLabel25", "傳票摘要"},
         {"bsSkinStdLabel26", "傳輸部門"}, {"bsSkinStdLabel27", "傳輸日期"}, {"bsSkinStdLabel15", "2006/11"},
     };
     for (auto [name, caption] : captions)
@@ -55,7 +55,9 @@ TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
             EXPECT_EQ(l->text(), QString::fromUtf8(caption)) << name;
         }
     const std::vector<std::pair<const char*, const char*>> buttons{
-        {"bsSkinButton1", "盤點機讀取"}, {"bsSkinButton2", "單據覆製"}, {"bsSkinMenuSpeedButton1", "年月選擇"},
+        {"bsSkinButton1", "盤點機讀取"},
+        {"bsSkinButton2", "單據覆製"},
+        {"bsSkinMenuSpeedButton1", "年月選擇"},
         {"CheckBox1", "會計系統連結"},
     };
     for (auto [name, caption] : buttons)
@@ -67,17 +69,19 @@ TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
         if (auto* b = child<QAbstractButton>(*w, name)) {
             EXPECT_EQ(b->toolTip(), QString::fromUtf8(hint)) << name;
         }
-    for (auto [name, title] : {std::pair{"bsSkinDBRadioGroup4", "採購單別"}, std::pair{"bsSkinDBRadioGroup1", "到貨方式"},
-                               std::pair{"bsSkinDBRadioGroup2", "稅別"}, std::pair{"bsSkinGroupBox1", "指定寄貨"},
-                               std::pair{"bsSkinRadioGroup1", "代號"}, std::pair{"bsSkinDBRadioGroup3", "價格取用"}})
+    for (auto [name, title] :
+         {std::pair{"bsSkinDBRadioGroup4", "採購單別"}, std::pair{"bsSkinDBRadioGroup1", "到貨方式"},
+          std::pair{"bsSkinDBRadioGroup2", "稅別"}, std::pair{"bsSkinGroupBox1", "指定寄貨"},
+          std::pair{"bsSkinRadioGroup1", "代號"}, std::pair{"bsSkinDBRadioGroup3", "價格取用"}})
         if (auto* g = child<QGroupBox>(*w, name)) {
             EXPECT_EQ(g->title(), QString::fromUtf8(title)) << name;
         }
-    for (const char* name : {"SpeedButton3", "bsSkinMenuSpeedButton2", "bsSkinPanel1", "bsSkinStatusPanel1",
-                             "wwDBLookupCombo1", "wwDBLookupCombo2", "wwDBLookupCombo3", "bsSkinDBComboBox1",
-                             "bsSkinDBComboBox2", "bsSkinEdit1", "bsSkinEdit2", "bsSkinDBDateEdit1", "bsSkinDBDateEdit2",
-                             "MaskEdit1", "MaskEdit2", "Label2", "bsSkinComboBox1", "ED_SourceID", "ED_SourceMark",
-                             "ED_SourceDEPNO", "ED_SourceDate", "bsSkinDBMemo1", "bsSkinDBGrid1"})
+    for (const char* name :
+         {"SpeedButton3",     "bsSkinMenuSpeedButton2", "bsSkinPanel1",      "bsSkinStatusPanel1", "wwDBLookupCombo1",
+          "wwDBLookupCombo2", "wwDBLookupCombo3",       "bsSkinDBComboBox1", "bsSkinDBComboBox2",  "bsSkinEdit1",
+          "bsSkinEdit2",      "bsSkinDBDateEdit1",      "bsSkinDBDateEdit2", "MaskEdit1",          "MaskEdit2",
+          "Label2",           "bsSkinComboBox1",        "ED_SourceID",       "ED_SourceMark",      "ED_SourceDEPNO",
+          "ED_SourceDate",    "bsSkinDBMemo1",          "bsSkinDBGrid1"})
         child(*w, name);
 
     auto* pages = child<QTabWidget>(*w, "bsSkinPageControl1");
@@ -99,19 +103,21 @@ TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
                 out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "=" + a->text());
         return out;
     };
-    EXPECT_EQ(menuTexts("bsSkinPopupMenu2"),
-              (QStringList{"N011=01", "N021=02", "N031=03", "N01=04", "N051=05", "N061=06", "N071=07", "N072=08",
-                           "N091=09", "N101=10", "N111=11", "N121=12", "-", "N5=本月", "N6=上年度", "N7=次年度", "-",
-                           "N9=成本重置"}));
+    EXPECT_EQ(
+        menuTexts("bsSkinPopupMenu2"),
+        (QStringList{"N011=01", "N021=02", "N031=03", "N01=04", "N051=05", "N061=06", "N071=07", "N072=08", "N091=09",
+                     "N101=10", "N111=11", "N121=12", "-", "N5=本月", "N6=上年度", "N7=次年度", "-", "N9=成本重置"}));
     EXPECT_EQ(menuTexts("bsSkinPopupMenu4"), (QStringList{"N12=主檔查詢", "N13=子檔查詢", "N14=篩選查詢"}));
     EXPECT_EQ(menuTexts("bsSkinPopupMenu1"), (QStringList{"N1=新增明細", "N2=刪除明細", "N3=取消編輯"}));
     EXPECT_EQ(menuTexts("bsSkinPopupMenuCode").size(), 3);
     EXPECT_EQ(menuTexts("PopupUnit").size(), 3);
 
     const std::vector<std::tuple<const char*, const char*, const char*>> actions{
-        {"ActionSearch", "F1", ""}, {"ActionPrint", "F2", ""}, {"ActionNew", "F5", ""}, {"ActionDelete", "F6", ""},
-        {"ActionEdit", "F7", ""}, {"ActionPost", "F8", ""}, {"ActionCancel", "F9", ""},
-        {"Action1", "Ctrl+P", "BarCodePrint"}, {"Action2", "Ctrl+R", "Pelmar"}, {"Action3", "Ctrl+F", "Action3"},
+        {"ActionSearch", "F1", ""},       {"ActionPrint", "F2", ""},
+        {"ActionNew", "F5", ""},          {"ActionDelete", "F6", ""},
+        {"ActionEdit", "F7", ""},         {"ActionPost", "F8", ""},
+        {"ActionCancel", "F9", ""},       {"Action1", "Ctrl+P", "BarCodePrint"},
+        {"Action2", "Ctrl+R", "Pelmar"},  {"Action3", "Ctrl+F", "Action3"},
         {"Action4", "Ctrl+W", "Action4"}, {"Action5", "Ctrl+F1", "Action5"}};
     for (auto [name, key, text] : actions)
         if (auto* a = w->findChild<QAction*>(name)) {
@@ -146,8 +152,9 @@ TEST_F(BillWindow, BindingsMasksAndReadOnlyControls)
     QStringList titles;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         titles << grid->model()->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, (QStringList{"序", "商品編號", "商品名稱", "數量", "單位", "折前單價", "折扣%", "單價", "金額",
-                                   "贈量", "市價", "分倉代號", "毛利率", "商品規格", "國際條碼", "備註"}));
+    EXPECT_EQ(titles,
+              (QStringList{"序", "商品編號", "商品名稱", "數量", "單位", "折前單價", "折扣%", "單價", "金額", "贈量",
+                           "市價", "分倉代號", "毛利率", "商品規格", "國際條碼", "備註"}));
     QString readOnly, ellipsis;
     for (int c = 0; c < 16; ++c) {
         readOnly += grid->isReadOnlyColumn(c) ? 'r' : '-';
@@ -314,8 +321,9 @@ TEST_F(BillWindow, FitsTheHostsAreaOnA1024PixelScreen)
         const QRect room = area->viewport()->rect();
         const QRect frame = area->subWindowList().value(0)->geometry();
         EXPECT_TRUE(room.contains(frame)) << "window " << frame.width() << "x" << frame.height();
-        for (const char* name : {"CheckBox1", "bsSkinComboBox1", "bsSkinDBRadioGroup4", "bsSkinDBEdit2", "bsSkinDBEdit7", "bsSkinDBEdit16",
-                                 "bsSkinDBRadioGroup3", "bsSkinDBGrid1", "bsSkinStatusPanel1", "SpeedButtonN"}) {
+        for (const char* name :
+             {"CheckBox1", "bsSkinComboBox1", "bsSkinDBRadioGroup4", "bsSkinDBEdit2", "bsSkinDBEdit7", "bsSkinDBEdit16",
+              "bsSkinDBRadioGroup3", "bsSkinDBGrid1", "bsSkinStatusPanel1", "SpeedButtonN"}) {
             QWidget* control = child(*w, name);
             const QRect where(control->mapTo(area->viewport(), QPoint(0, 0)), control->size());
             EXPECT_TRUE(room.contains(where)) << name;

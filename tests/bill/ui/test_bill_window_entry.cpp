@@ -54,7 +54,10 @@ struct BillWindowEntry : test::BillWindowHost {
     }
     RecordSet& header() { return w->form().records().CDS_Instorage; }
     RecordSet& lines() { return w->form().records().CDS_InstorageSub; }
-    QVariant lineValue(int row, const char* field) { return lines().valueAt(row, lines().fieldIndex(QString::fromLatin1(field))); }
+    QVariant lineValue(int row, const char* field)
+    {
+        return lines().valueAt(row, lines().fieldIndex(QString::fromLatin1(field)));
+    }
     QWidget* focus() { return QApplication::focusWidget(); }
     std::string said() { return ui.texts().join("|").toStdString(); }
 
@@ -149,16 +152,13 @@ TEST_F(BillWindowEntry, CtrlF1OpensTheProductModuleFromTheLinesAndTheProviderMod
     struct Case {
         const char* where;
         bool cellOpen;
-        QString product;          // NewProductId afterwards
+        QString product;  // NewProductId afterwards
         QStringList messages;
     };
     const Case cases[] = {
-        {"bsSkinDBGrid1", false, "NEWPROD1", {}},
-        {"bsSkinDBGrid1", true, "NEWPROD1", {}},
-        {"wwDBLookupCombo1", false, "", {loadError}},
-        {"wwDBLookupCombo2", false, "", {loadError}},
-        {"wwDBLookupCombo3", false, "", {loadError}},
-        {"MaskEdit1", false, "untouched", {}},
+        {"bsSkinDBGrid1", false, "NEWPROD1", {}},     {"bsSkinDBGrid1", true, "NEWPROD1", {}},
+        {"wwDBLookupCombo1", false, "", {loadError}}, {"wwDBLookupCombo2", false, "", {loadError}},
+        {"wwDBLookupCombo3", false, "", {loadError}}, {"MaskEdit1", false, "untouched", {}},
         {"bsSkinDBEdit11", false, "untouched", {}},
     };
     for (const Case& c : cases) {
@@ -337,7 +337,8 @@ TEST_F(BillWindowEntry, EscGoesBackWhereEnterCameFromInTheHeaderBoxes)
         return focus() == c || c->isAncestorOf(focus());
     };
     // Enter from the first goes on to the second; Esc there comes back.
-    for (auto [start, next] : {std::pair{"MaskEdit1", "wwDBLookupCombo1"}, std::pair{"bsSkinDBComboBox2", "bsSkinDBComboBox1"}}) {
+    for (auto [start, next] :
+         {std::pair{"MaskEdit1", "wwDBLookupCombo1"}, std::pair{"bsSkinDBComboBox2", "bsSkinDBComboBox1"}}) {
         SCOPED_TRACE(start);
         child(*w, start)->setFocus();
         ASSERT_TRUE(in(start));
@@ -430,8 +431,9 @@ TEST_F(BillWindowEntry, F5ProviderByKeysThreeScansAndF8StoreTheBillWithTheDaysFi
     ASSERT_TRUE(grid->isEditingCell()) << said();
     for (const Code& code : codes) {
         for (QChar ch : code.barcode)
-            QCoreApplication::postEvent(w->windowHandle(),
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch)));
+            QCoreApplication::postEvent(
+                w->windowHandle(),
+                new QKeyEvent(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - '0'), Qt::NoModifier, QString(ch)));
         QCoreApplication::postEvent(w->windowHandle(), returnKey());
     }
     QTest::qWait(50);

@@ -90,8 +90,9 @@ TEST_F(BillWindowToolbar, ClosingWithABillBeingEditedAsksFirst)
         openShown();
         bool closed = false;
         QObject::connect(w.get(), &TFormTovraBill::closed, [&] { closed = true; });
-        const DataSetState before = c.start ? (std::string(c.start) == "dbSBtnNew1" ? DataSetState::Insert : DataSetState::Edit)
-                                            : DataSetState::Browse;
+        const DataSetState before = c.start
+            ? (std::string(c.start) == "dbSBtnNew1" ? DataSetState::Insert : DataSetState::Edit)
+            : DataSetState::Browse;
         if (c.start)
             click(c.start);
         RecordSet& head = w->form().records().CDS_Instorage;

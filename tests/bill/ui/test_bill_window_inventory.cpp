@@ -53,7 +53,8 @@ QHash<QString, QString> expectedControls()
     // Ctrl+F1 starts the product module's or the provider module's command by the focus.
     c.insert(QStringLiteral("Action5"), QStringLiteral("Action5Grid"));
     // The buttons: "盤點機讀取", "單據覆製", "回傳確認", "日期異動", the project pick.
-    for (const char* b : {"bsSkinButton1", "bsSkinButton2", "SpeedButton4", "SpeedButton5", "bsSkinDBButtonEdit1Button"})
+    for (const char* b :
+         {"bsSkinButton1", "bsSkinButton2", "SpeedButton4", "SpeedButton5", "bsSkinDBButtonEdit1Button"})
         c.insert(QString::fromLatin1(b), QString::fromLatin1(b));
     return c;
 }
@@ -76,7 +77,7 @@ int ownListeners(QAction* a)
     return SignalPeek::listeners(a, SIGNAL(triggered(bool))) - menus * perMenu;
 }
 
-struct BillWindowInventory : test::BillWindowHost {};
+struct BillWindowInventory : test::BillWindowHost { };
 
 TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutStartsACommandOfTheTable)
 {
@@ -119,10 +120,11 @@ TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutStartsACommandOfTheTab
 TEST_F(BillWindowInventory, TheShortcutsCarryTheirKeys)
 {
     auto w = open();
-    const std::pair<const char*, QKeySequence> keys[] = {
-        {"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)}, {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)}, {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}};
+    const std::pair<const char*, QKeySequence> keys[] = {{"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                                                         {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                                         {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                                         {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                                                         {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}};
     for (const auto& [name, key] : keys) {
         auto* a = child<QAction>(*w, name);
         ASSERT_NE(a, nullptr);

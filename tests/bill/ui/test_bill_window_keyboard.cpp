@@ -43,7 +43,7 @@ struct BillWindowKeyboard : test::BillWindowHost {
                                  " group by PROVIDER_ID order by PROVIDER_ID")
                        .toString();
         product = c.selectValue("select first 1 PROD_ID from PRODUCT where PROVIDER_ID = :P and " + buyable +
-                                " order by PROD_ID",
+                                    " order by PROD_ID",
                                 {{"P", provider}})
                       .toString();
         ASSERT_FALSE(product.isEmpty());
@@ -159,14 +159,17 @@ TEST_F(BillWindowKeyboard, FromTheProviderOnlyEnterOrTabReachTheLinesAndF8Stores
 
         db::Connection db({host + "Data/POSDATA.GDB", {}, {}});
         db.open();
-        EXPECT_EQ(db.selectValue("select PROVIDER_ID from TOVRA_MASTER where MASTERBILLID = :B", {{"B", number}}).toString(),
-                  provider);
-        EXPECT_EQ(db.selectValue("select FR_FLAG from TOVRA_MASTER where MASTERBILLID = :B", {{"B", number}}).toString(),
-                  c.shipTo ? QStringLiteral("指寄") : QStringLiteral("自送"));
-        EXPECT_EQ(db.selectValue("select count(*) from TOVRA_SUB where MASTERBILLID = :B and PROD_ID = :P and V_QTY = 4",
-                                 {{"B", number}, {"P", product}})
-                      .toInt(),
-                  1);
+        EXPECT_EQ(
+            db.selectValue("select PROVIDER_ID from TOVRA_MASTER where MASTERBILLID = :B", {{"B", number}}).toString(),
+            provider);
+        EXPECT_EQ(
+            db.selectValue("select FR_FLAG from TOVRA_MASTER where MASTERBILLID = :B", {{"B", number}}).toString(),
+            c.shipTo ? QStringLiteral("指寄") : QStringLiteral("自送"));
+        EXPECT_EQ(
+            db.selectValue("select count(*) from TOVRA_SUB where MASTERBILLID = :B and PROD_ID = :P and V_QTY = 4",
+                           {{"B", number}, {"P", product}})
+                .toInt(),
+            1);
     }
 }
 

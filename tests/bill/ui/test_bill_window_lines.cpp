@@ -39,17 +39,19 @@ struct BillWindowLines : test::BillWindowHost {
             const char* pack2;
             double dis;
         };
-        for (const Line& l : {Line{"k1", "P1", 3, "箱", 100}, Line{"k2", "P2", 2, nullptr, 90}, Line{"k3", "P3", 1, "箱", 100}})
-            c.execute("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, TEMPPRODID, V_QTY, V_UNIT, UNITNAME, PACK1_NAME, "
-                      "PACK1_QTY, PACK2_NAME, PACK2_QTY, STD_COST, B_PRICE, U_DIS, V_PRICE, AMT) "
-                      "values('20061115002', :k, :code, :qty, '個', '個', '打', 12, :pack2, 4, 10, 10, :dis, :price, :amt)",
-                      {{"k", QString::fromLatin1(l.key)},
-                       {"code", QString::fromLatin1(l.code)},
-                       {"qty", l.qty},
-                       {"pack2", l.pack2 ? QVariant(QString::fromUtf8(l.pack2)) : QVariant()},
-                       {"dis", l.dis},
-                       {"price", 10 * l.dis / 100},
-                       {"amt", l.qty * 10 * l.dis / 100}});
+        for (const Line& l :
+             {Line{"k1", "P1", 3, "箱", 100}, Line{"k2", "P2", 2, nullptr, 90}, Line{"k3", "P3", 1, "箱", 100}})
+            c.execute(
+                "insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, TEMPPRODID, V_QTY, V_UNIT, UNITNAME, PACK1_NAME, "
+                "PACK1_QTY, PACK2_NAME, PACK2_QTY, STD_COST, B_PRICE, U_DIS, V_PRICE, AMT) "
+                "values('20061115002', :k, :code, :qty, '個', '個', '打', 12, :pack2, 4, 10, 10, :dis, :price, :amt)",
+                {{"k", QString::fromLatin1(l.key)},
+                 {"code", QString::fromLatin1(l.code)},
+                 {"qty", l.qty},
+                 {"pack2", l.pack2 ? QVariant(QString::fromUtf8(l.pack2)) : QVariant()},
+                 {"dis", l.dis},
+                 {"price", 10 * l.dis / 100},
+                 {"amt", l.qty * 10 * l.dis / 100}});
     }
 
     void openShown()
@@ -148,8 +150,9 @@ TEST_F(BillWindowLines, TheUnitMenuOffersTheLinesUnitsAndRepricesTheLine)
         QMenu* menu = pressUnitButton(c.row);
         ASSERT_NE(menu, nullptr);
         EXPECT_FALSE(grid->isEditingCell()) << "the cell closes for the unit chosen";
-        EXPECT_EQ(items(menu), c.row == 0 ? (QStringList{"N11=個", "N21=打", "N31=箱"})
-                                          : (QStringList{"N11=個", "N21=打", "N31=(off)"}));
+        EXPECT_EQ(items(menu),
+                  c.row == 0 ? (QStringList{"N11=個", "N21=打", "N31=箱"})
+                             : (QStringList{"N11=個", "N21=打", "N31=(off)"}));
         menu->findChild<QAction*>(c.item)->trigger();
         EXPECT_EQ(lines().currentRow(), c.row);
         EXPECT_EQ(value("V_UNIT").toString(), QString::fromUtf8(c.unit));

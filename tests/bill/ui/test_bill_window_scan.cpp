@@ -55,7 +55,8 @@ struct BillWindowScan : test::BillWindowHost {
     void newBill()
     {
         QTest::keyClick(w.get(), Qt::Key_F5);
-        ASSERT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Insert) << ui.texts().join("|").toStdString();
+        ASSERT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Insert)
+            << ui.texts().join("|").toStdString();
         // The clerk's header choices: the provider the goods come from and the stock location.
         RecordSet& header = w->form().records().CDS_Instorage;
         header.setValue(QStringLiteral("PROVIDER_ID"), provider);
@@ -68,13 +69,20 @@ struct BillWindowScan : test::BillWindowHost {
 
     RecordSet& lines() { return w->form().records().CDS_InstorageSub; }
     QString currentField() { return grid->currentIndex().data(RecordSetModel::FieldNameRole).toString(); }
-    QVariant lineValue(int row, const char* field) { return lines().valueAt(row, lines().fieldIndex(QString::fromLatin1(field))); }
-    QString cellText() { auto* e = qobject_cast<QLineEdit*>(grid->cellEditor()); return e ? e->text() : QStringLiteral("<no cell open>"); }
+    QVariant lineValue(int row, const char* field)
+    {
+        return lines().valueAt(row, lines().fieldIndex(QString::fromLatin1(field)));
+    }
+    QString cellText()
+    {
+        auto* e = qobject_cast<QLineEdit*>(grid->cellEditor());
+        return e ? e->text() : QStringLiteral("<no cell open>");
+    }
     // The cell open for typing, with the keyboard in it.
     bool codeCellOpen(int row)
     {
         return grid->isEditingCell() && grid->currentIndex().row() == row && currentField() == "TEMPPRODID" &&
-               grid->cellEditor() && QApplication::focusWidget() == grid->cellEditor();
+            grid->cellEditor() && QApplication::focusWidget() == grid->cellEditor();
     }
 };
 
@@ -92,9 +100,8 @@ TEST_F(BillWindowScan, AKeyInTheEmptyGridOfANewBillOpensTheFirstLinesCode)
         Qt::Key key;
         char typed;  // instead of key
     };
-    for (const Case& c : {Case{"Enter", Qt::Key_Return, 0}, Case{"Tab", Qt::Key_Tab, 0},
-                          Case{"Down", Qt::Key_Down, 0}, Case{"Insert", Qt::Key_Insert, 0},
-                          Case{"a character", Qt::Key_unknown, first}}) {
+    for (const Case& c : {Case{"Enter", Qt::Key_Return, 0}, Case{"Tab", Qt::Key_Tab, 0}, Case{"Down", Qt::Key_Down, 0},
+                          Case{"Insert", Qt::Key_Insert, 0}, Case{"a character", Qt::Key_unknown, first}}) {
         SCOPED_TRACE(c.name);
         newBill();
         if (c.typed)
@@ -174,10 +181,10 @@ TEST_F(BillWindowScan, DownOnTheLastLineAppendsAndInsertInsertsBeforeTheCurrentL
 
 // How the burst's key events reach the window.
 enum class Route {
-    Window,        // posted to the window: each goes where the keyboard is when it is handled
-    Viewport,      // posted to the grid's viewport
+    Window,  // posted to the window: each goes where the keyboard is when it is handled
+    Viewport,  // posted to the grid's viewport
     FocusAtStart,  // posted to the widget that had the keyboard before the burst (line 1's cell)
-    GridDirect,    // QTest's clicks sent straight to the grid, one after the other
+    GridDirect,  // QTest's clicks sent straight to the grid, one after the other
 };
 struct BurstCase {
     const char* name;
@@ -186,7 +193,7 @@ struct BurstCase {
 };
 void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
 
-struct BillWindowScanBurst : BillWindowScan, ::testing::WithParamInterface<BurstCase> {};
+struct BillWindowScanBurst : BillWindowScan, ::testing::WithParamInterface<BurstCase> { };
 
 QKeyEvent* keyEvent(QChar c)
 {
@@ -217,9 +224,9 @@ TEST_P(BillWindowScanBurst, FiveCodesLandWholeInFiveLines)
             QTest::keyClick(grid, Qt::Key_Return);
         }
     } else {
-        QObject* receiver = c.route == Route::Window     ? static_cast<QObject*>(w->windowHandle())
-                            : c.route == Route::Viewport ? grid->viewport()
-                                                         : QApplication::focusWidget();
+        QObject* receiver = c.route == Route::Window ? static_cast<QObject*>(w->windowHandle())
+            : c.route == Route::Viewport             ? grid->viewport()
+                                                     : QApplication::focusWidget();
         ASSERT_NE(receiver, nullptr);
         for (const ScanCode& code : kCodes) {
             for (QChar ch : code.barcode)

@@ -36,7 +36,7 @@ TEST_F(RecordToolbar, FirstAndPriorOffOnTheFirstBillNextAndLastOffOnTheLast)
         std::function<void(RecordToolbar&)> steps;
         const char* at;
         bool firstPrior;  // 首筆 and 前筆 enabled
-        bool nextLast;    // 次筆 and 末筆 enabled
+        bool nextLast;  // 次筆 and 末筆 enabled
     };
     const std::vector<Case> cases{
         {"opened", [](RecordToolbar&) {}, "B1", false, true},

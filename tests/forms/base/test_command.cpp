@@ -24,9 +24,13 @@ TEST(RunCommand, EndsSilentlyOnAbortAndShowsAnyOtherErrorAsAWarning)
     const Case cases[] = {
         {"runs to its end", [] {}, true, {}},
         {"abort says nothing", [] { throw Abort(); }, false, {}},
-        {"error shows its text", [] { throw std::runtime_error("磁碟已滿"); }, false,
+        {"error shows its text",
+         [] { throw std::runtime_error("磁碟已滿"); },
+         false,
          {{ScriptedUi::Kind::Warning, "磁碟已滿"}}},
-        {"record-set refusal", [] { throw RecordSetError("Dataset not in edit or insert mode"); }, false,
+        {"record-set refusal",
+         [] { throw RecordSetError("Dataset not in edit or insert mode"); },
+         false,
          {{ScriptedUi::Kind::Warning, "Dataset not in edit or insert mode"}}},
     };
     for (const Case& c : cases) {

@@ -28,16 +28,14 @@ TEST(RightsTable, OnlyExactlyOneGrants)
         bool granted;
     };
     const Case cases[] = {
-        {"FormTovraBill", "S_INSERT", true},  {"FormTovraBill", "S_DELETE", false},
-        {"FormTovraBill", "S_EDIT", true},    {"FormTovraBill", "S_POST", false},
-        {"FormTovraBill", "S_BROWSE", false},  // 2 is no right
-        {"FormTovraBill", "S_PRINT", false},   // empty
-        {"FormTovraBill", "s_insert", true},   // column names are not case-sensitive
+        {"FormTovraBill", "S_INSERT", true},  {"FormTovraBill", "S_DELETE", false}, {"FormTovraBill", "S_EDIT", true},
+        {"FormTovraBill", "S_POST", false},   {"FormTovraBill", "S_BROWSE", false},  // 2 is no right
+        {"FormTovraBill", "S_PRINT", false},  // empty
+        {"FormTovraBill", "s_insert", true},  // column names are not case-sensitive
         {"FORMTOVRABILL", "S_INSERT", false},  // form names are
-        {"FormMissing", "S_BROWSE", false},
-        {"FormText", "S_INSERT", true},       {"FormText", "S_DELETE", true},
-        {"FormText", "S_EDIT", false},        {"FormText", "S_POST", false},
-        {"FormText", "S_BROWSE", false},      {"FormText", "S_PRINT", true},
+        {"FormMissing", "S_BROWSE", false},   {"FormText", "S_INSERT", true},       {"FormText", "S_DELETE", true},
+        {"FormText", "S_EDIT", false},        {"FormText", "S_POST", false},        {"FormText", "S_BROWSE", false},
+        {"FormText", "S_PRINT", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(t.granted(c.form, c.right), c.granted) << c.form << " " << c.right;
@@ -63,7 +61,7 @@ TEST(Toolbar, ThirteenButtonsWithTheirKeys)
     const struct {
         int key;
         const char* name;
-    } keys[] = {{1, "SpeedButton1"}, {2, "SpeedButton2"}, {5, "dbSBtnNew1"}, {6, "dbSBtnDelete1"},
+    } keys[] = {{1, "SpeedButton1"}, {2, "SpeedButton2"}, {5, "dbSBtnNew1"},  {6, "dbSBtnDelete1"},
                 {7, "dbSBtnEdit"},   {8, "dbSBtnSave"},   {9, "dbSBtnCancel"}};
     for (const auto& k : keys) {
         const ToolButtonInfo* b = toolButtonForKey(k.key);
@@ -90,18 +88,30 @@ TEST(Toolbar, EnabledRules)
         bool enabled;
     };
     const Case cases[] = {
-        {"browse", browsingMiddle, B::New, true},     {"browse", browsingMiddle, B::Delete, true},
-        {"browse", browsingMiddle, B::Save, false},   {"browse", browsingMiddle, B::Cancel, false},
-        {"browse", browsingMiddle, B::Refresh, true}, {"browse", browsingMiddle, B::First, true},
-        {"first", browsingFirst, B::First, false},    {"first", browsingFirst, B::Prior, false},
-        {"first", browsingFirst, B::Next, true},      {"edit", editing, B::New, false},
-        {"edit", editing, B::Edit, false},            {"edit", editing, B::Save, true},
-        {"edit", editing, B::Cancel, true},           {"edit", editing, B::Refresh, false},
-        {"edit", editing, B::Next, false},            {"empty", empty, B::New, true},
-        {"empty", empty, B::Delete, false},           {"empty", empty, B::Edit, false},
-        {"closed", closed, B::New, false},            {"closed", closed, B::Refresh, false},
-        {"closed", closed, B::Search, true},          {"closed", closed, B::Close, true},
-        {"readonly", readOnly, B::New, false},        {"readonly", readOnly, B::Edit, false},
+        {"browse", browsingMiddle, B::New, true},
+        {"browse", browsingMiddle, B::Delete, true},
+        {"browse", browsingMiddle, B::Save, false},
+        {"browse", browsingMiddle, B::Cancel, false},
+        {"browse", browsingMiddle, B::Refresh, true},
+        {"browse", browsingMiddle, B::First, true},
+        {"first", browsingFirst, B::First, false},
+        {"first", browsingFirst, B::Prior, false},
+        {"first", browsingFirst, B::Next, true},
+        {"edit", editing, B::New, false},
+        {"edit", editing, B::Edit, false},
+        {"edit", editing, B::Save, true},
+        {"edit", editing, B::Cancel, true},
+        {"edit", editing, B::Refresh, false},
+        {"edit", editing, B::Next, false},
+        {"empty", empty, B::New, true},
+        {"empty", empty, B::Delete, false},
+        {"empty", empty, B::Edit, false},
+        {"closed", closed, B::New, false},
+        {"closed", closed, B::Refresh, false},
+        {"closed", closed, B::Search, true},
+        {"closed", closed, B::Close, true},
+        {"readonly", readOnly, B::New, false},
+        {"readonly", readOnly, B::Edit, false},
         {"readonly", readOnly, B::Next, true},
     };
     for (const Case& c : cases)

@@ -25,7 +25,9 @@ TEST_P(DbTest, TheSchemaScriptCreatedItsTablesProcedureAndRows)
 {
     Connection c = connect();
     EXPECT_EQ(c.selectValue("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in "
-                            "('PRODUCT', 'TEMP_TOVRAID', 'TOVRA_SUB')").toInt(), 3);
+                            "('PRODUCT', 'TEMP_TOVRAID', 'TOVRA_SUB')")
+                  .toInt(),
+              3);
     EXPECT_EQ(c.selectValue("select trim(RDB$CHARACTER_SET_NAME) from RDB$DATABASE").toString(), "BIG_5");
     EXPECT_EQ(c.selectValue("select N from NEXT_ID('2024/01/31')").toInt(), 1);
     EXPECT_EQ(c.selectValue("select LAST_ID from TEMP_TOVRAID").toInt(), 2);
@@ -61,15 +63,21 @@ TEST_P(DbTest, ClosingDatesComeFromTheGreatestMatchingTableName)
 TEST_P(DbTest, TraditionalChineseRoundTripsAndTakesTwoBytesACharacterInBig5)
 {
     Connection c = connect();
-    Statement ins = c.prepare("insert into PRODUCT (PROD_ID, PROD_NAME, STD_COST, PACK_QTY) values (:ID, :NAME, :COST, :QTY)");
+    Statement ins = c.prepare(
+        "insert into PRODUCT (PROD_ID, PROD_NAME, STD_COST, PACK_QTY) values (:ID, :NAME, :COST, :QTY)");
     const struct {
         const char* name;
         int bytes, chars;
         double cost;
-    } rows[] = {{"寄賣", 4, 2, 0}, {"進貨作業", 8, 4, 12.5}, {"鮮奶（大）", 10, 5, 25}, {"abc中文123", 10, 8, 37.5},
+    } rows[] = {{"寄賣", 4, 2, 0},
+                {"進貨作業", 8, 4, 12.5},
+                {"鮮奶（大）", 10, 5, 25},
+                {"abc中文123", 10, 8, 37.5},
                 {"", 0, 0, 50}};
     for (int i = 0; i < int(std::size(rows)); ++i) {
-        ins.bindAll({{"ID", QString::number(i)}, {"NAME", QString::fromUtf8(rows[i].name)}, {"COST", rows[i].cost},
+        ins.bindAll({{"ID", QString::number(i)},
+                     {"NAME", QString::fromUtf8(rows[i].name)},
+                     {"COST", rows[i].cost},
                      {"QTY", i}});
         ins.execute();
         EXPECT_EQ(ins.rowsAffected(), 1);
@@ -98,19 +106,22 @@ TEST_P(DbTest, NullsAndTypesGoInAndComeOutAsTheyAre)
     Statement s = c.prepare("select s.*, 'x' as MASTERBILLID from TOVRA_SUB s");
     s.execute();
     ASSERT_TRUE(s.next());
-    EXPECT_FALSE(s.value("PROD_ID").isValid());                // null stays null
-    EXPECT_TRUE(s.value("REMARK").isValid());                  // empty is not null
+    EXPECT_FALSE(s.value("PROD_ID").isValid());  // null stays null
+    EXPECT_TRUE(s.value("REMARK").isValid());  // empty is not null
     EXPECT_EQ(s.value("REMARK").toString(), "");
     EXPECT_EQ(s.value("QTY").metaType().id(), QMetaType::Double);
-    EXPECT_DOUBLE_EQ(s.value("AMT").toDouble(), 1234.56);      // NUMERIC(15,2) reads as a real
+    EXPECT_DOUBLE_EQ(s.value("AMT").toDouble(), 1234.56);  // NUMERIC(15,2) reads as a real
     EXPECT_EQ(s.value("masterbillid").toString(), "200603080015");  // the first of a name wins
 
     const struct {
         const char* name;
         ColumnType type;
         int size;
-    } expected[] = {{"MASTERBILLID", ColumnType::Text, 20}, {"PROD_NAME", ColumnType::Text, 50},
-                    {"QTY", ColumnType::Real, 8}, {"AMT", ColumnType::Real, 8}, {"REMARK", ColumnType::Text, 100}};
+    } expected[] = {{"MASTERBILLID", ColumnType::Text, 20},
+                    {"PROD_NAME", ColumnType::Text, 50},
+                    {"QTY", ColumnType::Real, 8},
+                    {"AMT", ColumnType::Real, 8},
+                    {"REMARK", ColumnType::Text, 100}};
     for (const auto& e : expected) {
         const int i = s.columnIndex(e.name);
         ASSERT_GE(i, 0) << e.name;
@@ -136,8 +147,12 @@ TEST_P(DbTest, DatesBooleansBigIntegersAndTextBlobsRoundTrip)
                             "cast(:BIG as bigint) as BIG, cast(:TXT as blob sub_type text) as TXT, "
                             "cast(:NUM as varchar(20)) as NUM from RDB$DATABASE");
     const QString longText = QString::fromUtf8("進貨").repeated(40000);  // past one blob segment
-    s.bindAll({{"D", QDate(2024, 1, 31)}, {"TS", QDateTime(QDate(2006, 3, 8), QTime(13, 45, 6, 789))}, {"B", true},
-               {"BIG", qint64(1) << 40}, {"TXT", longText}, {"NUM", 12.5}});
+    s.bindAll({{"D", QDate(2024, 1, 31)},
+               {"TS", QDateTime(QDate(2006, 3, 8), QTime(13, 45, 6, 789))},
+               {"B", true},
+               {"BIG", qint64(1) << 40},
+               {"TXT", longText},
+               {"NUM", 12.5}});
     s.execute();
     ASSERT_TRUE(s.next());
     EXPECT_EQ(s.value("D").toDate(), QDate(2024, 1, 31));
@@ -158,17 +173,30 @@ TEST_P(DbTest, PackedRowsReadBackAsTheirValues)
 {
     Connection c = connect();
     const char* kinds =
-        "select cast(:T as varchar(10) character set big_5) as T, cast(:C as char(5)) as C, cast(:E as varchar(5)) as E, "
+        "select cast(:T as varchar(10) character set big_5) as T, cast(:C as char(5)) as C, cast(:E as varchar(5)) as "
+        "E, "
         "cast(:R as double precision) as R, cast(:N as numeric(9,2)) as N, cast(:I as integer) as I, "
         "cast(:S as smallint) as S, cast(:BIG as bigint) as BIG, cast(:D as date) as D, cast(:TM as time) as TM, "
         "cast(:TS as timestamp) as TS, cast(:B as boolean) as B, cast(:W1 as varchar(8000) character set utf8) as W1, "
         "cast(:W2 as varchar(8000) character set utf8) as W2, cast(:W3 as varchar(8000) character set utf8) as W3, "
         "cast(:L as varchar(3)) as L from RDB$DATABASE";
     const QString wide = QString::fromUtf8("進").repeated(8000);  // 24,000 bytes a column
-    const QVariantMap full{{"T", QString::fromUtf8("進貨作業")}, {"C", "ab"}, {"E", ""}, {"R", 1234.5678}, {"N", 12.34},
-                           {"I", -7}, {"S", 3}, {"BIG", qint64(1) << 40}, {"D", QDate(2026, 12, 23)},
-                           {"TM", QTime(13, 45, 6, 789)}, {"TS", QDateTime(QDate(2006, 3, 8), QTime(1, 2, 3))},
-                           {"B", true}, {"W1", wide}, {"W2", wide}, {"W3", wide}, {"L", "end"}};
+    const QVariantMap full{{"T", QString::fromUtf8("進貨作業")},
+                           {"C", "ab"},
+                           {"E", ""},
+                           {"R", 1234.5678},
+                           {"N", 12.34},
+                           {"I", -7},
+                           {"S", 3},
+                           {"BIG", qint64(1) << 40},
+                           {"D", QDate(2026, 12, 23)},
+                           {"TM", QTime(13, 45, 6, 789)},
+                           {"TS", QDateTime(QDate(2006, 3, 8), QTime(1, 2, 3))},
+                           {"B", true},
+                           {"W1", wide},
+                           {"W2", wide},
+                           {"W3", wide},
+                           {"L", "end"}};
     QVariantMap nulls;
     for (auto it = full.begin(); it != full.end(); ++it)
         nulls.insert(it.key(), QVariant());
@@ -197,7 +225,8 @@ TEST_P(DbTest, PackedRowsReadBackAsTheirValues)
     }
 
     // Short rows take little: the marks are two bytes, the texts only as long as they are.
-    Statement narrow = c.prepare("select cast('ab' as varchar(50)) as A, cast(null as varchar(50)) as B from RDB$DATABASE");
+    Statement narrow = c.prepare(
+        "select cast('ab' as varchar(50)) as A, cast(null as varchar(50)) as B from RDB$DATABASE");
     narrow.execute();
     std::vector<unsigned char> row(narrow.packedRowLimit());
     EXPECT_EQ(narrow.nextPacked(row.data()), 2u * 2u + 2u + 2u);
@@ -213,7 +242,8 @@ TEST_P(DbTest, PackedRowsReadBackAsTheirValues)
     // bill is shown).
     auto gone = std::make_unique<Connection>(m_params);
     gone->open();
-    Statement kept = gone->prepare("select cast(:T as varchar(10)) as T, cast(2.5 as double precision) as R from RDB$DATABASE");
+    Statement kept = gone->prepare(
+        "select cast(:T as varchar(10)) as T, cast(2.5 as double precision) as R from RDB$DATABASE");
     kept.bind("T", QString::fromUtf8("進貨"));
     kept.execute();
     std::vector<unsigned char> keptRow(kept.packedRowLimit());
@@ -353,7 +383,8 @@ TEST_P(DbTest, RowsAreFetchedAPacketAtATime)
 {
     Connection c = connect();
     c.execute("execute block as declare i integer = 0; begin "
-              "while (i < 250) do begin insert into PRODUCT (PROD_ID, PACK_QTY) values (lpad(:i, 6, '0'), :i); i = i + 1; end end");
+              "while (i < 250) do begin insert into PRODUCT (PROD_ID, PACK_QTY) values (lpad(:i, 6, '0'), :i); i = i + "
+              "1; end end");
     Statement s = c.prepare("select PROD_ID, PACK_QTY from PRODUCT order by PROD_ID");
     s.execute();
     int seen = 0;
@@ -463,7 +494,8 @@ TEST_P(DbTest, ACharacterBig5CannotHoldIsNamed)
         const char* text;
         const char* bad;
         const char* code;
-    } cases[] = {{"特價€99", "€", "U+20AC"}, {"鮮奶～", "～", "U+FF5E"}, {"Café", "é", "U+00E9"}, {"表情😀", "😀", "U+1F600"}};
+    } cases[] = {
+        {"特價€99", "€", "U+20AC"}, {"鮮奶～", "～", "U+FF5E"}, {"Café", "é", "U+00E9"}, {"表情😀", "😀", "U+1F600"}};
     for (const auto& k : cases) {
         ins.bind("NAME", QString::fromUtf8(k.text));
         try {
@@ -513,12 +545,12 @@ TEST_P(DbTest, AWaitingUpdateFailsWithALockConflictOnceTheOtherCommits)
     const QDeadlineTimer deadline(60000);
     while (!waiting && !done && !deadline.hasExpired()) {
         if (waiter != 0)
-            waiting = watch.selectValue("select count(*) from MON$STATEMENTS s "
-                                        "join MON$RECORD_STATS r on r.MON$STAT_ID = s.MON$STAT_ID "
-                                        "where s.MON$ATTACHMENT_ID = :B and s.MON$STATE = 1 and r.MON$RECORD_WAITS > 0",
-                                        {{"B", waiter.load()}})
-                          .toInt()
-                      > 0;
+            waiting = watch
+                          .selectValue("select count(*) from MON$STATEMENTS s "
+                                       "join MON$RECORD_STATS r on r.MON$STAT_ID = s.MON$STAT_ID "
+                                       "where s.MON$ATTACHMENT_ID = :B and s.MON$STATE = 1 and r.MON$RECORD_WAITS > 0",
+                                       {{"B", waiter.load()}})
+                          .toInt() > 0;
         if (!waiting)
             QThread::msleep(5);
     }
@@ -552,7 +584,8 @@ TEST_P(DbTest, ScriptsRunWithParametersAndNameTheFailingLine)
     EXPECT_EQ(c.selectValue("select A from EXTRA").toInt(), 1);
 
     try {
-        c.runScriptText("INSERT INTO EXTRA VALUES (2);\n\n-- the next one fails\nINSERT INTO NOWHERE VALUES (3);\n", {}, "seed.sql");
+        c.runScriptText("INSERT INTO EXTRA VALUES (2);\n\n-- the next one fails\nINSERT INTO NOWHERE VALUES (3);\n", {},
+                        "seed.sql");
         FAIL();
     } catch (const DbError& e) {
         EXPECT_TRUE(e.message().startsWith("seed.sql:4: ")) << e.what();
@@ -600,7 +633,7 @@ TEST(DbAttach, ErrorsNameTheDatabaseButNeverThePassword)
     EXPECT_THROW(Connection::createDatabase({dir.filePath("no/such/folder/x.fdb"), {}, {}}), DbError);
 }
 
-class DbServer : public DbTest {};
+class DbServer : public DbTest { };
 INSTANTIATE_TEST_SUITE_P(Db, DbServer, ::testing::Values(Backend::Server), tovra::test::backendName);
 
 TEST_P(DbServer, AWrongPasswordIsRefusedWithoutShowingIt)
@@ -623,7 +656,8 @@ TEST_P(DbServer, AWrongPasswordIsRefusedWithoutShowingIt)
     Connection d(fresh);
     d.open();
     EXPECT_EQ(d.selectValue("select trim(RDB$CHARACTER_SET_NAME) from RDB$DATABASE").toString(), "BIG_5");
-    EXPECT_GT(d.selectValue("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PROTOCOL starting with 'TCP'").toInt(), 0);
+    EXPECT_GT(
+        d.selectValue("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PROTOCOL starting with 'TCP'").toInt(), 0);
     d.close();
     server()->removeDatabase(created);
 }

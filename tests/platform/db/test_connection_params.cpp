@@ -56,9 +56,12 @@ TEST(ConnectionParams, RemoteOrEmbeddedIsDecidedByTheDatabaseText)
     const struct {
         const char* database;
         bool remote;
-    } cases[] = {{"/srv/POSDATA.GDB", false},      {"Data/POSDATA.GDB", false},
-                 {"C:\\Tessaly\\Data\\POSDATA.GDB", false}, {"localhost:/srv/POSDATA.GDB", true},
-                 {"127.0.0.1/3050:/srv/a.fdb", true}, {"/srv/odd:name.fdb", false}};
+    } cases[] = {{"/srv/POSDATA.GDB", false},
+                 {"Data/POSDATA.GDB", false},
+                 {"C:\\Tessaly\\Data\\POSDATA.GDB", false},
+                 {"localhost:/srv/POSDATA.GDB", true},
+                 {"127.0.0.1/3050:/srv/a.fdb", true},
+                 {"/srv/odd:name.fdb", false}};
     for (const auto& c : cases)
         EXPECT_EQ((ConnectionParams{c.database, {}, {}}.isRemote()), c.remote) << c.database;
 }
@@ -81,7 +84,7 @@ TEST(ConnectionParams, TheWriterKeepsOtherSectionsAndLeavesTheFileToItsOwner)
     const QByteArray text = f.readAll();
     EXPECT_TRUE(text.contains("[Other]\nDatabase=/x.fdb"));
     EXPECT_FALSE(text.contains("old"));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 

@@ -15,8 +15,9 @@ TEST(AttachError, AFileHeldByAnotherEngineModeIsToldInTheClerksLanguageWithTheEn
 {
     // As the engine gives it when another process holds the file in another mode.
     const QList<long> codes = {335544344L, 335545107L};
-    const QString engineText = QStringLiteral("I/O error during \"lock\" operation for file \"%1\"\n"
-                                              "-Database already opened with engine instance, incompatible with current")
+    const QString engineText = QStringLiteral(
+                                   "I/O error during \"lock\" operation for file \"%1\"\n"
+                                   "-Database already opened with engine instance, incompatible with current")
                                    .arg(kPath);
     const DbError engine(engineText, -902, codes.first(), QStringLiteral("08001"));
     const DbError e = attachError(kPath, engine, codes);
@@ -42,8 +43,10 @@ TEST(AttachError, OtherFailuresKeepTheEngineTextAfterTheDatabaseName)
         QList<long> codes;
         QString engineText;
     } cases[] = {
-        {{335544344L, 335544734L}, QStringLiteral("I/O error during \"open\" operation for file \"x\"\n-Error while trying to open file")},
-        {{335544373L, 335544382L}, QStringLiteral("operating system directive access failed\n-Permission denied\n-/tmp/firebird/")},
+        {{335544344L, 335544734L},
+         QStringLiteral("I/O error during \"open\" operation for file \"x\"\n-Error while trying to open file")},
+        {{335544373L, 335544382L},
+         QStringLiteral("operating system directive access failed\n-Permission denied\n-/tmp/firebird/")},
         {{335544472L}, QStringLiteral("Your user name and password are not defined.")},
         {{335544721L}, QStringLiteral("Unable to complete network request to host \"dbserver\".")},
         {{}, QStringLiteral("no status codes at all")},
@@ -60,7 +63,8 @@ TEST(AttachError, APathWithPercentSignsIsShownAsItIs)
 {
     const QString odd = QStringLiteral("/data/50%1 off/%2.GDB");
     const DbError refused = attachError(odd, DbError(QStringLiteral("engine text")), {335545107L});
-    EXPECT_TRUE(refused.message().startsWith(QStringLiteral("無法開啟資料庫 ") + odd + QStringLiteral("："))) << refused.what();
+    EXPECT_TRUE(refused.message().startsWith(QStringLiteral("無法開啟資料庫 ") + odd + QStringLiteral("：")))
+        << refused.what();
     const DbError other = attachError(odd, DbError(QStringLiteral("engine %1 text")), {335544344L});
     EXPECT_EQ(other.message(), QStringLiteral("Cannot open the database ") + odd + QStringLiteral(": engine %1 text"));
 }

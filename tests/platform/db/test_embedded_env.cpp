@@ -59,8 +59,8 @@ QProcessEnvironment demoEnvironment(const QString& hostFolder)
     sh.setProcessEnvironment(env);
     const QString script = qEnvironmentVariable("TOVRA_SOURCE_DIR") + QStringLiteral("/scripts/firebird-env");
     sh.start(QStringLiteral("bash"),
-             {QStringLiteral("-c"), QStringLiteral("set -eu; source \"$0\"; printf '%s\\n%s\\n' \"$FIREBIRD\" \"$FIREBIRD_LOCK\""),
-              script});
+             {QStringLiteral("-c"),
+              QStringLiteral("set -eu; source \"$0\"; printf '%s\\n%s\\n' \"$FIREBIRD\" \"$FIREBIRD_LOCK\""), script});
     if (!sh.waitForFinished(30000) || sh.exitCode() != 0) {
         ADD_FAILURE() << "firebird-env failed: " << sh.readAllStandardError().toStdString();
         return env;
@@ -77,7 +77,8 @@ bool startIsql(QProcess& isql, const QProcessEnvironment& env, const QString& da
 {
     isql.setProcessEnvironment(env);
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), database});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), database});
     if (!isql.waitForStarted())
         return false;
     isql.write(sql);

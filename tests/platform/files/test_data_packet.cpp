@@ -20,8 +20,7 @@ QString samplePath(const QString& name)
 }
 
 // Runs f and returns the text of the FileError it throws (fails the test when none).
-template <typename F>
-QString fileErrorOf(F&& f)
+template <typename F> QString fileErrorOf(F&& f)
 {
     try {
         f();
@@ -57,8 +56,8 @@ DataPacket everyKindPacket()
         field("CHG_TIME", "dateTime"),
     };
     p.params = {{QStringLiteral("LCID"), QStringLiteral("1028")}};
-    p.rows.append({QStringLiteral("礦泉水 600ml & \"冰\" <箱>"), QStringLiteral("烏龍茶禮盒"), 12, -3, 0.1 + 0.2, 105.25, true,
-                   QDate(2024, 1, 31), QDateTime(QDate(2024, 1, 31), QTime(12, 0, 0, 7))});
+    p.rows.append({QStringLiteral("礦泉水 600ml & \"冰\" <箱>"), QStringLiteral("烏龍茶禮盒"), 12, -3, 0.1 + 0.2,
+                   105.25, true, QDate(2024, 1, 31), QDateTime(QDate(2024, 1, 31), QTime(12, 0, 0, 7))});
     // Nulls stay nulls; an empty text stays an empty text; line breaks survive the attribute.
     p.rows.append({QString(""), QVariant(), QVariant(), 0, QVariant(), QVariant(), false, QVariant(), QVariant()});
     p.rows.append({QStringLiteral("第一行\r\n第二行\t完"), QVariant(), 2147483647, QVariant(), 1e20, -0.5, QVariant(),
@@ -185,7 +184,8 @@ TEST(DataPacket, WhatIsReadCanBeWrittenAndReadAgain)
     const QByteArray text(
         "<DATAPACKET Version=\"2.0\"><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/>"
         "<FIELD attrname=\"SUB\" fieldtype=\"nested\"><FIELDS><FIELD attrname=\"X\" fieldtype=\"i4\"/></FIELDS>"
-        "<PARAMS LCID=\"1\"/></FIELD></FIELDS><PARAMS LCID=\"1028\"/><PARAMS LCID=\"9\" MD_FIELDLINKS=\"1\"/></METADATA>"
+        "<PARAMS LCID=\"1\"/></FIELD></FIELDS><PARAMS LCID=\"1028\"/><PARAMS LCID=\"9\" "
+        "MD_FIELDLINKS=\"1\"/></METADATA>"
         "<ROWDATA><ROW A=\"1\"><SUB><ROWSUB X=\"2\"/></SUB></ROW></ROWDATA></DATAPACKET>");
     const DataPacket p = parseDataPacket(text, QStringLiteral("n.dat"));
     ASSERT_EQ(p.fields.size(), 2);
@@ -197,11 +197,14 @@ TEST(DataPacket, WhatIsReadCanBeWrittenAndReadAgain)
 
 TEST(DataPacket, DeclaredUtf8IsReadAsUtf8)
 {
-    const QByteArray text = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-        "<FIELD attrname=\"V_UNIT\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
-        "<ROWDATA><ROW V_UNIT=\"公斤\"/></ROWDATA></DATAPACKET>").toUtf8();
-    EXPECT_EQ(parseDataPacket(text, QStringLiteral("u.dat")).value(0, QStringLiteral("V_UNIT")).toString(), QStringLiteral("公斤"));
+    const QByteArray text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><DATAPACKET "
+                       "Version=\"2.0\"><METADATA><FIELDS>"
+                       "<FIELD attrname=\"V_UNIT\" fieldtype=\"string\" WIDTH=\"10\"/></FIELDS><PARAMS/></METADATA>"
+                       "<ROWDATA><ROW V_UNIT=\"公斤\"/></ROWDATA></DATAPACKET>")
+            .toUtf8();
+    EXPECT_EQ(parseDataPacket(text, QStringLiteral("u.dat")).value(0, QStringLiteral("V_UNIT")).toString(),
+              QStringLiteral("公斤"));
     // With a byte-order mark and no declaration it is UTF-8 too.
     QByteArray bom = QByteArray("\xEF\xBB\xBF") + text;
     bom.replace("encoding=\"UTF-8\" ", "");
@@ -225,7 +228,8 @@ TEST(DataPacket, BinaryPacketIsRefusedNamingTheFile)
     EXPECT_TRUE(msg.contains(QLatin1String("binary data packet"))) << qPrintable(msg);
     EXPECT_TRUE(msg.contains(path)) << qPrintable(msg);
 
-    const QString other = fileErrorOf([] { parseDataPacket(QByteArray("\xEF\xBB\xBF  PK\x03\x04"), QStringLiteral("Corvane.dat")); });
+    const QString other = fileErrorOf(
+        [] { parseDataPacket(QByteArray("\xEF\xBB\xBF  PK\x03\x04"), QStringLiteral("Corvane.dat")); });
     EXPECT_TRUE(other.contains(QLatin1String("Corvane.dat")) && other.contains(QLatin1String("not an XML data packet")))
         << qPrintable(other);
 }
@@ -238,16 +242,19 @@ TEST(DataPacket, MalformedFilesGiveTheirPosition)
     } cases[] = {
         {"<?xml version=\"1.0\"?>\n<DATAPACKET Version=\"2.0\">\n<METADATA><FIELDS>\n</METADATA>", "line 4"},
         {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"string\"/></FIELDS></METADATA>"
-         "<ROWDATA><ROW A=\"x\" A=\"y\"/></ROWDATA></DATAPACKET>", "line 1"},
+         "<ROWDATA><ROW A=\"x\" A=\"y\"/></ROWDATA></DATAPACKET>",
+         "line 1"},
         {"<DATAPACKET><METADATA>", "line 1"},
         {"<TABLE/>", "not <DATAPACKET>"},
         {"", "empty"},
         {"<?xml version=\"1.0\" encoding=\"KOI8-R\"?><DATAPACKET/>", "unsupported encoding"},
         {"<DATAPACKET><METADATA><FIELDS><FIELD fieldtype=\"i4\"/></FIELDS></METADATA></DATAPACKET>", "no attrname"},
         {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"Q\" fieldtype=\"i4\"/></FIELDS></METADATA>"
-         "<ROWDATA><ROW/><ROW Q=\"12a\"/></ROWDATA></DATAPACKET>", "row 1, column Q"},
+         "<ROWDATA><ROW/><ROW Q=\"12a\"/></ROWDATA></DATAPACKET>",
+         "row 1, column Q"},
         {"<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"D\" fieldtype=\"date\"/></FIELDS></METADATA>"
-         "<ROWDATA><ROW D=\"20241301\"/></ROWDATA></DATAPACKET>", "'20241301' is not a valid date value"},
+         "<ROWDATA><ROW D=\"20241301\"/></ROWDATA></DATAPACKET>",
+         "'20241301' is not a valid date value"},
     };
     for (const Case& c : cases) {
         const QString msg = fileErrorOf([&] { parseDataPacket(c.bytes, QStringLiteral("Corvane.dat")); });
@@ -269,12 +276,14 @@ TEST(DataPacket, RowsOutsideTheOneFieldListBeforeThemAreRefusedNamingTheFile)
     } cases[] = {
         // What the fuzzer found, byte for byte (the stray quote is character data).
         {"rows before fields",
-         "<DATAPACKET><ROWDATA><ROW/></ROWDATA>\"<METADATA><FIELDS><FIELD attrname=\"0\"/></FIELDS></METADATA></DATAPACKET>",
+         "<DATAPACKET><ROWDATA><ROW/></ROWDATA>\"<METADATA><FIELDS><FIELD "
+         "attrname=\"0\"/></FIELDS></METADATA></DATAPACKET>",
          "come before the field list"},
         {"empty rows before fields", "<DATAPACKET><ROWDATA/>" + fields + "</DATAPACKET>", "come before the field list"},
         {"fields twice in one METADATA",
          "<DATAPACKET><METADATA><FIELDS><FIELD attrname=\"A\" fieldtype=\"i4\"/></FIELDS>"
-         "<FIELDS><FIELD attrname=\"B\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW A=\"1\"/></ROWDATA></DATAPACKET>",
+         "<FIELDS><FIELD attrname=\"B\" fieldtype=\"i4\"/></FIELDS></METADATA><ROWDATA><ROW "
+         "A=\"1\"/></ROWDATA></DATAPACKET>",
          "appears twice"},
         {"a second METADATA", "<DATAPACKET>" + fields + fields + "<ROWDATA/></DATAPACKET>", "appears twice"},
         {"a second METADATA after the rows",
@@ -300,8 +309,8 @@ TEST(DataPacket, RowsOutsideTheOneFieldListBeforeThemAreRefusedNamingTheFile)
     }
 
     // The usual order still reads, and every row has one value per field.
-    const DataPacket p = parseDataPacket("<DATAPACKET>" + fields + "<ROWDATA><ROW/><ROW A=\"2\"/></ROWDATA></DATAPACKET>",
-                                         QStringLiteral("ok.dat"));
+    const DataPacket p = parseDataPacket(
+        "<DATAPACKET>" + fields + "<ROWDATA><ROW/><ROW A=\"2\"/></ROWDATA></DATAPACKET>", QStringLiteral("ok.dat"));
     ASSERT_EQ(p.rows.size(), 2);
     for (const QVariantList& row : p.rows)
         EXPECT_EQ(row.size(), p.fields.size());
@@ -333,13 +342,16 @@ TEST(DataPacket, SettingValuesConvertsChecksWidthAndAppends)
     EXPECT_FALSE(p.value(2, QStringLiteral("S_INSERT")).isValid());
 
     EXPECT_TRUE(fileErrorOf([&] { p.setValue(4, QStringLiteral("S_EDIT"), 1); }).contains(QLatin1String("row 4")));
-    EXPECT_TRUE(fileErrorOf([&] { p.setValue(0, QStringLiteral("S_EDIT"), QStringLiteral("yes")); })
-                    .contains(QLatin1String("S_EDIT")));
+    EXPECT_TRUE(fileErrorOf([&] {
+                    p.setValue(0, QStringLiteral("S_EDIT"), QStringLiteral("yes"));
+                }).contains(QLatin1String("S_EDIT")));
 
     DataPacket c = readDataPacket(samplePath(QStringLiteral("Corvane.dat")));
     c.setValue(0, QStringLiteral("STOCK_ID"), QStringLiteral("總倉一二"));  // 8 Big5 bytes in a 10-byte field
-    const QString tooLong = fileErrorOf([&] { c.setValue(0, QStringLiteral("STOCK_ID"), QStringLiteral("總倉一二三四")); });
-    EXPECT_TRUE(tooLong.contains(QLatin1String("12 bytes")) && tooLong.contains(QLatin1String("STOCK_ID"))) << qPrintable(tooLong);
+    const QString tooLong = fileErrorOf(
+        [&] { c.setValue(0, QStringLiteral("STOCK_ID"), QStringLiteral("總倉一二三四")); });
+    EXPECT_TRUE(tooLong.contains(QLatin1String("12 bytes")) && tooLong.contains(QLatin1String("STOCK_ID")))
+        << qPrintable(tooLong);
     EXPECT_EQ(c.value(0, QStringLiteral("STOCK_ID")).toString(), QStringLiteral("總倉一二"));
     c.setValue(0, QStringLiteral("TAX_IN"), QStringLiteral("0.1"));
     EXPECT_DOUBLE_EQ(c.value(0, QStringLiteral("TAX_IN")).toDouble(), 0.1);

@@ -42,7 +42,8 @@ TEST_F(DeletePassword, MatchesExactlyThePasswordSet)
     EXPECT_TRUE(deletePasswordSet(m_host.path()));
     EXPECT_TRUE(checkDeletePassword(m_host.path(), QStringLiteral("0427")));
     // Compared exactly: no trimming, no digit folding, no prefix.
-    for (const char* answer : {"", "0428", " 0427", "0427 ", "04270", "427", "042", "\xef\xbc\x90\xef\xbc\x94\xef\xbc\x92\xef\xbc\x97"})
+    for (const char* answer :
+         {"", "0428", " 0427", "0427 ", "04270", "427", "042", "\xef\xbc\x90\xef\xbc\x94\xef\xbc\x92\xef\xbc\x97"})
         EXPECT_FALSE(checkDeletePassword(m_host.path(), QString::fromUtf8(answer))) << answer;
 
     // Setting it again replaces it.
@@ -55,7 +56,8 @@ TEST_F(DeletePassword, OnlyASaltedHashIsStoredInAFileOnlyItsOwnerCanRead)
 {
     // An older file, wider open, with other content that must stay.
     writeFile("; kept comment\r\n[other]\r\nkey=value\r\n");
-    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
 
     setDeletePassword(m_host.path(), QStringLiteral("2468"));
     const QByteArray bytes = fileBytes();
@@ -63,7 +65,7 @@ TEST_F(DeletePassword, OnlyASaltedHashIsStoredInAFileOnlyItsOwnerCanRead)
     EXPECT_TRUE(bytes.startsWith("; kept comment\r\n[other]\r\nkey=value\r\n")) << bytes.constData();
     const QString first = storedHash();
     EXPECT_TRUE(first.startsWith(QStringLiteral("$argon2id$"))) << qPrintable(first);
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // No temporary file is left beside it.
@@ -125,7 +127,8 @@ TEST_F(DeletePassword, ADamagedHashNeverMatches)
 
 TEST_F(DeletePassword, OnlyFourDigitsCanBeSet)
 {
-    for (const char* bad : {"", "123", "12345", "12a4", " 1234", "1234\n", "\xef\xbc\x91\xef\xbc\x92\xef\xbc\x93\xef\xbc\x94"}) {
+    for (const char* bad :
+         {"", "123", "12345", "12a4", " 1234", "1234\n", "\xef\xbc\x91\xef\xbc\x92\xef\xbc\x93\xef\xbc\x94"}) {
         const QString password = QString::fromUtf8(bad);
         EXPECT_FALSE(deletePasswordProblem(password).isEmpty()) << bad;
         EXPECT_THROW(setDeletePassword(m_host.path(), password), Error) << bad;

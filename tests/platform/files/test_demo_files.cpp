@@ -21,10 +21,12 @@ QString fromEnv(const char* name, const char* fallback)
 TEST(DemoFiles, ScriptWritesEverySettingTheBillWindowReads)
 {
     const QString top = fromEnv("TOVRA_SOURCE_DIR", TOVRA_TEST_SOURCE_DIR);
-    const QString admin = QDir(fromEnv("TOVRA_BINARY_DIR", TOVRA_TEST_BINARY_DIR)).filePath(QStringLiteral("apps/admin/tovra-admin"));
+    const QString admin =
+        QDir(fromEnv("TOVRA_BINARY_DIR", TOVRA_TEST_BINARY_DIR)).filePath(QStringLiteral("apps/admin/tovra-admin"));
     QTemporaryDir dir;
     QProcess script;
-    script.start(QStringLiteral("bash"), {QDir(top).filePath(QStringLiteral("scripts/make-demo-files")), dir.path(), admin});
+    script.start(QStringLiteral("bash"),
+                 {QDir(top).filePath(QStringLiteral("scripts/make-demo-files")), dir.path(), admin});
     ASSERT_TRUE(script.waitForFinished(60000));
     ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().constData();
 

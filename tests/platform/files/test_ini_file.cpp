@@ -29,10 +29,11 @@ QByteArray sampleIni()
                       "[FormTovraBill]\n"
                       "PID_CLASS=2 \r\n"
                       "acc_check=1\t\r\n"
-                      "title=")
-        + toBig5(QStringLiteral("寄賣進貨")) + QByteArray("\r\n"
-                                                     "[Other]\r\n"
-                                                     "userid=B002");
+                      "title=") +
+        toBig5(QStringLiteral("寄賣進貨")) +
+        QByteArray("\r\n"
+                   "[Other]\r\n"
+                   "userid=B002");
 }
 
 class IniFileTest : public ::testing::Test {
@@ -68,7 +69,7 @@ TEST_F(IniFileTest, ReadsKeysWithoutRegardToCaseAndGivesDefaults)
         {"privite", "userid", QStringLiteral("A001")},
         {"PRIVITE", "storeid", QStringLiteral("S01")},
         {"privite", "stockid", QStringLiteral("A01")},  // enclosing quotes removed
-        {"privite", "TILL", QStringLiteral("07")},      // indented
+        {"privite", "TILL", QStringLiteral("07")},  // indented
         {"FormTovraBill", "acc_check", QStringLiteral("1")},  // the tab after it is no part of it
         {"formtovrabill", "Title", QStringLiteral("寄賣進貨")},
         {"Other", "userid", QStringLiteral("B002")},
@@ -92,9 +93,9 @@ TEST_F(IniFileTest, BooleansReadAsWholeNumbersOrTrueFalse)
         bool defaultValue;
         bool expected;
     } cases[] = {
-        {"1", false, true}, {"0", true, false}, {"2", false, true}, {"TRUE", false, true},
+        {"1", false, true},     {"0", true, false},    {"2", false, true},    {"TRUE", false, true},
         {"False", true, false}, {"true", false, true}, {"yes", false, false}, {"yes", true, true},
-        {"", true, true}, {"", false, false},
+        {"", true, true},       {"", false, false},
     };
     for (const Case& c : cases) {
         IniFile ini;

@@ -81,9 +81,21 @@ TEST(Texts, WholeNumberWithDefault)
         const char* text;
         int expected;
     } cases[] = {
-        {"12", 12}, {"  7", 7}, {"-3", -3}, {"+4", 4}, {"$1F", 31}, {"0x10", 16},
-        {"", -1}, {"abc", -1}, {"12a", -1}, {"1.5", -1}, {"7 ", -1}, {"-", -1},
-        {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"2147483648", -1},
+        {"12", 12},
+        {"  7", 7},
+        {"-3", -3},
+        {"+4", 4},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"", -1},
+        {"abc", -1},
+        {"12a", -1},
+        {"1.5", -1},
+        {"7 ", -1},
+        {"-", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", -2147483647 - 1},
+        {"2147483648", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(strToIntDef(QLatin1String(c.text), -1), c.expected) << c.text;
@@ -114,13 +126,13 @@ TEST(Texts, MaskedDateEntry)
     } cases[] = {
         {"2006/11/05", QDate(2006, 11, 5)},
         {"2024/02/29", QDate(2024, 2, 29)},
-        {"2006/1 /5 ", QDate(2006, 1, 5)},   // single digits padded by blanks
-        {"2006/ 1/_5", QDate(2006, 1, 5)},   // blanks shown as the mask's '_'
-        {"2006/11/  ", QDate()},             // day left blank
-        {"2006/  /05", QDate()},             // month left blank
-        {"    /  /  ", QDate()},             // nothing typed
+        {"2006/1 /5 ", QDate(2006, 1, 5)},  // single digits padded by blanks
+        {"2006/ 1/_5", QDate(2006, 1, 5)},  // blanks shown as the mask's '_'
+        {"2006/11/  ", QDate()},  // day left blank
+        {"2006/  /05", QDate()},  // month left blank
+        {"    /  /  ", QDate()},  // nothing typed
         {"____/__/__", QDate()},
-        {"06  /11/05", QDate()},             // the year needs four digits
+        {"06  /11/05", QDate()},  // the year needs four digits
         {"2006/13/01", QDate()},
         {"2023/02/29", QDate()},
         {"2006/11/31", QDate()},

@@ -19,17 +19,15 @@ void logCall(const char* name)
 }
 
 // "新品001" in Big5, as the product module hands back the code it created.
-const char kNewId[] = "\xb7\x73\xab\x7e" "001";
+const char kNewId[] = "\xb7\x73\xab\x7e"
+                      "001";
 
 }  // namespace
 
 extern "C" {
 
 #ifndef SIBLING_NO_WINDOW
-__attribute__((visibility("default"))) void ShowForm2()
-{
-    logCall("ShowForm2");
-}
+__attribute__((visibility("default"))) void ShowForm2() { logCall("ShowForm2"); }
 #endif
 
 __attribute__((visibility("default"))) const char* GetNewID()
@@ -43,5 +41,4 @@ __attribute__((visibility("default"))) void ShowDlg()
     logCall("ShowDlg");
     throw std::runtime_error("讀取失敗");
 }
-
 }

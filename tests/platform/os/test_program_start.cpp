@@ -31,7 +31,7 @@ protected:
     {
         const QString target = QDir(folder).filePath(name + executableSuffix());
         return QFile::copy(QStringLiteral(ARGV_RECORDER_PATH), target) &&
-               QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // Working folder and arguments as the program received them; empty after 20 s without.
@@ -123,8 +123,8 @@ TEST_F(ProgramStart, AProgramThatCannotBeStartedGivesFalse)
         {"missing program", siblingProgram(m_host, QStringLiteral("Ostrel"), {QStringLiteral("1")})},
         {"no execute right", siblingProgram(m_host, QStringLiteral("Pelmar"), {QStringLiteral("1")})},
         {"missing host folder", siblingProgram(m_tmp.filePath(QStringLiteral("gone")), QStringLiteral("Kanto"))},
-        {"working folder gone", {siblingProgram(m_host, QStringLiteral("Kanto")).program, {},
-                                 m_tmp.filePath(QStringLiteral("gone"))}},
+        {"working folder gone",
+         {siblingProgram(m_host, QStringLiteral("Kanto")).program, {}, m_tmp.filePath(QStringLiteral("gone"))}},
         {"bare name", {QStringLiteral("Valmont") + executableSuffix(), {}, m_host}},
     };
     DetachedProgramStarter starter;
@@ -139,10 +139,12 @@ TEST(SiblingProgram, IsTheFullPathInTheHostFolderWhateverTheCurrentFolder)
     QTemporaryDir tmp;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(tmp.path()));
-    const ProgramLaunch launch = siblingProgram(QStringLiteral("erp/"), QStringLiteral("Kanto"), {QStringLiteral("a b")});
+    const ProgramLaunch launch = siblingProgram(QStringLiteral("erp/"), QStringLiteral("Kanto"),
+                                                {QStringLiteral("a b")});
     QDir::setCurrent(before);
     const QString folder = QDir(tmp.path()).filePath(QStringLiteral("erp"));
-    EXPECT_EQ(launch, (ProgramLaunch{folder + QStringLiteral("/Kanto") + executableSuffix(), {QStringLiteral("a b")}, folder}));
+    EXPECT_EQ(launch,
+              (ProgramLaunch{folder + QStringLiteral("/Kanto") + executableSuffix(), {QStringLiteral("a b")}, folder}));
 }
 
 }  // namespace

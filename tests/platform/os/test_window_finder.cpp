@@ -129,18 +129,18 @@ TEST_F(WindowFinderX11, FindsTopLevelWindowsByClassOrTitle)
     };
     const Case cases[] = {
         {WindowQuery::byClass(QStringLiteral("TFormPelmar")), true},
-        {WindowQuery::byClass(QStringLiteral("pelmar")), true},       // the instance name
+        {WindowQuery::byClass(QStringLiteral("pelmar")), true},  // the instance name
         {WindowQuery::byClass(QStringLiteral("tformPELMAR")), true},  // case does not matter
-        {WindowQuery::byClass(QStringLiteral("TFormPel")), false},    // no prefix match
+        {WindowQuery::byClass(QStringLiteral("TFormPel")), false},  // no prefix match
         {WindowQuery::byClass(QStringLiteral("TFormKanto")), false},  // a title is not a class
         {WindowQuery::byTitle(QStringLiteral("TFormKanto")), true},
         {WindowQuery::byTitle(QStringLiteral("old name")), true},
-        {WindowQuery::byTitle(QStringLiteral("TFormPelmar")), false}, // a class is not a title
+        {WindowQuery::byTitle(QStringLiteral("TFormPelmar")), false},  // a class is not a title
         {WindowQuery::byClass(QStringLiteral("TFormHelvin")), true},
         {WindowQuery::byTitle(QStringLiteral("Label printer")), true},
         {WindowQuery::byClass(QStringLiteral("TFormValmont")), true},
         {WindowQuery::byTitle(QStringLiteral("回傳確認")), true},
-        {WindowQuery::byClass(QStringLiteral("TFormDeep")), false},   // not a top-level window
+        {WindowQuery::byClass(QStringLiteral("TFormDeep")), false},  // not a top-level window
         {WindowQuery::byClass(QStringLiteral("TFormBrisca")), false},
         {WindowQuery::byClass(QString()), false},
         {WindowQuery::byTitle(QString()), false},

@@ -64,65 +64,142 @@ const Case kCases[] = {
     {"insert", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.insert(); }, kInsert},
     {"append", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.append(); }, kInsert},
     {"insert while editing, modified: posted first",
-     [](Logged& t) { t.openTwo(); t.rs.edit(); t.rs.setValue("QTY", 5.0); },
-     [](Logged& t) { t.rs.insert(); },
-     QStringList{"beforePost", "afterPost"} + kInsert},
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.edit();
+         t.rs.setValue("QTY", 5.0);
+     },
+     [](Logged& t) { t.rs.insert(); }, QStringList{"beforePost", "afterPost"} + kInsert},
     {"insert while editing, unmodified: cancelled first",
-     [](Logged& t) { t.openTwo(); t.rs.edit(); },
-     [](Logged& t) { t.rs.insert(); },
-     QStringList{"beforeCancel", "afterCancel"} + kInsert},
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.edit();
+     },
+     [](Logged& t) { t.rs.insert(); }, QStringList{"beforeCancel", "afterCancel"} + kInsert},
     {"insert while inserting with defaults only: the new row is cancelled",
-     [](Logged& t) { t.openTwo(); t.rs.insert(); },
-     [](Logged& t) { t.rs.insert(); },
-     kCancelInsert + kInsert},
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.insert();
+     },
+     [](Logged& t) { t.rs.insert(); }, kCancelInsert + kInsert},
     {"edit", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.edit(); }, {"beforeEdit", "afterEdit"}},
-    {"edit while editing", [](Logged& t) { t.openTwo(); t.rs.edit(); }, [](Logged& t) { t.rs.edit(); }, {}},
+    {"edit while editing",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.edit();
+     },
+     [](Logged& t) { t.rs.edit(); },
+     {}},
     {"edit on an empty set inserts", [](Logged& t) { t.rs.open(); }, [](Logged& t) { t.rs.edit(); }, kInsert},
-    {"post edit", [](Logged& t) { t.openTwo(); t.rs.edit(); }, [](Logged& t) { t.rs.post(); },
+    {"post edit",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.edit();
+     },
+     [](Logged& t) { t.rs.post(); },
      {"beforePost", "afterPost"}},
-    {"post insert", [](Logged& t) { t.openTwo(); t.rs.insert(); }, [](Logged& t) { t.rs.post(); },
+    {"post insert",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.insert();
+     },
+     [](Logged& t) { t.rs.post(); },
      {"beforePost", "afterPost"}},
-    {"post in browse", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.post(); }, {},
+    {"post in browse",
+     [](Logged& t) { t.openTwo(); },
+     [](Logged& t) { t.rs.post(); },
+     {},
      "Dataset not in edit or insert mode"},
-    {"cancel edit", [](Logged& t) { t.openTwo(); t.rs.edit(); }, [](Logged& t) { t.rs.cancel(); },
+    {"cancel edit",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.edit();
+     },
+     [](Logged& t) { t.rs.cancel(); },
      {"beforeCancel", "afterCancel"}},
-    {"cancel insert", [](Logged& t) { t.openTwo(); t.rs.insert(); }, [](Logged& t) { t.rs.cancel(); },
-     kCancelInsert},
+    {"cancel insert",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.insert();
+     },
+     [](Logged& t) { t.rs.cancel(); }, kCancelInsert},
     {"cancel in browse", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.cancel(); }, {}},
-    {"delete", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.deleteRecord(); },
+    {"delete",
+     [](Logged& t) { t.openTwo(); },
+     [](Logged& t) { t.rs.deleteRecord(); },
      {"beforeDelete", "beforeScroll", "afterDelete", "afterScroll"}},
-    {"delete while inserting cancels", [](Logged& t) { t.openTwo(); t.rs.append(); },
+    {"delete while inserting cancels",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.append();
+     },
      [](Logged& t) { t.rs.deleteRecord(); }, kCancelInsert},
-    {"delete on an empty set", [](Logged& t) { t.rs.open(); }, [](Logged& t) { t.rs.deleteRecord(); }, {},
+    {"delete on an empty set",
+     [](Logged& t) { t.rs.open(); },
+     [](Logged& t) { t.rs.deleteRecord(); },
+     {},
      "Cannot perform this operation on an empty dataset"},
     {"next", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.next(); }, {"beforeScroll", "afterScroll"}},
-    {"next at the last row does not move", [](Logged& t) { t.openTwo(); t.rs.last(); },
-     [](Logged& t) { t.rs.next(); }, {"beforeScroll"}},
-    {"prior at the first row does not move", [](Logged& t) { t.openTwo(); },
-     [](Logged& t) { t.rs.prior(); }, {"beforeScroll"}},
-    {"first at the first row does not move", [](Logged& t) { t.openTwo(); },
-     [](Logged& t) { t.rs.first(); }, {"beforeScroll"}},
+    {"next at the last row does not move",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.last();
+     },
+     [](Logged& t) { t.rs.next(); },
+     {"beforeScroll"}},
+    {"prior at the first row does not move",
+     [](Logged& t) { t.openTwo(); },
+     [](Logged& t) { t.rs.prior(); },
+     {"beforeScroll"}},
+    {"first at the first row does not move",
+     [](Logged& t) { t.openTwo(); },
+     [](Logged& t) { t.rs.first(); },
+     {"beforeScroll"}},
     {"last", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.last(); }, {"beforeScroll", "afterScroll"}},
-    {"last at the last row does not move", [](Logged& t) { t.openTwo(); t.rs.last(); },
-     [](Logged& t) { t.rs.last(); }, {"beforeScroll"}},
+    {"last at the last row does not move",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.last();
+     },
+     [](Logged& t) { t.rs.last(); },
+     {"beforeScroll"}},
     {"next on an empty set", [](Logged& t) { t.rs.open(); }, [](Logged& t) { t.rs.next(); }, {"beforeScroll"}},
-    {"next while editing, modified", [](Logged& t) { t.openTwo(); t.rs.edit(); t.rs.setValue("CODE", "Z"); },
-     [](Logged& t) { t.rs.next(); }, {"beforePost", "afterPost", "beforeScroll", "afterScroll"}},
-    {"next while inserting, unmodified", [](Logged& t) { t.openTwo(); t.rs.insert(); },
+    {"next while editing, modified",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.edit();
+         t.rs.setValue("CODE", "Z");
+     },
+     [](Logged& t) { t.rs.next(); },
+     {"beforePost", "afterPost", "beforeScroll", "afterScroll"}},
+    {"next while inserting, unmodified",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.insert();
+     },
      [](Logged& t) { t.rs.next(); }, kCancelInsert + QStringList{"beforeScroll", "afterScroll"}},
-    {"locate another row", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.locate("code", "B"); },
+    {"locate another row",
+     [](Logged& t) { t.openTwo(); },
+     [](Logged& t) { t.rs.locate("code", "B"); },
      {"beforeScroll", "afterScroll"}},
-    {"locate the current row", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.locate("CODE", "A"); },
+    {"locate the current row",
+     [](Logged& t) { t.openTwo(); },
+     [](Logged& t) { t.rs.locate("CODE", "A"); },
      {"beforeScroll"}},
-    {"locate no row", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.locate("CODE", "X"); },
-     {"beforeScroll"}},
-    {"refresh with changes", [](Logged& t) { t.openTwo(); t.rs.deleteRecord(); },
-     [](Logged& t) { t.rs.refresh(); }, {}, "Must apply updates before refreshing data"},
+    {"locate no row", [](Logged& t) { t.openTwo(); }, [](Logged& t) { t.rs.locate("CODE", "X"); }, {"beforeScroll"}},
+    {"refresh with changes",
+     [](Logged& t) {
+         t.openTwo();
+         t.rs.deleteRecord();
+     },
+     [](Logged& t) { t.rs.refresh(); },
+     {},
+     "Must apply updates before refreshing data"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class EventOrder : public ::testing::TestWithParam<Case> {};
+class EventOrder : public ::testing::TestWithParam<Case> { };
 
 TEST_P(EventOrder, FiresInThePlatformOrder)
 {
@@ -143,13 +220,12 @@ TEST_P(EventOrder, FiresInThePlatformOrder)
     EXPECT_EQ(t.log, c.expected) << t.log.join(", ").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Operations, EventOrder, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string n;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Operations, EventOrder, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string n;
+    for (const char* p = info.param.name; *p; ++p)
+        n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return n;
+});
 
 // Effects beside the events: the state and the rows each of the odd cases leaves.
 TEST(EventEffects, OddCasesLeaveTheRightRows)
@@ -164,7 +240,7 @@ TEST(EventEffects, OddCasesLeaveTheRightRows)
     EXPECT_EQ(t.rs.rowCount(), 3);
     EXPECT_EQ(t.rs.valueAt(1, 1), QVariant(5.0));
     EXPECT_FALSE(t.rs.isModified());  // defaults alone
-    t.rs.deleteRecord();               // cancels the new row
+    t.rs.deleteRecord();  // cancels the new row
     EXPECT_EQ(t.rs.state(), DataSetState::Browse);
     EXPECT_EQ(t.rs.recordCount(), 2);
     EXPECT_EQ(t.rs.value("CODE"), QVariant("A"));
@@ -190,14 +266,32 @@ TEST(EventEffects, AfterPostSeesTheStoredRowAndTheUpdatedSums)
         Step action;
         Seen expected;
     } cases[] = {
-        {"edit", [](Logged& t) { t.rs.edit(); t.rs.setValue("QTY", 5.0); },
-         {DataSetState::Browse, QVariant(5.0), QVariant(7.0), 2, 1}},          // 5 + 2
-        {"append", [](Logged& t) { t.rs.append(); t.rs.setValue("CODE", "C"); t.rs.setValue("QTY", 10.0); },
-         {DataSetState::Browse, QVariant(10.0), QVariant(13.0), 3, 3}},        // 1 + 2 + 10
-        {"insert, defaults only", [](Logged& t) { t.rs.next(); t.rs.insert(); },
-         {DataSetState::Browse, QVariant(1.0), QVariant(4.0), 3, 2}},          // 1 + 1 + 2
-        {"edit to null", [](Logged& t) { t.rs.last(); t.rs.edit(); t.rs.setValue("QTY", QVariant()); },
-         {DataSetState::Browse, QVariant(), QVariant(1.0), 2, 2}},             // B leaves the sum
+        {"edit",
+         [](Logged& t) {
+             t.rs.edit();
+             t.rs.setValue("QTY", 5.0);
+         },
+         {DataSetState::Browse, QVariant(5.0), QVariant(7.0), 2, 1}},  // 5 + 2
+        {"append",
+         [](Logged& t) {
+             t.rs.append();
+             t.rs.setValue("CODE", "C");
+             t.rs.setValue("QTY", 10.0);
+         },
+         {DataSetState::Browse, QVariant(10.0), QVariant(13.0), 3, 3}},  // 1 + 2 + 10
+        {"insert, defaults only",
+         [](Logged& t) {
+             t.rs.next();
+             t.rs.insert();
+         },
+         {DataSetState::Browse, QVariant(1.0), QVariant(4.0), 3, 2}},  // 1 + 1 + 2
+        {"edit to null",
+         [](Logged& t) {
+             t.rs.last();
+             t.rs.edit();
+             t.rs.setValue("QTY", QVariant());
+         },
+         {DataSetState::Browse, QVariant(), QVariant(1.0), 2, 2}},  // B leaves the sum
     };
     for (const auto& c : cases) {
         Logged t;

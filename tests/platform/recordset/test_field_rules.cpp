@@ -48,13 +48,15 @@ TEST_F(Cascade, NestedRulesRunDepthFirstSeeingNewOwnValueAndStoredOthers)
         trace << "B sees A=" + v("A") + " B=" + b.asString() + " C=" + v("C");
         rs.field("C").setValue("c1");
     });
-    rs.field("C").setOnValidate([&](Field& c) { trace << "C sees A=" + v("A") + " B=" + v("B") + " C=" + c.asString(); });
+    rs.field("C").setOnValidate(
+        [&](Field& c) { trace << "C sees A=" + v("A") + " B=" + v("B") + " C=" + c.asString(); });
 
     rs.field("A").setValue("a1", ChangeOrigin::User);
 
     // A field under its rule reads as its new value, also in the rules it sets off.
-    EXPECT_EQ(trace, (QStringList{"A sees A=a1 B=b0", "B sees A=a1 B=b1 C=c0", "C sees A=a1 B=b1 C=c1",
-                                  "A after B: A=a1 B=b1 C=c1"}));
+    EXPECT_EQ(trace,
+              (QStringList{"A sees A=a1 B=b0", "B sees A=a1 B=b1 C=c0", "C sees A=a1 B=b1 C=c1",
+                           "A after B: A=a1 B=b1 C=c1"}));
     EXPECT_EQ(observer.stores, (QStringList{"C:code", "B:code", "A:user"}));
     EXPECT_EQ(v("A"), "a1");
     EXPECT_EQ(v("B"), "b1");

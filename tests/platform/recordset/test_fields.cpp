@@ -19,7 +19,8 @@ struct Line : ::testing::Test {
         rs.addRealField("QTY", "數量");
         rs.addIntegerField("S_EDIT");
         rs.addTextField("DISCOUNT", 10);
-        rs.addCalculatedField("RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; }, "序");
+        rs.addCalculatedField(
+            "RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; }, "序");
         rs.open();
         rs.append();
     }
@@ -29,7 +30,7 @@ struct SizeCase {
     const char* field;
     const char* text;
     const char* refusal;  // "" when it fits
-    int from, length;     // the part beyond the size
+    int from, length;  // the part beyond the size
 };
 
 TEST_F(Line, TextIsCountedInBig5BytesAndAnOverlongValueIsRefusedNamingTheField)
@@ -41,9 +42,11 @@ TEST_F(Line, TextIsCountedInBig5BytesAndAnOverlongValueIsRefusedNamingTheField)
         {"BILL_KIND", "ABCDE", "「BILL_KIND」最多 4 個位元組（中文字一字 2 個），輸入的有 5 個，請修改。", 4, 1},
         {"BILL_KIND", "AB寄賣", "「BILL_KIND」最多 4 個位元組（中文字一字 2 個），輸入的有 6 個，請修改。", 3, 1},
         {"PROD_ID", "12345678901234567890", "", 0, 0},
-        {"PROD_ID", "123456789012345678901", "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 21 個，請修改。", 20, 1},
+        {"PROD_ID", "123456789012345678901",
+         "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 21 個，請修改。", 20, 1},
         {"PROD_ID", "一二三四五六七八九十", "", 0, 0},  // 20 bytes
-        {"PROD_ID", "一二三四五六七八九十AB", "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 22 個，請修改。", 10, 2},
+        {"PROD_ID", "一二三四五六七八九十AB",
+         "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 22 個，請修改。", 10, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -113,7 +116,7 @@ TEST_F(Line, NullIsDistinctFromEmpty)
 struct ReadCase {
     const char* field;
     QVariant stored;
-    double asFloat;       // NAN: a conversion error
+    double asFloat;  // NAN: a conversion error
     const char* asString;
 };
 
@@ -143,8 +146,9 @@ TEST_F(Line, ReadsConvertOrRefuseWithTheValueAndTheField)
                 f.asFloat();
                 FAIL();
             } catch (const ConversionError& e) {
-                EXPECT_EQ(e.message(), QString("'%1' is not a valid floating point value for field '%2'")
-                                           .arg(c.stored.toString(), c.field));
+                EXPECT_EQ(e.message(),
+                          QString("'%1' is not a valid floating point value for field '%2'")
+                              .arg(c.stored.toString(), c.field));
             }
         } else {
             EXPECT_DOUBLE_EQ(f.asFloat(), c.asFloat);
@@ -218,7 +222,7 @@ TEST(DisplayFormat, PictureSubset)
         {"#,#0", -0.4, "0"},
         {"#,##0", 123, "123"},
         {"0.00", 0.5, "0.50"},
-        {"0.00", 2.675, "2.68"},       // the decimal the clerk typed, not the binary below it
+        {"0.00", 2.675, "2.68"},  // the decimal the clerk typed, not the binary below it
         {"0.00", 1.005, "1.01"},
         {"0.00", -0.001, "0.00"},
         {"0", 2.5, "3"},

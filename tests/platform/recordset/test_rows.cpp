@@ -25,13 +25,12 @@ std::string heldName(const ::testing::TestParamInfo<Held>& info)
 class CountingSource : public RowSource {
 public:
     CountingSource(int rows, int* fetches, Held held = Held::AsValues)
-        : m_rows(rows), m_fetches(fetches), m_packs(held == Held::Packed)
+        : m_rows(rows)
+        , m_fetches(fetches)
+        , m_packs(held == Held::Packed)
     {
     }
-    QList<ColumnInfo> columns() const override
-    {
-        return {{"ID", FieldType::Integer, 4}, {"AMT", FieldType::Real, 8}};
-    }
+    QList<ColumnInfo> columns() const override { return {{"ID", FieldType::Integer, 4}, {"AMT", FieldType::Real, 8}}; }
     bool fetch(QVariantList& row) override
     {
         EXPECT_FALSE(m_packs) << "a packing source is asked for packed rows";
@@ -66,7 +65,11 @@ public:
         std::memcpy(&amt, row + sizeof(int), sizeof amt);
         return amt;
     }
-    void restart() override { m_next = 0; ++restarts; }
+    void restart() override
+    {
+        m_next = 0;
+        ++restarts;
+    }
     int m_rows;
     int m_next = 0;
     double m_scale = 1.0;
@@ -82,7 +85,8 @@ private:
 class PackedListSource : public RowSource {
 public:
     PackedListSource(QList<ColumnInfo> columns, QList<QVariantList> rows)
-        : m_columns(std::move(columns)), m_rows(std::move(rows))
+        : m_columns(std::move(columns))
+        , m_rows(std::move(rows))
     {
     }
     QList<ColumnInfo> columns() const override { return m_columns; }
@@ -135,9 +139,10 @@ struct Lines : ::testing::Test {
         if (held == Held::AsValues)
             rs.open(rows);
         else
-            rs.open(std::make_unique<PackedListSource>(
-                QList<ColumnInfo>{{"KEYINTIME", FieldType::Text, 20}, {"AMT", FieldType::Real, 8}, {"FREE_AMT", FieldType::Real, 8}},
-                rows));
+            rs.open(std::make_unique<PackedListSource>(QList<ColumnInfo>{{"KEYINTIME", FieldType::Text, 20},
+                                                                         {"AMT", FieldType::Real, 8},
+                                                                         {"FREE_AMT", FieldType::Real, 8}},
+                                                       rows));
     }
     void openLoaded(Held held = Held::AsValues)
     {
@@ -211,11 +216,11 @@ TEST_P(LoadedLines, CancelUpdatesRestoresTheLoadedRows)
     rs.next();
     rs.edit();
     rs.setValue("AMT", 99.0);
-    rs.post();                 // k2 edited
+    rs.post();  // k2 edited
     rs.first();
-    rs.deleteRecord();         // k1 deleted
-    appendLine("k4", 1.0);     // k4 added
-    rs.insert();               // and one left in insert
+    rs.deleteRecord();  // k1 deleted
+    appendLine("k4", 1.0);  // k4 added
+    rs.insert();  // and one left in insert
     rs.setValue("KEYINTIME", "k5");
     EXPECT_EQ(rs.changeCount(), 3);
 
@@ -246,7 +251,7 @@ TEST_P(LoadedLines, InsertThenDeleteOfTheSameRowLeavesNoChange)
     EXPECT_EQ(rs.changeCount(), 0);
 }
 
-struct SourceRows : ::testing::TestWithParam<Held> {};
+struct SourceRows : ::testing::TestWithParam<Held> { };
 
 INSTANTIATE_TEST_SUITE_P(Held, SourceRows, ::testing::Values(Held::AsValues, Held::Packed), heldName);
 

@@ -19,10 +19,11 @@ namespace {
 // Rows of (MASTERBILLID, TAX_KIND, NOTE) the test can change before a refresh.
 class ListSource : public RowSource {
 public:
-    explicit ListSource(QList<QVariantList>* rows) : m_rows(rows) {}
+    explicit ListSource(QList<QVariantList>* rows) : m_rows(rows) { }
     QList<ColumnInfo> columns() const override
     {
-        return {{"MASTERBILLID", FieldType::Text, 20}, {"TAX_KIND", FieldType::Text, 1}, {"NOTE", FieldType::Text, 100}};
+        return {
+            {"MASTERBILLID", FieldType::Text, 20}, {"TAX_KIND", FieldType::Text, 1}, {"NOTE", FieldType::Text, 100}};
     }
     bool fetch(QVariantList& row) override
     {
@@ -80,7 +81,10 @@ const std::vector<Kind>& kinds()
              return new DbLookupCombo(rs, "MASTERBILLID", lookup, {{"MASTERBILLID", 12, "單號"}}, {});
          },
          [](QWidget* w) { return static_cast<QComboBox*>(w)->currentText(); }},
-        {"grid", 0, [](RecordSet& rs, RecordSet&) { return new DbGrid(rs, {"MASTERBILLID", "TAX_KIND"}, {}); },
+        {"grid", 0,
+         [](RecordSet& rs, RecordSet&) {
+             return new DbGrid(rs, {"MASTERBILLID", "TAX_KIND"}, {});
+         },
          [](QWidget* w) {
              const QModelIndex i = static_cast<DbGrid*>(w)->currentIndex();
              return i.isValid() ? i.siblingAtColumn(0).data().toString() : QString();
@@ -140,7 +144,9 @@ const std::vector<Path>& paths()
              rs.refresh();
          },
          {}},
-        {"the changes cancelled", {}, [](RecordSet& rs, auto&) {
+        {"the changes cancelled",
+         {},
+         [](RecordSet& rs, auto&) {
              rs.append();
              rs.setValue("MASTERBILLID", "B9");
              rs.post();
@@ -163,7 +169,9 @@ QString expected(const Kind& kind, const QVariantList& record)
 void watchEvents(RecordSet& rs, QStringList& log)
 {
     RecordSetEvents& e = rs.events();
-    const auto note = [&log](const char* name) { return [&log, name](RecordSet&) { log << QString::fromLatin1(name); }; };
+    const auto note = [&log](const char* name) {
+        return [&log, name](RecordSet&) { log << QString::fromLatin1(name); };
+    };
     e.beforeInsert = note("beforeInsert");
     e.afterInsert = note("afterInsert");
     e.beforeCancel = note("beforeCancel");
@@ -206,7 +214,8 @@ TEST(ControlsOverAnEmptiedList, EveryKindComesThroughEveryPath)
             watchEvents(rs, events);
             path.step(rs, source);
             QCoreApplication::processEvents();
-            EXPECT_EQ(events.join(' '), bareEvents(path).join(' ')) << "a control moved the cursor while the record set changed";
+            EXPECT_EQ(events.join(' '), bareEvents(path).join(' '))
+                << "a control moved the cursor while the record set changed";
             EXPECT_EQ(kind.shown(control.get()), expected(kind, path.shown));
             if (auto* grid = dynamic_cast<DbGrid*>(control.get()))
                 EXPECT_EQ(grid->currentIndex().row(), rs.currentRow());

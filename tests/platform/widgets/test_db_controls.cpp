@@ -25,7 +25,10 @@ struct OriginLog : RecordSetObserver {
     std::vector<std::pair<QString, ChangeOrigin>> stored;
     explicit OriginLog(RecordSet& r) : rs(r) { rs.addObserver(this); }
     ~OriginLog() override { rs.removeObserver(this); }
-    void valueChanged(int, int field, ChangeOrigin origin) override { stored.emplace_back(rs.fieldAt(field).name(), origin); }
+    void valueChanged(int, int field, ChangeOrigin origin) override
+    {
+        stored.emplace_back(rs.fieldAt(field).name(), origin);
+    }
     int userCount() const
     {
         return int(std::count_if(stored.begin(), stored.end(), [](auto& s) { return s.second == ChangeOrigin::User; }));
@@ -351,12 +354,13 @@ TEST_F(Controls, ARefusedTextStaysWithTheFaultySelectedUntilMended)
          "「備註」含有 Big5 無法儲存的字元「①」，請修改。", "鮮奶瓶裝"},
         {"memo, an emoji", [&](QWidget* p) { return new DbMemo(rs, "NOTE", runner, p); }, "NOTE", "好😀", "😀",
          "「備註」含有 Big5 無法儲存的字元「😀」，請修改。", "好"},
-        {"line edit", [&](QWidget* p) { return new DbLineEdit(rs, "PROVIDER_ID", runner, p); }, "PROVIDER_ID", "P①01", "①",
-         "「廠商編號」含有 Big5 無法儲存的字元「①」，請修改。", "P01"},
+        {"line edit", [&](QWidget* p) { return new DbLineEdit(rs, "PROVIDER_ID", runner, p); }, "PROVIDER_ID", "P①01",
+         "①", "「廠商編號」含有 Big5 無法儲存的字元「①」，請修改。", "P01"},
         {"line edit, too long", [&](QWidget* p) { return new DbLineEdit(rs, "PROVIDER_ID", runner, p); }, "PROVIDER_ID",
-         "P1234567890AB", "0AB", "「廠商編號」最多 10 個位元組（中文字一字 2 個），輸入的有 13 個，請修改。", "P123456789"},
-        {"editable combo", [&](QWidget* p) { return new DbComboBox(rs, "PROVIDER_ID", runner, true, p); }, "PROVIDER_ID",
-         "①P", "①", "「廠商編號」含有 Big5 無法儲存的字元「①」，請修改。", "P"},
+         "P1234567890AB", "0AB", "「廠商編號」最多 10 個位元組（中文字一字 2 個），輸入的有 13 個，請修改。",
+         "P123456789"},
+        {"editable combo", [&](QWidget* p) { return new DbComboBox(rs, "PROVIDER_ID", runner, true, p); },
+         "PROVIDER_ID", "①P", "①", "「廠商編號」含有 Big5 無法儲存的字元「①」，請修改。", "P"},
         {"lookup combo",
          [&](QWidget* p) {
              return new DbLookupCombo(rs, "PROVIDER_ID", lookup, {{"PROVIDER_ID", 10, "廠商代號"}}, runner, p);

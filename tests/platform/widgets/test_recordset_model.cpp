@@ -22,8 +22,11 @@ void collect(QtMsgType type, const QMessageLogContext&, const QString& msg)
 
 class PacketSource : public RowSource {
 public:
-    explicit PacketSource(int rows) : m_rows(rows) {}
-    QList<ColumnInfo> columns() const override { return {{"KEYINTIME", FieldType::Text, 20}, {"AMT", FieldType::Real, 8}}; }
+    explicit PacketSource(int rows) : m_rows(rows) { }
+    QList<ColumnInfo> columns() const override
+    {
+        return {{"KEYINTIME", FieldType::Text, 20}, {"AMT", FieldType::Real, 8}};
+    }
     bool fetch(QVariantList& row) override
     {
         if (m_next >= m_rows)
@@ -47,7 +50,8 @@ struct ModelTest : ::testing::Test {
     {
         g_warnings.clear();
         previous = qInstallMessageHandler(collect);
-        rs.addCalculatedField("RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; }, "序");
+        rs.addCalculatedField(
+            "RECID", FieldType::Integer, [](const RecordSet&, int row) { return row + 1; }, "序");
         rs.addTextField("KEYINTIME", 20, "輸入時間");
         rs.addTextField("TEMPPRODID", 20, "商品編號");
         rs.addRealField("V_QTY", "數量").setDisplayFormat("#,#0.00");
@@ -186,7 +190,8 @@ TEST_F(ModelTest, ARefusedEditLeavesTheCellAndReportsWithoutUi)
     const Case cases[] = {
         {qty, -1.0, ""},
         {qty, "abc", "'abc' is not a valid floating point value for field 'V_QTY'"},
-        {model.index(0, 0), "123456789012345678901", "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 21 個，請修改。"},
+        {model.index(0, 0), "123456789012345678901",
+         "「商品編號」最多 20 個位元組（中文字一字 2 個），輸入的有 21 個，請修改。"},
     };
     for (const Case& c : cases) {
         refused.clear();
