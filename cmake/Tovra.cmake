@@ -22,6 +22,12 @@ function(tovra_library name)
     message(FATAL_ERROR "tovra_library(${name}): ${here} is neither under src/ nor under tests/")
   endif()
   file(RELATIVE_PATH folder ${root} ${here})
+  # The product's own code builds without a warning; a new one stops the build where it is
+  # written rather than piling up. Moc's generated files are compiled with the target too, and
+  # are clean.
+  if(root STREQUAL "${PROJECT_SOURCE_DIR}/src")
+    target_compile_options(${name} PRIVATE -Werror)
+  endif()
   set(view ${PROJECT_BINARY_DIR}/include/${name})
   target_include_directories(${name} PUBLIC ${view})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
