@@ -108,7 +108,7 @@ private:
     QVariant valueOf(const Param& p) const
     {
         const Field& f = m_rs.fieldAt(p.field);
-        const QVariant v = f.value();
+        QVariant v = f.value();  // not const: returned as it is, moved out
         switch (p.kind) {
         case AsIs:
             return v;

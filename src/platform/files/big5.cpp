@@ -24,7 +24,8 @@ Converted convert(const char* from, const char* to, const QByteArray& in)
 {
     Converted result;
     iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // iconv_open's failure value is (iconv_t)-1 by its C interface.
+    if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
         result.failure = Failure::Other;
         return result;
     }

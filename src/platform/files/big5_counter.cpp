@@ -8,8 +8,9 @@
 namespace tovra::files {
 
 namespace {
-const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
-}
+// iconv_open's failure value, (iconv_t)-1 by its C interface, also marks a closed handle.
+const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);  // NOLINT(performance-no-int-to-ptr)
+}  // namespace
 
 Big5Counter::Big5Counter() : m_cd(kClosed) { }
 
