@@ -3,18 +3,18 @@
 // the header through its rule. The dialog is shown through the form's dialog port, so tests
 // drive it with a script. (The header search is the browsing part's, the product picker the
 // side actions'.)
+#include "bill/bill_context.h"
 #include "dialogs/lookup_dialog.h"
 #include "platform/recordset/record_set.h"
 
 namespace tovra::bill {
 
-class BillForm;
 class CommandTable;
 
 class BillLookups {
 public:
-    // form must outlive this object.
-    explicit BillLookups(BillForm& form);
+    // ctx must outlive this object.
+    explicit BillLookups(const BillContext& ctx);
     BillLookups(const BillLookups&) = delete;
     BillLookups& operator=(const BillLookups&) = delete;
 
@@ -27,9 +27,7 @@ public:
     RecordSet CDS_FAC2{QStringLiteral("CDS_FAC2")};
 
 private:
-    QString searchIni() const;
-
-    BillForm& m_form;
+    const BillContext& m_ctx;
     // The data source the lookups show their lists through.
     dialogs::ListSource DS_Search;
 };

@@ -65,4 +65,14 @@ void applyAssignments(RecordSet& rs, const Assignments& list)
         rs.setValue(a.field, a.value);
 }
 
+void editCurrentLine(RecordSet& lines)
+{
+    if (lines.isEditing())
+        return;
+    if (lines.isEmpty())
+        lines.append();
+    else
+        lines.edit();
+}
+
 }  // namespace tovra::bill

@@ -30,4 +30,8 @@ void defineLineFields(RecordSet& rs);
 // field with a rule of its own sets off that rule (depth first), as a clerk's typing would.
 void applyAssignments(RecordSet& rs, const Assignments& list);
 
+// The current line into editing, a new one on a bill without lines; the lines' edit guard
+// speaks while the bill is only viewed.
+void editCurrentLine(RecordSet& lines);
+
 }  // namespace tovra::bill

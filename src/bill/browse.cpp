@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "bill/bill_form.h"
+#include "bill/bill_list.h"
 #include "bill/command_table.h"
 #include "platform/db/db_error.h"
 #include "platform/db/statement_row_source.h"
@@ -46,7 +46,7 @@ QString text(const QVariant& v)
 
 }  // namespace
 
-BillBrowse::BillBrowse(BillForm& form) : m_form(form), m_header(&form.records().CDS_Instorage)
+BillBrowse::BillBrowse(const BillContext& ctx, BillList& list) : m_ctx(ctx), m_list(list), m_header(&ctx.header())
 {
     m_header->addObserver(this);
 }
@@ -70,54 +70,52 @@ void BillBrowse::registerCommands(CommandTable& commands)
 
 void BillBrowse::reopenBillList(const QString& sql, const QVariantMap& params)
 {
-    m_form.state().BillListOpened = false;
-    m_form.records().CDS_InstorageSub.close();
-    RecordSet& list = m_form.records().CDS_Instorage;
+    m_ctx.state.BillListOpened = false;
+    m_ctx.lines().close();
+    RecordSet& list = m_ctx.header();
     list.close();
     // Opening sets the list-loaded flag again and loads the first bill's lines.
-    list.open(std::make_unique<db::StatementRowSource>(m_form.connections().conn1(), sql, params));
+    list.open(std::make_unique<db::StatementRowSource>(m_ctx.connections.conn1(), sql, params));
 }
 
 void BillBrowse::SpeedButton3Click()
 {
-    if (m_form.refuseListReload())
+    if (m_list.refuseListReload())
         return;
     // A cancelled prompt searches for the empty number, which no bill has.
-    const QString id = m_form.ui()
-                           .prompt(QStringLiteral("單號搜尋"), QStringLiteral("輸入單號後按Enter確定."), QString())
+    const QString id = m_ctx.ui.prompt(QStringLiteral("單號搜尋"), QStringLiteral("輸入單號後按Enter確定."), QString())
                            .value_or(QString());
     // A text longer than any bill number is no bill's number. Handed to the engine it would
     // fail after the list was closed, and leave the window without a bill list.
-    const int longest = m_form.records().CDS_Instorage.field(QStringLiteral("MASTERBILLID")).size();
+    const int longest = m_ctx.header().field(QStringLiteral("MASTERBILLID")).size();
     bool found = false;
     if (id.size() <= longest) {
         try {
             reopenBillList(kBillById, {{QStringLiteral("masterbillid"), id}});
         } catch (const db::DbError&) {
-            m_form.MonthQuery();
+            m_list.MonthQuery();
             throw;
         }
-        found = !m_form.records().CDS_Instorage.isEmpty();
+        found = !m_ctx.header().isEmpty();
     }
     if (!found) {
-        m_form.ui().warning(kNoBill);
-        m_form.MonthQuery();
+        m_ctx.ui.warning(kNoBill);
+        m_list.MonthQuery();
     }
 }
 
 std::optional<QString> BillBrowse::chooseBill(RecordSet& starting, const QString& table,
                                               dialogs::LastSearch* lastSearch)
 {
-    dialogs::LookupDialog dialog(m_form.connections().conn1(), m_form.ui(),
-                                 m_form.hostFolder() + QStringLiteral("Search.ini"));
+    dialogs::LookupDialog dialog(m_ctx.connections.conn1(), m_ctx.ui, m_ctx.hostFolder + QStringLiteral("Search.ini"));
     DS_Search.setDataSet(&starting);
     dialog.setListSource(DS_Search);
     dialog.setStartingList(starting);
     dialog.setTableName(table);
-    dialog.setExtraCondition(QStringLiteral("bill_kind"), m_form.billKind());
+    dialog.setExtraCondition(QStringLiteral("bill_kind"), m_ctx.identity.billKind);
     std::optional<QString> chosen;
     try {
-        if (m_form.dialogs().showLookup(dialog)) {
+        if (m_ctx.dialogs().showLookup(dialog)) {
             // Read before anything reloads: the row may be one of the dialog's own result.
             if (const std::optional<QVariant> id = dialog.fieldValue(QStringLiteral("MASTERBILLID")))
                 chosen = text(*id);
@@ -137,7 +135,7 @@ std::optional<QString> BillBrowse::chooseBill(RecordSet& starting, const QString
 
 void BillBrowse::moveToBill(const QString& billId)
 {
-    RecordSet& list = m_form.records().CDS_Instorage;
+    RecordSet& list = m_ctx.header();
     if (!list.isActive())
         return;
     // A bill the list does not hold (another month's) leaves the current bill where it is.
@@ -146,14 +144,13 @@ void BillBrowse::moveToBill(const QString& billId)
 
 void BillBrowse::headerSearch()
 {
-    if (const std::optional<QString> id = chooseBill(m_form.records().CDS_Instorage, QStringLiteral("TOVRA_MASTER"),
-                                                     nullptr))
+    if (const std::optional<QString> id = chooseBill(m_ctx.header(), QStringLiteral("TOVRA_MASTER"), nullptr))
         moveToBill(*id);
 }
 
 void BillBrowse::lineSearch()
 {
-    RecordSet& lines = m_form.records().CDS_InstorageSub;
+    RecordSet& lines = m_ctx.lines();
     if (!lines.isActive())
         lines.open();
     if (const std::optional<QString> id = chooseBill(lines, QStringLiteral("TOVRA_SUB"), nullptr))
@@ -162,10 +159,10 @@ void BillBrowse::lineSearch()
 
 void BillBrowse::filterSearch()
 {
-    if (m_form.refuseListReload())
+    if (m_list.refuseListReload())
         return;
     dialogs::LastSearch last;
-    const std::optional<QString> id = chooseBill(m_form.records().CDS_Instorage, QStringLiteral("TOVRA_MASTER"), &last);
+    const std::optional<QString> id = chooseBill(m_ctx.header(), QStringLiteral("TOVRA_MASTER"), &last);
     if (!id)
         return;
     // The dialog's own statement, with its bound values: its column was checked against the
@@ -206,7 +203,7 @@ void BillBrowse::DataSource1DataChange()
         // What was filled before the failure stays; the keys of what failed are not kept, so the
         // next change tries again.
         m_displaying = false;
-        m_form.ui().warning(e.message());
+        m_ctx.ui.warning(e.message());
         return;
     }
     m_displaying = false;
@@ -219,10 +216,10 @@ void BillBrowse::showProject(const QString& projectId)
     // A header without a project matches no row: nothing to ask.
     const QString name = projectId.isEmpty()
         ? QString()
-        : text(m_form.connections().conn1().selectValue(kProjectName, {{QStringLiteral("PROJ_ID"), projectId}}));
+        : text(m_ctx.connections.conn1().selectValue(kProjectName, {{QStringLiteral("PROJ_ID"), projectId}}));
     m_projectKey = projectId;
-    if (m_form.model().bsSkinEdit1 != name)
-        m_form.updateModel([&name](BillForm::Model& m) { m.bsSkinEdit1 = name; });
+    if (m_ctx.model.get().bsSkinEdit1 != name)
+        m_ctx.model.update([&name](FormControls& m) { m.bsSkinEdit1 = name; });
 }
 
 void BillBrowse::showDepartment(const QString& depNo)
@@ -231,10 +228,10 @@ void BillBrowse::showDepartment(const QString& depNo)
         return;
     const QString name = depNo.isEmpty()
         ? QString()
-        : text(m_form.connections().conn1().selectValue(kDepartmentName, {{QStringLiteral("DEP_NO"), depNo}}));
+        : text(m_ctx.connections.conn1().selectValue(kDepartmentName, {{QStringLiteral("DEP_NO"), depNo}}));
     m_depKey = depNo;
-    if (m_form.model().bsSkinEdit2 != name)
-        m_form.updateModel([&name](BillForm::Model& m) { m.bsSkinEdit2 = name; });
+    if (m_ctx.model.get().bsSkinEdit2 != name)
+        m_ctx.model.update([&name](FormControls& m) { m.bsSkinEdit2 = name; });
 }
 
 void BillBrowse::showVoucher(const QString& billId)
@@ -243,7 +240,7 @@ void BillBrowse::showVoucher(const QString& billId)
         return;
     QVariantMap row;
     if (!billId.isEmpty()) {
-        db::Statement s = m_form.connections().conn1().prepare(kVoucher);
+        db::Statement s = m_ctx.connections.conn1().prepare(kVoucher);
         s.bind(QStringLiteral("SOURCE_ID"), billId);
         s.execute();
         if (s.next())
@@ -251,7 +248,7 @@ void BillBrowse::showVoucher(const QString& billId)
         s.close();
     }
     m_voucherKey = billId;
-    m_form.updateModel([&row](BillForm::Model& m) {
+    m_ctx.model.update([&row](FormControls& m) {
         m.ED_SourceID = text(row.value(QStringLiteral("MASTERBILLID")));
         m.ED_SourceMark = text(row.value(QStringLiteral("REMARK")));
         m.ED_SourceDate = text(row.value(QStringLiteral("CHG_DATE")));
@@ -265,14 +262,14 @@ void BillBrowse::showCloseDay(const QString& providerId)
         return;
     const QString day = providerId.isEmpty()
         ? QString()
-        : text(m_form.connections().conn1().selectValue(kCloseDay, {{QStringLiteral("PROVIDER_ID"), providerId}}));
+        : text(m_ctx.connections.conn1().selectValue(kCloseDay, {{QStringLiteral("PROVIDER_ID"), providerId}}));
     m_providerKey = providerId;
     // No provider, no closing day or no whole number: the provider closes at the month's end.
     const int closeDay = files::strToIntDef(day.trimmed(), 31);
-    m_form.state().ProviderCloseDay = closeDay;
+    m_ctx.state.ProviderCloseDay = closeDay;
     const QString shown = QString::number(closeDay);
-    if (m_form.model().Label2 != shown)
-        m_form.updateModel([&shown](BillForm::Model& m) { m.Label2 = shown; });
+    if (m_ctx.model.get().Label2 != shown)
+        m_ctx.model.update([&shown](FormControls& m) { m.Label2 = shown; });
 }
 
 // ---- line order ----
@@ -283,7 +280,7 @@ void BillBrowse::bsSkinDBGrid1TitleClick(const QString& fieldName)
     const QString key = fieldName.compare(QLatin1String("RECID"), Qt::CaseInsensitive) == 0
         ? QStringLiteral("KEYINTIME")
         : fieldName;
-    m_form.records().CDS_InstorageSub.setIndexFieldName(key);
+    m_ctx.lines().setIndexFieldName(key);
 }
 
 // ---- line hints ----
@@ -292,7 +289,7 @@ QString BillBrowse::hintMonth(const QDate& today) { return files::formatMonth(to
 
 BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedColumn)
 {
-    const RecordSet& lines = m_form.records().CDS_InstorageSub;
+    const RecordSet& lines = m_ctx.lines();
     const bool qty = selectedColumn.compare(QLatin1String("V_QTY"), Qt::CaseInsensitive) == 0;
     const bool cost = selectedColumn.compare(QLatin1String("V_PRICE"), Qt::CaseInsensitive) == 0;
     if ((!qty && !cost) || !lines.isActive() || lines.isEmpty()) {
@@ -304,7 +301,7 @@ BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedC
     const QString stockId = m_header && m_header->isActive() && !m_header->isEmpty()
         ? m_header->field(QStringLiteral("STOCK_ID")).asString()
         : QString();
-    const QString month = hintMonth(m_form.today());
+    const QString month = hintMonth(m_ctx.today());
     // What the hint is made of: the same line, column, product, location and month give the
     // same hint, so moving within one cell sends no query.
     const QString key = QStringList{qty ? QStringLiteral("Q") : QStringLiteral("C"),
@@ -328,8 +325,8 @@ BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedC
 
 BillBrowse::LineHint BillBrowse::quantityHint(const QString& productId, const QString& stockId)
 {
-    db::Connection& c = m_form.connections().conn1();
-    const QString month = hintMonth(m_form.today());
+    db::Connection& c = m_ctx.connections.conn1();
+    const QString month = hintMonth(m_ctx.today());
     const QVariantMap product{{QStringLiteral("PROD_ID"), productId}};
     const QString now = text(c.selectValue(kProductQty, product));
     const QString store = text(
@@ -345,7 +342,7 @@ BillBrowse::LineHint BillBrowse::quantityHint(const QString& productId, const QS
 
 BillBrowse::LineHint BillBrowse::costHint(const QString& productId)
 {
-    db::Statement s = m_form.connections().conn1().prepare(kCosts);
+    db::Statement s = m_ctx.connections.conn1().prepare(kCosts);
     s.bind(QStringLiteral("PROD_ID"), productId);
     s.execute();
     QString standard, average;

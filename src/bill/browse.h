@@ -13,12 +13,13 @@
 #include <QVariantMap>
 #include <optional>
 
+#include "bill/bill_context.h"
 #include "dialogs/lookup_dialog.h"
 #include "platform/recordset/record_set.h"
 
 namespace tovra::bill {
 
-class BillForm;
+class BillList;
 class CommandTable;
 
 class BillBrowse : private RecordSetObserver {
@@ -26,8 +27,9 @@ public:
     // How long a line hint stays on show, in milliseconds.
     static constexpr int kHintHidePause = 5000;
 
-    // Watches the bill list for the header display. form must outlive this object.
-    explicit BillBrowse(BillForm& form);
+    // Watches the bill list for the header display; the searches that reload the list go
+    // through list. ctx and list must outlive this object.
+    BillBrowse(const BillContext& ctx, BillList& list);
     ~BillBrowse() override;
     BillBrowse(const BillBrowse&) = delete;
     BillBrowse& operator=(const BillBrowse&) = delete;
@@ -95,7 +97,8 @@ private:
     LineHint quantityHint(const QString& productId, const QString& stockId);
     LineHint costHint(const QString& productId);
 
-    BillForm& m_form;
+    const BillContext& m_ctx;
+    BillList& m_list;
     RecordSet* m_header;
     bool m_displaying = false;
     // The keys the header display showed last; nothing until first shown, or after the value

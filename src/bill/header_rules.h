@@ -2,35 +2,33 @@
 // The rules of the bill header (CDS_Instorage) while a bill is created or edited: the defaults
 // of a new bill and the check that it is not dated inside a closed period, what the provider,
 // purchaser and project codes bring with them, the two typed date entries that feed BILL_DATE
-// and ACC_DATE, and the preparation of the header and every line just before the header is
-// posted (which the save follows). They are bound to the header's events and field rules, so
-// they run whoever caused the event: the clerk, an import or other code.
+// and ACC_DATE. (What the header's post does, F8, is bill_post's.) They are bound to the header's events and field
+// rules, so they run whoever caused the event: the clerk, an import or other code.
 #include <QDate>
 #include <QString>
 #include <optional>
 
+#include "bill/bill_context.h"
 #include "bill/numbering.h"
 #include "platform/recordset/record_set.h"
 
 namespace tovra::bill {
 
-class BillForm;
+class OrderImport;
 
 class HeaderRules : private RecordSetObserver {
 public:
     // Installs the field rules of the header's BILL_DATE, PROVIDER_ID, EMPLOYEE_ID and PROJ_ID
     // and watches the header for the date pickers, the arrival mode and the state display.
-    // form and numbering must outlive this object.
-    HeaderRules(BillForm& form, BillNumbering& numbering);
+    // A new bill offers the open orders of every provider through orderImport. ctx and the
+    // peers must outlive this object.
+    HeaderRules(const BillContext& ctx, BillNumbering& numbering, OrderImport& orderImport);
     ~HeaderRules() override;
     HeaderRules(const HeaderRules&) = delete;
     HeaderRules& operator=(const HeaderRules&) = delete;
 
     // ---- header events ----
     void CDS_InstorageNewRecord();
-    // Run as the header's before-post, after the post right was checked; an Abort refuses the
-    // post and the header stays in its editing or inserting state.
-    void CDS_InstorageBeforePost();
 
     // ---- field rules ----
     void CDS_InstoragePROVIDER_IDValidate(Field& field);
@@ -56,6 +54,8 @@ public:
     // An entry's text ("YYYY/MM/DD" over the mask "!0000/99/99;1;_") as a date. A day or month
     // left blank is not guessed: such a text is no date.
     static std::optional<QDate> entryDate(const QString& text);
+    // The entry's date as "YYYY/MM/DD", or a warning naming the text and Abort.
+    static QString entryDateText(const QString& text, Ui& ui);
 
 private:
     // RecordSetObserver: the pickers, the arrival mode and the state display follow the header.
@@ -77,15 +77,13 @@ private:
 
     void followHeader();
     void newBillClosingCheck(const QString& billDate);
-    // The entry's date as "YYYY/MM/DD", or a warning naming the text and Abort.
-    QString entryDateText(const QString& text);
-    void postEditingLine(bool cancelWithoutCode);
-    void checkLinesBeforeNumber();
-    void stampLines();
+    void setMaskEdit1(const QString& text);
+    void setMaskEdit2(const QString& text);
     void refuse(const QString& message);
 
-    BillForm& m_form;
+    const BillContext& m_ctx;
     BillNumbering& m_numbering;
+    OrderImport& m_orderImport;
     RecordSet* m_header;
     // What the date pickers and the arrival-mode group showed last: their change handlers run
     // when that changes, as the controls' own change events do.

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "bill/bill_form.h"
 #include "bill/command_table.h"
+#include "bill/line_entry.h"
 #include "platform/db/statement.h"
 
 namespace tovra::bill {
@@ -152,21 +152,21 @@ private:
 // (the order's provider and what the provider rule copied with it).
 class BillBefore {
 public:
-    BillBefore(BillForm& form, const QString& assigning) : m_form(form), m_assigning(assigning)
+    BillBefore(const BillContext& ctx, const QString& assigning) : m_ctx(ctx), m_assigning(assigning)
     {
-        RecordSet& h = form.records().CDS_Instorage;
+        RecordSet& h = ctx.header();
         for (int i = 0; i < h.fieldCount(); ++i)
             m_header.append(h.fieldAt(i).isCalculated() ? QVariant() : h.fieldAt(i).value());
-        m_closeDay = form.state().ProviderCloseDay;
-        m_model = form.model();
-        RecordSet& lines = form.records().CDS_InstorageSub;
+        m_closeDay = ctx.state.ProviderCloseDay;
+        m_model = ctx.model.get();
+        RecordSet& lines = ctx.lines();
         m_recNo = lines.recNo();
     }
     void appended(const QString& stamp) { m_stamps.insert(stamp); }
 
     void restore()
     {
-        RecordSet& lines = m_form.records().CDS_InstorageSub;
+        RecordSet& lines = m_ctx.lines();
         // The line being filled when it stopped, then every line appended before it, in one
         // pass from the end (the lines may be sorted, so they need not be the last rows).
         if (lines.isEditing())
@@ -187,7 +187,7 @@ public:
 private:
     void restoreHeader()
     {
-        RecordSet& h = m_form.records().CDS_Instorage;
+        RecordSet& h = m_ctx.header();
         if (!h.isEditing())
             return;
         for (int i = 0; i < h.fieldCount(); ++i) {
@@ -206,19 +206,19 @@ private:
             }
             f.setOnValidate(rule);
         }
-        m_form.state().ProviderCloseDay = m_closeDay;
-        const BillForm::Model before = m_model;
-        m_form.updateModel([&before](BillForm::Model& m) {
+        m_ctx.state.ProviderCloseDay = m_closeDay;
+        const FormControls before = m_model;
+        m_ctx.model.update([&before](FormControls& m) {
             m.Label2 = before.Label2;
             m.bsSkinButton1Enabled = before.bsSkinButton1Enabled;
         });
     }
 
-    BillForm& m_form;
+    const BillContext& m_ctx;
     QString m_assigning;
     QVariantList m_header;
     int m_closeDay;
-    BillForm::Model m_model;
+    FormControls m_model;
     int m_recNo;
     QSet<QString> m_stamps;
 };
@@ -236,9 +236,9 @@ double asNumber(const QVariant& v, const char* field)
 
 }  // namespace
 
-OrderImport::OrderImport(BillForm& form) : m_form(form)
+OrderImport::OrderImport(const BillContext& ctx, LineEntry& lineEntry) : m_ctx(ctx), m_lineEntry(lineEntry)
 {
-    form.records().CDS_Instorage.field(QStringLiteral("SOURCEID")).setOnValidate([this](Field& f) {
+    ctx.header().field(QStringLiteral("SOURCEID")).setOnValidate([this](Field& f) {
         CDS_InstorageSOURCEIDValidate(f);
     });
 }
@@ -252,12 +252,12 @@ void OrderImport::registerCommands(CommandTable& commands)
 
 QStringList OrderImport::openOrders(const std::optional<QString>& providerId)
 {
-    const int kind = m_form.settings().INCLOSE_TYPE;
+    const int kind = m_ctx.settings.INCLOSE_TYPE;
     if (kind != 0 && kind != 1)
         return {};
     QStringList orders;
-    db::Statement s = m_form.connections().conn1().prepare(providerId ? (kind == 0 ? kOpenOf0 : kOpenOf1)
-                                                                      : (kind == 0 ? kOpenAll0 : kOpenAll1));
+    db::Statement s = m_ctx.connections.conn1().prepare(providerId ? (kind == 0 ? kOpenOf0 : kOpenOf1)
+                                                                   : (kind == 0 ? kOpenAll0 : kOpenAll1));
     if (providerId)
         s.bind(QStringLiteral("PROVIDER_ID"), *providerId);
     s.execute();
@@ -268,25 +268,25 @@ QStringList OrderImport::openOrders(const std::optional<QString>& providerId)
 
 void OrderImport::offer(const QStringList& orders)
 {
-    m_form.updateModel([&orders](BillForm::Model& m) {
+    m_ctx.model.update([&orders](FormControls& m) {
         m.bsSkinDBComboBox2 = orders;
         if (!orders.isEmpty())
             ++m.bsSkinDBComboBox2DropDowns;
     });
     if (!orders.isEmpty())
-        m_form.ui().focus(QStringLiteral("bsSkinDBComboBox2"));
+        m_ctx.ui.focus(QStringLiteral("bsSkinDBComboBox2"));
 }
 
 void OrderImport::newBillList()
 {
-    m_form.updateModel([](BillForm::Model& m) { m.bsSkinDBComboBox2.clear(); });
+    m_ctx.model.update([](FormControls& m) { m.bsSkinDBComboBox2.clear(); });
     offer(openOrders());
 }
 
 void OrderImport::wwDBLookupCombo1Exit()
 {
-    m_form.updateModel([](BillForm::Model& m) { m.bsSkinDBComboBox2.clear(); });
-    RecordSet& h = m_form.records().CDS_Instorage;
+    m_ctx.model.update([](FormControls& m) { m.bsSkinDBComboBox2.clear(); });
+    RecordSet& h = m_ctx.header();
     const QString provider = h.isActive() && !h.isEmpty() ? h.field(QStringLiteral("PROVIDER_ID")).asString()
                                                           : QString();
     offer(openOrders(provider));
@@ -296,16 +296,16 @@ void OrderImport::wwDBLookupCombo1Exit()
 
 void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
 {
-    const ImportingFlag importing(m_form.state());
-    m_form.lineEntry().orderImportBegins();
-    RecordSet& h = m_form.records().CDS_Instorage;
-    RecordSet& lines = m_form.records().CDS_InstorageSub;
+    const ImportingFlag importing(m_ctx.state);
+    m_lineEntry.orderImportBegins();
+    RecordSet& h = m_ctx.header();
+    RecordSet& lines = m_ctx.lines();
     const QString order = field.asString();
     const QString provider = h.field(QStringLiteral("PROVIDER_ID")).asString().trimmed();
 
     OrderRows read;
     {
-        db::Statement s = m_form.connections().conn1().prepare(
+        db::Statement s = m_ctx.connections.conn1().prepare(
             kOrderLines + (provider.isEmpty() ? QString() : kOrderProvider) + kOrderOpen);
         s.bind(QStringLiteral("MASTERBILLID"), order);
         if (!provider.isEmpty())
@@ -322,7 +322,7 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         }
     }
 
-    BillBefore before(m_form, field.name());
+    BillBefore before(m_ctx, field.name());
     try {
         // A header without a provider takes the order's; the provider rule may refuse it (an
         // order that does not exist gives the empty provider, refused as unknown).
@@ -331,8 +331,8 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
                        read.rows.empty() ? QString() : read.value(0, "PROVIDER_ID").toString());
 
         const int total = int(read.rows.size());
-        ImportProgress progress(m_form.ui(), total);
-        const int prodCode = m_form.settings().PROD_CODE;
+        ImportProgress progress(m_ctx.ui, total);
+        const int prodCode = m_ctx.settings.PROD_CODE;
         Field& keyInTime = lines.field(QStringLiteral("KEYINTIME"));
         std::vector<ResolvedCopy> copies;
         copies.reserve(std::size(kCopies));

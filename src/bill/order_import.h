@@ -13,14 +13,16 @@
 #include <QVariant>
 #include <optional>
 
+#include "bill/bill_context.h"
+
 namespace tovra {
 class Field;
 }
 
 namespace tovra::bill {
 
-class BillForm;
 class CommandTable;
+class LineEntry;
 
 class OrderImport {
 public:
@@ -28,8 +30,9 @@ public:
     // cancelled.
     static constexpr int kScreenful = 20;
 
-    // Installs the rule of the header's SOURCEID. form must outlive this object.
-    explicit OrderImport(BillForm& form);
+    // Installs the rule of the header's SOURCEID. An import tells lineEntry it begins. ctx and
+    // lineEntry must outlive this object.
+    OrderImport(const BillContext& ctx, LineEntry& lineEntry);
     OrderImport(const OrderImport&) = delete;
     OrderImport& operator=(const OrderImport&) = delete;
 
@@ -51,7 +54,8 @@ public:
 private:
     void offer(const QStringList& orders);
 
-    BillForm& m_form;
+    const BillContext& m_ctx;
+    LineEntry& m_lineEntry;
 };
 
 }  // namespace tovra::bill

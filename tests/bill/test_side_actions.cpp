@@ -4,7 +4,8 @@
 // product T100 (barcode 4710000000100) with two sales packages, T300; bills of May 2024.
 #include <gtest/gtest.h>
 
-#include "bill/side_actions.h"
+#include "bill/header_actions.h"
+#include "bill/line_menus.h"
 #include "dialogs/lookup_dialog.h"
 #include "dialogs/multi_lookup_dialog.h"
 #include "forms/base/command.h"
@@ -12,7 +13,7 @@
 #include "support/scripted_dialogs.h"
 
 using namespace tovra;
-using tovra::bill::SideActions;
+using tovra::bill::LineMenus;
 using tovra::test::BillHarness;
 using tovra::test::ScriptedDialogs;
 
@@ -84,7 +85,7 @@ struct Desk {
     }
     bool cellButton(const QString& field)
     {
-        return runCommand(h.ui(), [&] { h.form().sideActions().bsSkinDBGrid1EditButtonClick(field); });
+        return runCommand(h.ui(), [&] { h.form().lineMenus().bsSkinDBGrid1EditButtonClick(field); });
     }
     QString messages() const { return h.messages().join("|"); }
 };
@@ -306,7 +307,7 @@ TEST(SideActions, AccountsDateChangeOfASavedBill)
             ASSERT_TRUE(d.h.typeHeader("NOTE", "打字中"));
         }
         const QString shown = c.shown;
-        d.h.form().sideActions().setShownAccountsDate([shown] { return shown; });
+        d.h.form().headerActions().setShownAccountsDate([shown] { return shown; });
         if (c.answer)
             d.h.answer(*c.answer);
         const bool ran = d.h.press("SpeedButton5");
@@ -372,14 +373,14 @@ TEST(SideActions, PurchaseHistoryOfTheLinesCodeAndTheBillsProvider)
 TEST(SideActions, CellButtonsOfCodeAndUnitAskForTheirMenus)
 {
     Desk d;
-    bill::SideActions& side = d.h.form().sideActions();
-    SideActions::CellMenu menu{};
+    bill::LineMenus& side = d.h.form().lineMenus();
+    LineMenus::CellMenu menu{};
     ASSERT_TRUE(runCommand(d.h.ui(), [&] { menu = side.bsSkinDBGrid1EditButtonClick("tempprodid"); }));
-    EXPECT_EQ(menu, SideActions::CellMenu::Code);
+    EXPECT_EQ(menu, LineMenus::CellMenu::Code);
     ASSERT_TRUE(runCommand(d.h.ui(), [&] { menu = side.bsSkinDBGrid1EditButtonClick("V_UNIT"); }));
-    EXPECT_EQ(menu, SideActions::CellMenu::Unit);
+    EXPECT_EQ(menu, LineMenus::CellMenu::Unit);
     ASSERT_TRUE(runCommand(d.h.ui(), [&] { menu = side.bsSkinDBGrid1EditButtonClick("REMARK"); }));
-    EXPECT_EQ(menu, SideActions::CellMenu::None);
+    EXPECT_EQ(menu, LineMenus::CellMenu::None);
 }
 
 }  // namespace

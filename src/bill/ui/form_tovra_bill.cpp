@@ -566,12 +566,12 @@ void TFormTovraBill::bsSkinDBGrid1EditButtonClick(const QString& fieldName)
     // barcode the clerk just typed, the price update starts from the price in the cell.
     if (!m_grid->commitEditor())
         return;
-    bill::SideActions::CellMenu menu = bill::SideActions::CellMenu::None;
-    if (!run([&] { menu = m_form->sideActions().bsSkinDBGrid1EditButtonClick(fieldName); }))
+    bill::LineMenus::CellMenu menu = bill::LineMenus::CellMenu::None;
+    if (!run([&] { menu = m_form->lineMenus().bsSkinDBGrid1EditButtonClick(fieldName); }))
         return;
-    if (menu == bill::SideActions::CellMenu::Unit)
+    if (menu == bill::LineMenus::CellMenu::Unit)
         showPopupUnit();
-    else if (menu == bill::SideActions::CellMenu::Code)
+    else if (menu == bill::LineMenus::CellMenu::Code)
         if (auto* codeMenu = findChild<QMenu*>(QStringLiteral("bsSkinPopupMenuCode")))
             codeMenu->popup(QCursor::pos());
 }
@@ -674,7 +674,7 @@ void TFormTovraBill::bindSideActions()
         if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
             connect(b, &QAbstractButton::clicked, this, command(QString::fromLatin1(name)));
     if (auto* accDate = findChild<QLineEdit*>(QStringLiteral("bsSkinDBDateEdit2")))
-        m_form->sideActions().setShownAccountsDate([accDate] { return accDate->text(); });
+        m_form->headerActions().setShownAccountsDate([accDate] { return accDate->text(); });
     if (auto* copy = findChild<QAbstractButton*>(QStringLiteral("bsSkinButton2"))) {
         const auto follow = [this, copy] {
             copy->setEnabled(m_form->commands().enabled(QStringLiteral("bsSkinButton2")));

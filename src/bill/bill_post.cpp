@@ -1,0 +1,196 @@
+#include "bill/bill_post.h"
+
+#include "bill/bill_save.h"
+#include "bill/header_rules.h"
+#include "bill/line_entry.h"
+#include "bill/rounding.h"
+#include "bill/totals.h"
+#include "platform/db/db_error.h"
+#include "platform/files/texts.h"
+
+namespace tovra::bill {
+
+namespace {
+
+const QString kNoTaxKind = QStringLiteral("稅別未設置..!");
+const QString kNoStock = QStringLiteral("分倉代號未選擇...!");
+const QString kNoLines = QStringLiteral("單據沒有商品明細，無法存檔...!");
+
+}  // namespace
+
+BillPost::BillPost(const BillContext& ctx, BillNumbering& numbering, HeaderTotals& totals, DataImports& imports)
+    : m_ctx(ctx)
+    , m_numbering(numbering)
+    , m_totals(totals)
+    , m_imports(imports)
+{
+}
+
+void BillPost::refuse(const QString& message)
+{
+    m_ctx.ui.warning(message);
+    throw Abort();
+}
+
+void BillPost::CDS_InstorageBeforePost()
+{
+    RecordSet& h = m_ctx.header();
+    const bool newBill = h.state() == DataSetState::Insert;
+    h.setValue(QStringLiteral("ACC_DATE"), HeaderRules::entryDateText(m_ctx.model.get().MaskEdit2, m_ctx.ui));
+    postEditingLine(true);
+    if (h.field(QStringLiteral("TAX_KIND")).asString().isEmpty())
+        refuse(kNoTaxKind);
+    if (h.field(QStringLiteral("STOCK_ID")).asString().isEmpty())
+        refuse(kNoStock);
+    try {
+        // The bill date's rule makes sure the date has its counter row: the database is
+        // reached from here on.
+        prepareHeader();
+        checkLinesBeforeNumber();
+        if (newBill)
+            h.setValue(QStringLiteral("MASTERBILLID"),
+                       m_numbering.allocate(h.field(QStringLiteral("BILL_DATE")).asString()));
+        stampLines();
+        workOutPayment();
+        save();
+    } catch (const BillNumberTaken& e) {
+        m_ctx.ui.warning(e.message());
+        throw Abort();
+    } catch (const db::DbError& e) {
+        // A shop's server that restarted broke the attachments: the next try attaches afresh.
+        m_ctx.connections.recoverFrom(e);
+        refuse(QStringLiteral("單據未存檔...!\n%1").arg(e.message()));
+    }
+    // What was saved is the new baseline: a later cancel goes back to it, not to the lines as
+    // they were loaded before.
+    m_ctx.lines().mergeChangeLog();
+    m_imports.billSaved(h.field(QStringLiteral("MASTERBILLID")).asString());
+}
+
+void BillPost::postEditingLine(bool cancelWithoutCode)
+{
+    RecordSet& lines = m_ctx.lines();
+    if (!lines.isActive() || !lines.isEditing())
+        return;
+    if (cancelWithoutCode && lines.field(QStringLiteral("TEMPPRODID")).asString().isEmpty())
+        lines.cancel();
+    else
+        lines.post();
+}
+
+void BillPost::prepareHeader()
+{
+    RecordSet& h = m_ctx.header();
+    h.setValue(QStringLiteral("BILL_DATE"), HeaderRules::entryDateText(m_ctx.model.get().MaskEdit1, m_ctx.ui));
+    postEditingLine(false);
+    h.setValue(QStringLiteral("CHG_DATE"), files::formatDate(m_ctx.today()));
+    h.setValue(QStringLiteral("CHG_USER"), m_ctx.settings.userid);
+    if (h.field(QStringLiteral("IDISCOUNT")).isNull())
+        h.setValue(QStringLiteral("IDISCOUNT"), 100.0);
+}
+
+void BillPost::checkLinesBeforeNumber()
+{
+    // Before a number is handed out: a bill refused here keeps the counter where it was.
+    RecordSet& lines = m_ctx.lines();
+    // A line with a code, a quantity or an amount but no product would be left out of the save
+    // while its amount stays in the header's totals: the bill would store a total its lines do
+    // not add up to. The clerk is taken to the line instead.
+    if (const std::optional<int> row = firstLineWithoutProduct(lines)) {
+        lines.setRecNo(*row);
+        m_ctx.ui.focus(QStringLiteral("bsSkinDBGrid1"));
+        refuse(QStringLiteral("第 %1 筆明細沒有商品，無法存檔...!").arg(*row));
+    }
+    if (storableLines(lines) == 0)
+        refuse(kNoLines);
+    const int give = lines.fieldIndex(QStringLiteral("give_qty"));
+    const int price = lines.fieldIndex(QStringLiteral("V_PRICE"));
+    const int code = lines.fieldIndex(QStringLiteral("TEMPPRODID"));
+    const int prodId = lines.fieldIndex(QStringLiteral("PROD_ID"));
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        // A wholly empty line is left out of the save, so its price does not matter.
+        if (lines.valueAt(row, prodId).toString().isEmpty())
+            continue;
+        // A gift line may be free; a bought line may not.
+        if (NumberOrZero(lines.valueAt(row, give)) == 0 && NumberOrZero(lines.valueAt(row, price)) == 0) {
+            lines.setRecNo(row + 1);
+            refuse(QStringLiteral("品項") + lines.valueAt(row, code).toString() + QStringLiteral("單價不可為零"));
+        }
+    }
+}
+
+void BillPost::stampLines()
+{
+    RecordSet& h = m_ctx.header();
+    RecordSet& lines = m_ctx.lines();
+    const QVariant bill = h.value(QStringLiteral("MASTERBILLID"));
+    const QVariant flag = h.value(QStringLiteral("FLAG"));
+    const QVariant provider = h.value(QStringLiteral("PROVIDER_ID"));
+    const QVariant date = h.value(QStringLiteral("BILL_DATE"));
+    lines.disableControls();
+    try {
+        lines.first();
+        while (!lines.eof()) {
+            lines.edit();
+            lines.setValue(QStringLiteral("MASTERBILLID"), bill);
+            lines.setValue(QStringLiteral("FLAG"), flag);
+            lines.setValue(QStringLiteral("PROVIDER_ID"), provider);
+            lines.setValue(QStringLiteral("BILL_DATE"), date);
+            m_totals.applyNetCost();
+            lines.post();
+            lines.next();
+        }
+    } catch (...) {
+        lines.enableControls();
+        throw;
+    }
+    lines.enableControls();
+}
+
+void BillPost::workOutPayment()
+{
+    RecordSet& h = m_ctx.header();
+    const double money = NumberOrZero(h.value(QStringLiteral("TOTAL_MONEY")));
+    const double discount = money - RoundToInt(money * NumberOrZero(h.value(QStringLiteral("IDISCOUNT"))) / 100);
+    h.setValue(QStringLiteral("TOTAL_DISCOUNT"), discount);
+    SurplusInput in;
+    in.totalMoney = money;
+    in.totalDiscount = NumberOrZero(h.field(QStringLiteral("TOTAL_DISCOUNT")).asString());
+    in.payedAmt = NumberOrZero(h.field(QStringLiteral("PAYED_AMT")).asString());
+    in.totalDiscount2 = NumberOrZero(h.field(QStringLiteral("TOTAL_DISCOUNT2")).asString());
+    h.setValue(QStringLiteral("SURPLUS"), Surplus(in));
+}
+
+QString BillPost::accountsDate() const
+{
+    // The accounts-date picker shows the header's ACC_DATE; a text that is no date shows none.
+    const QString text = m_ctx.header().field(QStringLiteral("ACC_DATE")).asString();
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+// The bill is written as the last step before the header is stored in memory, so that a bill
+// the database refused stays in editing with everything the clerk typed, ready for another F8.
+void BillPost::save()
+{
+    SaveOptions options;
+    options.billKind = m_ctx.identity.billKind;
+    options.AUTO_DEL_BUY = m_ctx.settings.AUTO_DEL_BUY;
+    options.accountsDate = accountsDate();
+    options.newBill = m_ctx.header().state() == DataSetState::Insert;
+    BusyCursor busy(m_ctx.ui);
+    // Another clerk receiving the same product at this moment holds its row until that bill is
+    // committed: the whole save, rolled back, is tried again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            saveBill(m_ctx.connections.conn2(), m_ctx.header(), m_ctx.lines(), options);
+            return;
+        } catch (const db::DbError& e) {
+            if (!e.isLockConflict() || attempt + 1 >= BillNumbering::kAttempts)
+                throw;
+            lockConflictBackOff(attempt + 1);
+        }
+    }
+}
+
+}  // namespace tovra::bill
