@@ -19,6 +19,7 @@
 #include "bill/header_totals.h"
 #include "bill/line_rules.h"
 #include "bill/product_index.h"
+#include "bill/rule_wiring.h"
 #include "support/scripted_ui.h"
 
 using namespace tovra;
@@ -56,7 +57,7 @@ Means oneBill()
     HeaderTotals totals(records, settings, state);
     ProductIndex index(records.CDS_InstorageSub, settings);
     LineRules rules(records, settings, ui);
-    wireLineEvents(records, rules, index, totals);
+    wireLineArithmetic(records, rules, index, totals);
     RecordSet& header = records.CDS_Instorage;
     RecordSet& lines = records.CDS_InstorageSub;
     header.open();

@@ -54,34 +54,12 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
         for (const char* column : lineGridColumns())
             m.bsSkinComboBox1Items.append(m_records.CDS_InstorageSub.field(QString::fromLatin1(column)).displayLabel());
     });
-    wireLineEvents(m_records, m_lineRules, m_productIndex, m_headerTotals);
-    m_records.CDS_InstorageSub.events().newRecord = [this](RecordSet&) { m_lineEntry.CDS_InstorageSubNewRecord(); };
-    wireEvents();
+    wireRules();
     registerCommands();
     setDataSource(&m_records.CDS_Instorage);
 }
 
 BillForm::~BillForm() { setDataSource(nullptr); }
-
-void BillForm::wireEvents()
-{
-    RecordSetEvents& h = m_records.CDS_Instorage.events();
-    h.afterOpen = [this](RecordSet&) { m_list.CDS_InstorageAfterOpen(); };
-    h.afterScroll = [this](RecordSet&) { m_list.CDS_InstorageAfterScroll(); };
-    h.afterCancel = [this](RecordSet&) { CDS_InstorageAfterCancel(); };
-    h.beforeClose = [this](RecordSet&) { m_list.CDS_InstorageBeforeClose(); };
-    // Rights are checked where the record operation happens, not only on the buttons: a bound
-    // control that starts editing, or a post set off by another command, needs the right too.
-    h.beforeInsert = [this](RecordSet&) { requireRight(QStringLiteral("S_INSERT")); };
-    h.beforeEdit = [this](RecordSet&) { CDS_InstorageBeforeEdit(); };
-    h.beforePost = [this](RecordSet&) {
-        requireRight(QStringLiteral("S_POST"));
-        m_post.CDS_InstorageBeforePost();
-    };
-    h.beforeDelete = [this](RecordSet&) { CDS_InstorageBeforeDelete(); };
-    h.afterDelete = [this](RecordSet&) { m_periodGuards.afterDelete(); };
-    h.newRecord = [this](RecordSet&) { m_headerRules.CDS_InstorageNewRecord(); };
-}
 
 void BillForm::registerCommands()
 {
@@ -246,20 +224,6 @@ void BillForm::CDS_InstorageAfterCancel()
     }
     m_model.update([](Model& m) { m.bsSkinButton1Enabled = false; });
     m_dataImports.billCancelled();
-}
-
-void BillForm::CDS_InstorageBeforeEdit()
-{
-    requireRight(QStringLiteral("S_EDIT"));
-    m_periodGuards.editGuard();
-}
-
-void BillForm::CDS_InstorageBeforeDelete()
-{
-    // The closing checks, the questions and the database deletion only for a clerk who may
-    // delete, however the deletion was set off.
-    requireRight(QStringLiteral("S_DELETE"));
-    m_periodGuards.deleteGuard();
 }
 
 // ---- external programs ----

@@ -155,14 +155,13 @@ protected:
     void search() override { m_browse.headerSearch(); }
 
 private:
-    void wireEvents();
+    // Every field rule and record event of the bill and the handler it runs (rule_wiring.cpp).
+    void wireRules();
     void registerCommands();
     void readStockItems();
     void registerForm();
     void askPurchaseClass();
     void CDS_InstorageAfterCancel();
-    void CDS_InstorageBeforeEdit();
-    void CDS_InstorageBeforeDelete();
 
     // What the parts share, then the context that hands it to them.
     BillConnections& m_connections;

@@ -41,14 +41,7 @@ HeaderRules::HeaderRules(const BillContext& ctx, BillNumbering& numbering, Order
     , m_orderImport(orderImport)
     , m_header(&ctx.header())
 {
-    RecordSet& h = *m_header;
-    h.field(QStringLiteral("BILL_DATE")).setOnValidate([this](Field& f) {
-        m_numbering.CDS_InstorageBILL_DATEValidate(f);
-    });
-    h.field(QStringLiteral("PROVIDER_ID")).setOnValidate([this](Field& f) { CDS_InstoragePROVIDER_IDValidate(f); });
-    h.field(QStringLiteral("EMPLOYEE_ID")).setOnValidate([this](Field& f) { CDS_InstorageEMPLOYEE_IDValidate(f); });
-    h.field(QStringLiteral("PROJ_ID")).setOnValidate([this](Field& f) { CDS_InstoragePROJ_IDValidate(f); });
-    h.addObserver(this);
+    m_header->addObserver(this);
 }
 
 HeaderRules::~HeaderRules()

@@ -18,8 +18,8 @@ class OrderImport;
 
 class HeaderRules : private RecordSetObserver {
 public:
-    // Installs the field rules of the header's BILL_DATE, PROVIDER_ID, EMPLOYEE_ID and PROJ_ID
-    // and watches the header for the date pickers, the arrival mode and the state display.
+    // Holds the rules of the header's PROVIDER_ID, EMPLOYEE_ID and PROJ_ID (wired in
+    // rule_wiring) and watches the header for the date pickers, the arrival mode and the state display.
     // A new bill offers the open orders of every provider through orderImport. ctx and the
     // peers must outlive this object.
     HeaderRules(const BillContext& ctx, BillNumbering& numbering, OrderImport& orderImport);

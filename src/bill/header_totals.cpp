@@ -16,13 +16,6 @@ HeaderTotals::HeaderTotals(BillRecords& records, const BillSettings& settings, c
                        header("PAYED_AMT")};
     auto line = [this](const char* name) { return &m_lines.field(QString::fromLatin1(name)); };
     m_f = LineFields{line("STD_COST"), line("FREE_TAX"), line("net_cost"), line("QTY"), line("TAX_KIND")};
-
-    // The tax-kind radio group writes TAX_KIND as soon as the clerk picks a kind; without this
-    // rule the totals kept the old kind's figures and a bill saved then stored them.
-    m_h.TAX_KIND->setOnValidate([this](Field& f) { bsSkinDBRadioGroup2Change(f.asString()); });
-    m_header.field(QStringLiteral("TOTAL_DISCOUNT2")).setOnValidate([this](Field& f) {
-        CDS_InstorageTOTAL_DISCOUNT2Validate(f);
-    });
 }
 
 void HeaderTotals::RecalcTotals()

@@ -14,8 +14,8 @@ namespace tovra::bill {
 
 class HeaderTotals {
 public:
-    // Installs the field rules of the header's TAX_KIND and TOTAL_DISCOUNT2. records, settings
-    // and state must outlive this object; settings and state are read each time.
+    // The handlers of the header's TAX_KIND and TOTAL_DISCOUNT2 rules (wired in rule_wiring).
+    // records, settings and state must outlive this object; settings and state are read each time.
     HeaderTotals(BillRecords& records, const BillSettings& settings, const BillState& state);
     HeaderTotals(const HeaderTotals&) = delete;
     HeaderTotals& operator=(const HeaderTotals&) = delete;

@@ -96,11 +96,6 @@ LineEntry::LineEntry(Parts parts, QString hostFolder, std::function<int()> codeK
     , m_lookups(parts.connections)
     , m_pricing(parts.records, parts.state, parts.connections)
 {
-    m_lines.field(QStringLiteral("TEMPPRODID")).setOnValidate([this](Field& f) {
-        CDS_InstorageSubTEMPPRODIDValidate(f);
-    });
-    m_lines.field(QStringLiteral("PROD_ID")).setOnValidate([this](Field& f) { CDS_InstorageSubPROD_IDValidate(f); });
-    m_lines.field(QStringLiteral("STOCK_ID")).setOnValidate([this](Field& f) { CDS_InstorageSubSTOCK_IDValidate(f); });
     m_keyField = m_lines.fieldIndex(QStringLiteral("KEYINTIME"));
 }
 

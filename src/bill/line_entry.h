@@ -56,7 +56,7 @@ public:
         BillConnections& connections;
         Ui& ui;
     };
-    // Installs the rules of TEMPPRODID, PROD_ID and STOCK_ID. hostFolder is where the product
+    // Holds the rules of TEMPPRODID, PROD_ID and STOCK_ID (wired in rule_wiring). hostFolder is where the product
     // module lies; codeKind gives the window's "代號" choice; billKind the module's bill kind.
     LineEntry(Parts parts, QString hostFolder, std::function<int()> codeKind, std::function<QString()> billKind,
               QObject* parent = nullptr);

@@ -23,13 +23,6 @@ LineRules::LineRules(BillRecords& records, const BillSettings& settings, Ui& ui)
                      line("STD_COST"),   line("AMT"),        line("UNITNAME"), line("PACK1_NAME"), line("PACK1_QTY"),
                      line("PACK2_NAME"), line("PACK2_QTY"),  line("PACK_QTY"), line("QTY"),        line("V_GIVE_QTY"),
                      line("give_qty"),   line("SALE_PRICE"), line("OLD_QTY"),  line("TAX_KIND"),   line("FREE_TAX")};
-
-    m_f.V_QTY->setOnValidate([this](Field& f) { CDS_InstorageSubV_QTYValidate(f); });
-    m_f.V_PRICE->setOnValidate([this](Field& f) { CDS_InstorageSubV_PRICEValidate(f); });
-    m_f.B_PRICE->setOnValidate([this](Field& f) { CDS_InstorageSubB_PRICEValidate(f); });
-    m_f.U_DIS->setOnValidate([this](Field& f) { CDS_InstorageSubU_DISValidate(f); });
-    m_f.V_UNIT->setOnValidate([this](Field& f) { CDS_InstorageSubV_UNITValidate(f); });
-    m_f.STD_COST->setOnValidate([this](Field& f) { CDS_InstorageSubSTD_COSTValidate(f); });
 }
 
 LineUnits LineRules::lineUnits() const
@@ -108,31 +101,5 @@ void LineRules::CDS_InstorageSubBeforePost(RecordSet&)
 }
 
 // ================================================================================================
-
-void wireLineEvents(BillRecords& records, LineRules& rules, ProductIndex& index, HeaderTotals& totals)
-{
-    RecordSetEvents& e = records.CDS_InstorageSub.events();
-    e.beforeInsert = [&rules](RecordSet&) { rules.guardLineChange(); };
-    e.beforeEdit = [&rules, &index](RecordSet&) {
-        rules.guardLineChange();
-        index.lineEditBegins();
-    };
-    e.beforeDelete = [&rules, &index](RecordSet&) {
-        rules.guardLineChange();
-        index.lineDeleteBegins();
-    };
-    e.beforePost = [&rules, &index](RecordSet& rs) {
-        index.linePostBegins();
-        rules.CDS_InstorageSubBeforePost(rs);
-    };
-    e.afterPost = [&index, &totals](RecordSet&) {
-        index.linePosted();
-        totals.RecalcTotals();
-    };
-    e.afterDelete = [&index, &totals](RecordSet&) {
-        index.lineDeleted();
-        totals.RecalcTotals();
-    };
-}
 
 }  // namespace tovra::bill

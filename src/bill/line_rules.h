@@ -20,15 +20,14 @@ class ProductIndex;
 
 class LineRules {
 public:
-    // Installs the field rules on the lines (replacing rules those fields had: a further rule on
-    // one of them calls the handler below from its own). records, settings and ui must outlive
-    // this object; settings are read each time a rule runs. The fields are looked up once here,
-    // so the records keep the fields they were made with.
+    // records, settings and ui must outlive this object; settings are read each time a rule
+    // runs. The fields are looked up once here, so the records keep the fields they were made
+    // with. The rules are wired by wireLineArithmetic (rule_wiring.h).
     LineRules(BillRecords& records, const BillSettings& settings, Ui& ui);
     LineRules(const LineRules&) = delete;
     LineRules& operator=(const LineRules&) = delete;
 
-    // ---- field rules (installed by the constructor) ----
+    // ---- field rules ----
     void CDS_InstorageSubV_QTYValidate(Field& field);  // AMT
     void CDS_InstorageSubV_PRICEValidate(Field& field);  // AMT
     void CDS_InstorageSubB_PRICEValidate(Field& field);  // V_PRICE
@@ -36,7 +35,7 @@ public:
     void CDS_InstorageSubV_UNITValidate(Field& field);  // B_PRICE
     void CDS_InstorageSubSTD_COSTValidate(Field& field);  // DISCOUNT
 
-    // ---- line events (set by wireLineEvents) ----
+    // ---- line events (wired by wireLineArithmetic, rule_wiring.h) ----
     // Edit guard: while the header is only viewed, warns "請先進入修改模式...!" and refuses a new
     // line, a change and a removal (a line removed from a bill that is only viewed could never
     // be saved).
@@ -61,11 +60,5 @@ private:
             *FREE_TAX;
     } m_f;
 };
-
-// Sets the line events of CDS_InstorageSub (before insert, edit, delete and post; after post and
-// delete): the edit guard and the line posting of rules, the product index's bookkeeping, and
-// RecalcTotals after a line is stored or deleted. It replaces what those events held; the window
-// chains further handlers by wrapping these.
-void wireLineEvents(BillRecords& records, LineRules& rules, ProductIndex& index, HeaderTotals& totals);
 
 }  // namespace tovra::bill

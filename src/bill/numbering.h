@@ -31,7 +31,7 @@ public:
     BillNumbering(const BillNumbering&) = delete;
     BillNumbering& operator=(const BillNumbering&) = delete;
 
-    // The counter-row rule of the header's BILL_DATE (installed by BillForm): on a new bill the
+    // The counter-row rule of the header's BILL_DATE (wired in rule_wiring): on a new bill the
     // number shows the placeholder and the date gets its counter row. An existing bill keeps its
     // number whatever its date becomes.
     void CDS_InstorageBILL_DATEValidate(Field& billDate);

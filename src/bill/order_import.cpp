@@ -7,6 +7,7 @@
 
 #include "bill/command_table.h"
 #include "bill/line_entry.h"
+#include "bill/rule_wiring.h"
 #include "platform/db/statement.h"
 
 namespace tovra::bill {
@@ -103,18 +104,6 @@ struct ResolvedCopy {
 
 QVariant asText(const QVariant& v) { return QVariant(v.isValid() && !v.isNull() ? v.toString() : QString()); }
 
-// ImportingOrder for the length of one import, however it ends.
-class ImportingFlag {
-public:
-    explicit ImportingFlag(BillState& state) : m_state(state) { m_state.ImportingOrder = true; }
-    ~ImportingFlag() { m_state.ImportingOrder = false; }
-    ImportingFlag(const ImportingFlag&) = delete;
-    ImportingFlag& operator=(const ImportingFlag&) = delete;
-
-private:
-    BillState& m_state;
-};
-
 // The progress box of a long import, closed however the import ends.
 class ImportProgress {
 public:
@@ -196,15 +185,8 @@ private:
                 continue;
             // Put back as it was, without the field's rule: the rules already ran for this value
             // once, and the provider rule would refuse the empty provider a bill starts with.
-            const FieldRule rule = f.onValidate();
-            f.setOnValidate({});
-            try {
-                f.setValue(m_header[i]);
-            } catch (...) {
-                f.setOnValidate(rule);
-                throw;
-            }
-            f.setOnValidate(rule);
+            const RuleSuspended withoutRule(f);
+            f.setValue(m_header[i]);
         }
         m_ctx.state.ProviderCloseDay = m_closeDay;
         const FormControls before = m_model;
@@ -236,12 +218,7 @@ double asNumber(const QVariant& v, const char* field)
 
 }  // namespace
 
-OrderImport::OrderImport(const BillContext& ctx, LineEntry& lineEntry) : m_ctx(ctx), m_lineEntry(lineEntry)
-{
-    ctx.header().field(QStringLiteral("SOURCEID")).setOnValidate([this](Field& f) {
-        CDS_InstorageSOURCEIDValidate(f);
-    });
-}
+OrderImport::OrderImport(const BillContext& ctx, LineEntry& lineEntry) : m_ctx(ctx), m_lineEntry(lineEntry) { }
 
 void OrderImport::registerCommands(CommandTable& commands)
 {
@@ -296,7 +273,7 @@ void OrderImport::wwDBLookupCombo1Exit()
 
 void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
 {
-    const ImportingFlag importing(m_ctx.state);
+    const OrderImportScope importing(m_ctx.state);
     m_lineEntry.orderImportBegins();
     RecordSet& h = m_ctx.header();
     RecordSet& lines = m_ctx.lines();

@@ -30,7 +30,7 @@ public:
     // cancelled.
     static constexpr int kScreenful = 20;
 
-    // Installs the rule of the header's SOURCEID. An import tells lineEntry it begins. ctx and
+    // Holds the rule of the header's SOURCEID (wired in rule_wiring). An import tells lineEntry it begins. ctx and
     // lineEntry must outlive this object.
     OrderImport(const BillContext& ctx, LineEntry& lineEntry);
     OrderImport(const OrderImport&) = delete;

@@ -11,6 +11,7 @@
 #include "bill/line_rules.h"
 #include "bill/product_index.h"
 #include "bill/qt_print.h"
+#include "bill/rule_wiring.h"
 #include "platform/recordset/errors.h"
 #include "support/scripted_ui.h"
 
@@ -111,7 +112,7 @@ struct Bill {
         index = std::make_unique<ProductIndex>(L, settings);
         rules = std::make_unique<LineRules>(records, settings, ui);
         keys = std::make_unique<GridKeys>(L, H);
-        wireLineEvents(records, *rules, *index, *totals);
+        wireLineArithmetic(records, *rules, *index, *totals);
         H.open();
         H.append();
         H.setValue("TAX_KIND", "0");

@@ -1,4 +1,5 @@
 #include "bill/line_rules.h"
+#include "bill/rule_wiring.h"
 
 #include "bill/grid_keys.h"
 #include "bill/header_totals.h"
@@ -40,7 +41,7 @@ struct Bill {
         rules = std::make_unique<LineRules>(records, settings, ui);
         unitMenu = std::make_unique<UnitMenu>(L);
         gridKeys = std::make_unique<GridKeys>(L, H);
-        wireLineEvents(records, *rules, *index, *totals);
+        wireLineArithmetic(records, *rules, *index, *totals);
         H.open();
         H.append();
         H.setValue("TAX_KIND", "0");
