@@ -449,6 +449,9 @@ TEST_P(DbTest, TheGuardRollsBackUnlessCommitted)
         FAIL() << "the duplicate key must fail";
     } catch (const DbError& e) {
         EXPECT_EQ(e.sqlCode(), -803) << e.what();
+        EXPECT_EQ(e.gdsCode(), 335544665L) << e.what();
+        EXPECT_TRUE(e.isDuplicateKey()) << e.what();
+        EXPECT_FALSE(e.isLockConflict()) << e.what();
         EXPECT_TRUE(e.message().contains("PK_PRODUCT")) << e.what();
     }
     EXPECT_FALSE(c.inTransaction());
