@@ -23,6 +23,19 @@ bool DbError::isLockConflict() const
     }
 }
 
+bool DbError::isDuplicateKey() const
+{
+    if (m_sqlCode == -803)
+        return true;
+    switch (m_gdsCode) {
+    case 335544665L:  // violation of PRIMARY or UNIQUE KEY constraint
+    case 335544349L:  // attempt to store duplicate value in unique index
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DbError::isConnectionLost() const
 {
     switch (m_gdsCode) {

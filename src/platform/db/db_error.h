@@ -16,8 +16,13 @@ public:
     long gdsCode() const { return m_gdsCode; }  // the first engine code, e.g. 335544665
     QString sqlState() const { return m_sqlState; }
     // True for the codes a caller retries after a rollback: update conflict, deadlock,
-    // concurrent transaction, lock conflict.
+    // concurrent transaction, lock conflict. withLockRetry() (lock_retry.h) does the retrying.
     bool isLockConflict() const;
+    // True when a primary or unique key refused the row: its value is stored already, often by
+    // another clerk a moment earlier (a bill number, a date's counter row). Read from the SQLCODE
+    // as well as the engine's code, so that an error this module raises for a taken key with
+    // SQLCODE -803 counts too.
+    bool isDuplicateKey() const;
     // True for the codes of an attachment the server no longer serves: the network request
     // failed, the connection was lost or shut down. Such an attachment is of no further use.
     bool isConnectionLost() const;

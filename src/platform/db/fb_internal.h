@@ -141,10 +141,19 @@ struct Statement::Impl {
     void closeCursor() noexcept;
     void resetForReuse() noexcept;  // as freshly prepared: no cursor, no row, nothing bound
     void prepare();
+    void readInputDescription(fb::Status& st);
+    void readOutputDescription(fb::Status& st);
+    // The input message from the bound values (input_message.cpp): the slot each value takes,
+    // the message rebuilt only when a slot changed, then the values written in.
     void buildInput(Firebird::ITransaction* tra);
+    void chooseInputSlots();
+    void rebuildInputMessage();
+    void writeInputValues(Firebird::ITransaction* tra);
+    void requireAllBound() const;
+    void openCursor(Firebird::ITransaction* tra, bool inReadTra, bool own);
+    void executeOnce(Firebird::ITransaction*& tra, bool own);
     bool fetchRaw();
     void decodeRow(Firebird::ITransaction* tra);
-    QVariant decodeValue(const OutSlot& slot, const unsigned char* p, Firebird::ITransaction* tra) const;
     DbError executeError(const fb::Status& st) const;
 };
 

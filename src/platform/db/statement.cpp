@@ -2,18 +2,13 @@
 
 #include <ibase.h>
 
-#include <QDate>
-#include <QDateTime>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringEncoder>
-#include <QTime>
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstring>
 
+#include "platform/db/charsets.h"
 #include "platform/db/fb_internal.h"
+#include "platform/db/value_decoders.h"
 
 using namespace Firebird;
 
@@ -21,34 +16,45 @@ namespace tovra::db {
 
 namespace {
 
-constexpr unsigned kCharsetNone = 0, kCharsetOctets = 1, kCharsetUtf8 = 4;
-constexpr unsigned kMaxVarchar = 32765;
-
-int bytesPerChar(unsigned charSet)
-{
-    switch (charSet & 0xFF) {
-    case 3:
-        return 3;  // UNICODE_FSS
-    case 4:
-        return 4;  // UTF8
-    case 5:
-    case 6:
-    case 8:
-    case 44:
-    case 56:
-    case 57:
-    case 64:
-    case 67:
-    case 68:
-        return 2;
-    default:
-        return 1;
-    }
-}
-
-double scaled(qint64 v, int scale) { return double(v) / std::pow(10.0, -scale); }
-
 [[noreturn]] void fail(const QString& text) { throw DbError(text); }
+
+// The column `i` of an output description as callers see it.
+Column describeColumn(IMessageMetadata* out, fb::Status& st, unsigned i)
+{
+    Column c;
+    c.name = QString::fromUtf8(out->getAlias(&st, i));
+    c.relation = QString::fromUtf8(out->getRelation(&st, i));
+    c.nullable = out->isNullable(&st, i);
+    c.scale = out->getScale(&st, i);
+    const unsigned len = out->getLength(&st, i);
+    switch (out->getType(&st, i) & ~1u) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        c.type = ColumnType::Text;
+        c.size = int(len) / fb::bytesPerChar(out->getCharSet(&st, i));
+        break;
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        c.type = c.scale < 0 ? ColumnType::Real : ColumnType::Integer;
+        c.size = int(len);
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        c.type = ColumnType::Real;
+        c.size = int(len);
+        break;
+    case SQL_BLOB:
+        c.type = out->getSubType(&st, i) == 1 ? ColumnType::Text : ColumnType::Other;
+        c.size = 0;
+        break;
+    default:
+        c.type = ColumnType::Other;
+        c.size = int(len);
+    }
+    return c;
+}
 
 Statement makeStatement(Connection::Impl* conn, const QString& sql, bool probe)
 {
@@ -146,7 +152,13 @@ void Statement::Impl::prepare()
     serverIn = stmt->getInputMetadata(&st);
     out = stmt->getOutputMetadata(&st);
     st.check();
+    readInputDescription(st);
+    readOutputDescription(st);
+    st.check();
+}
 
+void Statement::Impl::readInputDescription(fb::Status& st)
+{
     const unsigned nIn = serverIn->getCount(&st);
     if (nIn != unsigned(parsed.names.size()))
         fail(QStringLiteral("The statement has %1 parameters but %2 were found in its text")
@@ -159,7 +171,10 @@ void Statement::Impl::prepare()
     for (unsigned i = 0; i < nIn; ++i)
         serverSlots[i] = Slot{serverIn->getType(&st, i) & ~1u, unsigned(serverIn->getSubType(&st, i)),
                               serverIn->getLength(&st, i), serverIn->getCharSet(&st, i), serverIn->getScale(&st, i)};
+}
 
+void Statement::Impl::readOutputDescription(fb::Status& st)
+{
     const unsigned nOut = out->getCount(&st);
     outBuf.assign(out->getMessageLength(&st), 0);
     outSlots.assign(nOut, OutSlot{});
@@ -168,260 +183,12 @@ void Statement::Impl::prepare()
                               out->getOffset(&st, i),     out->getNullOffset(&st, i), out->getScale(&st, i),
                               out->getSubType(&st, i)};
     for (unsigned i = 0; i < nOut; ++i) {
-        Column c;
-        c.name = QString::fromUtf8(out->getAlias(&st, i));
-        c.relation = QString::fromUtf8(out->getRelation(&st, i));
-        c.nullable = out->isNullable(&st, i);
-        c.scale = out->getScale(&st, i);
-        const unsigned t = out->getType(&st, i) & ~1u;
-        const unsigned len = out->getLength(&st, i);
-        switch (t) {
-        case SQL_TEXT:
-        case SQL_VARYING:
-            c.type = ColumnType::Text;
-            c.size = int(len) / bytesPerChar(out->getCharSet(&st, i));
-            break;
-        case SQL_SHORT:
-        case SQL_LONG:
-        case SQL_INT64:
-            c.type = c.scale < 0 ? ColumnType::Real : ColumnType::Integer;
-            c.size = int(len);
-            break;
-        case SQL_FLOAT:
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-            c.type = ColumnType::Real;
-            c.size = int(len);
-            break;
-        case SQL_BLOB:
-            c.type = out->getSubType(&st, i) == 1 ? ColumnType::Text : ColumnType::Other;
-            c.size = 0;
-            break;
-        default:
-            c.type = ColumnType::Other;
-            c.size = int(len);
-        }
+        const Column c = describeColumn(out, st, i);
         const QString key = c.name.toUpper();
         if (!byName.contains(key))
             byName.insert(key, int(i));
         columns << c;
     }
-    st.check();
-}
-
-void Statement::Impl::buildInput(ITransaction* tra)
-{
-    const size_t n = values.size();
-    if (n == 0)
-        return;
-    fb::Status st;
-    std::vector<Slot>& want = wantSlots;
-    want.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const Slot& srv = serverSlots[i];
-        const QVariant& v = values[i];
-        Slot& s = want[i];
-        if (v.isNull() || srv.type == SQL_BLOB) {
-            s = srv;
-            continue;
-        }
-        switch (v.metaType().id()) {
-        case QMetaType::Bool:
-            s = srv.type == SQL_BOOLEAN ? Slot{SQL_BOOLEAN, 0, 1, 0, 0} : Slot{SQL_LONG, 0, 4, 0, 0};
-            break;
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::Char:
-        case QMetaType::UChar:
-            s = {SQL_LONG, 0, 4, 0, 0};
-            break;
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-            s = {SQL_INT64, 0, 8, 0, 0};
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            s = {SQL_DOUBLE, 0, 8, 0, 0};
-            break;
-        case QMetaType::QDate:
-            s = {SQL_TYPE_DATE, 0, 4, 0, 0};
-            break;
-        case QMetaType::QTime:
-            s = {SQL_TYPE_TIME, 0, 4, 0, 0};
-            break;
-        case QMetaType::QDateTime:
-            s = {SQL_TIMESTAMP, 0, 8, 0, 0};
-            break;
-        default: {
-            const bool bytes = v.metaType().id() == QMetaType::QByteArray;
-            qsizetype need;
-            if (bytes) {
-                need = static_cast<const QByteArray*>(v.constData())->size();
-            } else if (v.metaType().id() == QMetaType::QString) {
-                // UTF-8 takes at most three bytes per UTF-16 unit: a text that surely fits the
-                // column's own description goes in it, and the engine then takes it as it is
-                // instead of converting it and counting its characters. Either way the text is
-                // encoded once, straight into the message.
-                const QString& text = *static_cast<const QString*>(v.constData());
-                if (srv.type == SQL_VARYING && (srv.charSet & 0xFF) == kCharsetUtf8 &&
-                    text.size() * 3 <= qsizetype(srv.length)) {
-                    s = srv;
-                    break;
-                }
-                // The engine counts a UTF-8 slot's room in characters of four bytes: a text
-                // with more characters than that is "malformed", not "too long".
-                need = text.size() * 4;
-                if (need > qsizetype(kMaxVarchar))
-                    need = text.toUtf8().size();  // only such a long one is measured exactly
-            } else {
-                need = v.toString().toUtf8().size();
-            }
-            if (need > qsizetype(kMaxVarchar))
-                fail(QStringLiteral("The value of parameter %1 is too long (%2 bytes)")
-                         .arg(parsed.names.value(qsizetype(i)))
-                         .arg(need));
-            const unsigned cs = bytes ? kCharsetOctets : kCharsetUtf8;
-            // Grow in steps so that re-executing with other values rarely rebuilds the message.
-            unsigned len = std::max<unsigned>(unsigned(need), 64);
-            if (i < inSlots.size() && inSlots[i].type == SQL_VARYING && inSlots[i].charSet == cs)
-                len = std::max(len, inSlots[i].length);
-            while (len < unsigned(need))
-                len *= 2;
-            len = std::min(len, kMaxVarchar);
-            if (cs == kCharsetUtf8 && len % 4 != 0 && len + 4 - len % 4 <= kMaxVarchar)
-                len += 4 - len % 4;  // whole characters
-            s = {SQL_VARYING, 0, len, cs, 0};
-        }
-        }
-    }
-    if (!in || want != inSlots) {
-        IMetadataBuilder* b = serverIn->getBuilder(&st);
-        st.check();
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned idx = unsigned(i);
-            b->setType(&st, idx, want[i].type | 1u);  // nullable
-            b->setSubType(&st, idx, int(want[i].subType));
-            b->setLength(&st, idx, want[i].length);
-            b->setCharSet(&st, idx, want[i].charSet);
-            b->setScale(&st, idx, want[i].scale);
-        }
-        IMessageMetadata* built = b->getMetadata(&st);
-        b->release();
-        st.check();
-        if (in)
-            in->release();
-        in = built;
-        inSlots = want;
-        inBuf.assign(in->getMessageLength(&st), 0);
-        inOffsets.resize(n);
-        inNullOffsets.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            inOffsets[i] = in->getOffset(&st, unsigned(i));
-            inNullOffsets[i] = in->getNullOffset(&st, unsigned(i));
-        }
-        st.check();
-    } else {
-        std::fill(inBuf.begin(), inBuf.end(), 0);
-    }
-
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char* p = inBuf.data() + inOffsets[i];
-        auto* nul = reinterpret_cast<short*>(inBuf.data() + inNullOffsets[i]);
-        const QVariant& v = values[i];
-        if (v.isNull()) {
-            *nul = -1;
-            continue;
-        }
-        *nul = 0;
-        switch (inSlots[i].type) {
-        case SQL_BOOLEAN:
-            *p = v.toBool() ? 1 : 0;
-            break;
-        case SQL_LONG: {
-            const ISC_LONG x = v.metaType().id() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toInt();
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_INT64: {
-            const ISC_INT64 x = v.toLongLong();
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_DOUBLE: {
-            const double x = v.toDouble();
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_TYPE_DATE: {
-            const QDate d = v.toDate();
-            const ISC_DATE x = fb::util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            const QTime t = v.toTime();
-            const ISC_TIME x = fb::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
-                                                      unsigned(t.msec()) * 10);
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            const QDateTime dt = v.toDateTime();
-            ISC_TIMESTAMP x;
-            x.timestamp_date = fb::util()->encodeDate(unsigned(dt.date().year()), unsigned(dt.date().month()),
-                                                      unsigned(dt.date().day()));
-            x.timestamp_time = fb::util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
-                                                      unsigned(dt.time().second()), unsigned(dt.time().msec()) * 10);
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_VARYING: {
-            char* text = reinterpret_cast<char*>(p + sizeof(ISC_USHORT));
-            ISC_USHORT len;
-            if (inSlots[i].charSet == kCharsetOctets) {
-                const QByteArray b = v.toByteArray();
-                len = ISC_USHORT(b.size());
-                std::memcpy(text, b.constData(), size_t(b.size()));
-            } else if (v.metaType().id() == QMetaType::QString) {
-                // Stateless: a lone surrogate at the end is replaced as toUtf8() does, not held
-                // back for a next call that never comes.
-                static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-                const QString& s = *static_cast<const QString*>(v.constData());
-                len = ISC_USHORT(utf8.appendToBuffer(text, s) - text);
-            } else {
-                const QByteArray b = v.toString().toUtf8();
-                len = ISC_USHORT(b.size());
-                std::memcpy(text, b.constData(), size_t(b.size()));
-            }
-            std::memcpy(p, &len, sizeof len);
-            break;
-        }
-        case SQL_BLOB: {
-            const QByteArray b = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
-            ISC_QUAD id{};
-            IBlob* blob = conn->att->createBlob(&st, tra, &id, 0, nullptr);
-            st.check();
-            for (qsizetype off = 0; off < b.size() && !st.failed(); off += 32768)
-                blob->putSegment(&st, unsigned(std::min<qsizetype>(32768, b.size() - off)), b.constData() + off);
-            if (st.failed()) {
-                blob->release();
-                st.check();
-            }
-            blob->close(&st);
-            st.check();
-            std::memcpy(p, &id, sizeof id);
-            break;
-        }
-        default:
-            fail(QStringLiteral("Cannot send a value to parameter %1 of this type")
-                     .arg(parsed.names.value(qsizetype(i))));
-        }
-    }
-    st.check();
 }
 
 void Statement::Impl::decodeRow(ITransaction* tra)
@@ -429,137 +196,14 @@ void Statement::Impl::decodeRow(ITransaction* tra)
     const unsigned n = unsigned(outSlots.size());
     rowValues.resize(n);
     const unsigned char* buf = outBuf.data();
+    const fb::BlobSource blobs{conn ? conn->att : nullptr, tra};
     for (unsigned i = 0; i < n; ++i) {
         const OutSlot& slot = outSlots[i];
         if (*reinterpret_cast<const short*>(buf + slot.nullOffset) == -1)
             rowValues[i] = QVariant();
         else
-            rowValues[i] = decodeValue(slot, buf + slot.offset, tra);
+            rowValues[i] = fb::decodeValue(slot, buf + slot.offset, blobs);
     }
-}
-
-// One column's value from its bytes as the output message holds them (a VARCHAR with its
-// length in front).
-QVariant Statement::Impl::decodeValue(const OutSlot& slot, const unsigned char* p, ITransaction* tra) const
-{
-    fb::Status st;
-    QVariant v;
-    const unsigned t = slot.type;
-    const int scale = slot.scale;
-    const unsigned cs = slot.charSet;
-    auto text = [&](const char* s, unsigned len) -> QVariant {
-        if (cs == kCharsetOctets)
-            return QByteArray(s, int(len));
-        return QString::fromUtf8(s, int(len));
-    };
-    switch (t) {
-    case SQL_TEXT: {
-        const unsigned len = slot.length;
-        v = text(reinterpret_cast<const char*>(p), len);
-        // CHAR(n) comes padded to n characters' worth of bytes; keep n characters.
-        if (v.metaType().id() == QMetaType::QString) {
-            QString s = v.toString();
-            const int chars = int(len) / bytesPerChar(cs);
-            if (s.size() > chars)
-                s.truncate(chars);
-            v = s;
-        }
-        break;
-    }
-    case SQL_VARYING: {
-        ISC_USHORT len;
-        std::memcpy(&len, p, sizeof len);
-        v = text(reinterpret_cast<const char*>(p + sizeof len), len);
-        break;
-    }
-    case SQL_SHORT: {
-        ISC_SHORT x;
-        std::memcpy(&x, p, sizeof x);
-        v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(int(x));
-        break;
-    }
-    case SQL_LONG: {
-        ISC_LONG x;
-        std::memcpy(&x, p, sizeof x);
-        v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(int(x));
-        break;
-    }
-    case SQL_INT64: {
-        ISC_INT64 x;
-        std::memcpy(&x, p, sizeof x);
-        v = scale < 0 ? QVariant(scaled(x, scale)) : QVariant(qlonglong(x));
-        break;
-    }
-    case SQL_FLOAT: {
-        float x;
-        std::memcpy(&x, p, sizeof x);
-        v = double(x);
-        break;
-    }
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        double x;
-        std::memcpy(&x, p, sizeof x);
-        v = x;
-        break;
-    }
-    case SQL_BOOLEAN:
-        v = *p != 0;
-        break;
-    case SQL_TYPE_DATE: {
-        ISC_DATE d;
-        std::memcpy(&d, p, sizeof d);
-        unsigned y, m, dd;
-        fb::util()->decodeDate(d, &y, &m, &dd);
-        v = QDate(int(y), int(m), int(dd));
-        break;
-    }
-    case SQL_TYPE_TIME: {
-        ISC_TIME tm;
-        std::memcpy(&tm, p, sizeof tm);
-        unsigned h, mi, s, f;
-        fb::util()->decodeTime(tm, &h, &mi, &s, &f);
-        v = QTime(int(h), int(mi), int(s), int(f / 10));
-        break;
-    }
-    case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, p, sizeof ts);
-        unsigned y, m, dd, h, mi, s, f;
-        fb::util()->decodeDate(ts.timestamp_date, &y, &m, &dd);
-        fb::util()->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
-        v = QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(f / 10)));
-        break;
-    }
-    case SQL_BLOB: {
-        ISC_QUAD id;
-        std::memcpy(&id, p, sizeof id);
-        IBlob* blob = conn->att->openBlob(&st, tra, &id, 0, nullptr);
-        st.check();
-        QByteArray data;
-        char chunk[32768];
-        for (;;) {
-            unsigned got = 0;
-            const int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
-            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
-                data.append(chunk, int(got));
-            else
-                break;
-        }
-        if (st.failed()) {
-            blob->release();
-            st.check();
-        }
-        blob->close(&st);
-        st.check();
-        v = slot.subType == 1 ? QVariant(QString::fromUtf8(data)) : QVariant(data);
-        break;
-    }
-    default:
-        v = QVariant();  // SQL_NULL and types this layer does not read stay null
-        break;
-    }
-    return v;
 }
 
 DbError Statement::Impl::executeError(const fb::Status& st) const
@@ -717,11 +361,7 @@ void Statement::execute()
     ++d.conn->executed;
     if (d.type == isc_info_sql_stmt_ddl)
         d.conn->releaseIdle();
-    for (size_t i = 0; i < d.bound.size(); ++i)
-        if (!d.bound[i])
-            fail(d.parsed.names[qsizetype(i)].isEmpty()
-                     ? QStringLiteral("No value for the parameter at position %1").arg(i)
-                     : QStringLiteral("No value for the parameter :%1").arg(d.parsed.names[qsizetype(i)]));
+    d.requireAllBound();
 
     const bool cursor = (d.flags & IStatement::FLAG_HAS_CURSOR) != 0;
     ITransaction* tra = d.conn->tra;
@@ -734,45 +374,12 @@ void Statement::execute()
         tra = d.conn->readTransaction();
     else if (own)
         tra = fb::startTransaction(d.conn->att, false);
-    fb::Status st;
     try {
         d.buildInput(tra);
-        IMessageMetadata* inMeta = d.values.empty() ? d.serverIn : d.in;
-        unsigned char* inData = d.inBuf.empty() ? nullptr : d.inBuf.data();
-        if (cursor) {
-            d.rs = d.stmt->openCursor(&st, tra, inMeta, inData, d.out, 0);
-            if (st.failed()) {
-                d.rs = nullptr;
-                throw d.executeError(st);
-            }
-            d.cursorTra = tra;
-            d.cursorInReadTra = inReadTra;
-            if (own)
-                d.ownTra = tra;
-            d.fetched = 0;
-            return;
-        }
-        const bool hasOut = !d.columns.isEmpty();
-        d.stmt->execute(&st, tra, inMeta, inData, hasOut ? d.out : nullptr, hasOut ? d.outBuf.data() : nullptr);
-        if (st.failed())
-            throw d.executeError(st);
-        if (hasOut) {
-            d.decodeRow(tra);
-            d.singletonPending = true;
-        }
-        switch (d.type) {
-        case isc_info_sql_stmt_insert:
-        case isc_info_sql_stmt_update:
-        case isc_info_sql_stmt_delete:
-        case isc_info_sql_stmt_exec_procedure:
-            d.affected = int(d.stmt->getAffectedRecords(&st));
-            st.check();
-            break;
-        default:
-            break;
-        }
-        if (own)
-            fb::commit(tra);
+        if (cursor)
+            d.openCursor(tra, inReadTra, own);
+        else
+            d.executeOnce(tra, own);
     } catch (...) {
         if (d.rs) {
             d.rs->release();
@@ -785,6 +392,61 @@ void Statement::execute()
         d.singletonPending = false;
         throw;
     }
+}
+
+void Statement::Impl::requireAllBound() const
+{
+    for (size_t i = 0; i < bound.size(); ++i)
+        if (!bound[i])
+            fail(parsed.names[qsizetype(i)].isEmpty()
+                     ? QStringLiteral("No value for the parameter at position %1").arg(i)
+                     : QStringLiteral("No value for the parameter :%1").arg(parsed.names[qsizetype(i)]));
+}
+
+// Opens the cursor of a statement that yields rows; `own` says the statement started `tra`
+// itself, to be committed when the cursor ends.
+void Statement::Impl::openCursor(ITransaction* tra, bool inReadTra, bool own)
+{
+    fb::Status st;
+    rs = stmt->openCursor(&st, tra, values.empty() ? serverIn : in, inBuf.empty() ? nullptr : inBuf.data(), out, 0);
+    if (st.failed()) {
+        rs = nullptr;
+        throw executeError(st);
+    }
+    cursorTra = tra;
+    cursorInReadTra = inReadTra;
+    if (own)
+        ownTra = tra;
+    fetched = 0;
+}
+
+// Runs a statement without a cursor, keeping its output row (RETURNING, a procedure's
+// outputs) for next(); a transaction of its own is committed, and is then null.
+void Statement::Impl::executeOnce(ITransaction*& tra, bool own)
+{
+    fb::Status st;
+    const bool hasOut = !columns.isEmpty();
+    stmt->execute(&st, tra, values.empty() ? serverIn : in, inBuf.empty() ? nullptr : inBuf.data(),
+                  hasOut ? out : nullptr, hasOut ? outBuf.data() : nullptr);
+    if (st.failed())
+        throw executeError(st);
+    if (hasOut) {
+        decodeRow(tra);
+        singletonPending = true;
+    }
+    switch (type) {
+    case isc_info_sql_stmt_insert:
+    case isc_info_sql_stmt_update:
+    case isc_info_sql_stmt_delete:
+    case isc_info_sql_stmt_exec_procedure:
+        affected = int(stmt->getAffectedRecords(&st));
+        st.check();
+        break;
+    default:
+        break;
+    }
+    if (own)
+        fb::commit(tra);
 }
 
 // Fetches the next row of the open cursor into the output message; false at the end (cursor
@@ -840,89 +502,6 @@ bool Statement::next()
     ++d.fetched;
     d.hasRow = true;
     return true;
-}
-
-// ---- packed rows ---------------------------------------------------------------------------
-//
-// A packed row is one mark per column, then the bytes of the columns that have a value, each
-// as the output message holds it (a VARCHAR with its length in front, only as long as the text).
-// A mark is the offset of its column's bytes from the start of the row, or all ones for null;
-// two bytes wide when no row of the statement can reach 32 kB, else four.
-
-namespace {
-
-unsigned packWidth(size_t columns, size_t messageLength) { return columns * 2 + messageLength < 0x8000 ? 2 : 4; }
-
-}  // namespace
-
-size_t Statement::packedRowLimit() const
-{
-    const Impl& d = *m_impl;
-    for (const Impl::OutSlot& slot : d.outSlots)
-        if (slot.type == SQL_BLOB)
-            return 0;  // read through the transaction of the fetch: only as a value
-    if (d.outSlots.empty())
-        return 0;
-    return d.outSlots.size() * packWidth(d.outSlots.size(), d.outBuf.size()) + d.outBuf.size();
-}
-
-size_t Statement::nextPacked(unsigned char* to)
-{
-    Impl& d = *m_impl;
-    if (d.singletonPending) {
-        d.singletonPending = false;
-    } else {
-        if (!d.fetchRaw())
-            return 0;
-        ++d.fetched;
-    }
-    d.hasRow = false;  // the row goes out packed: value() has none to read
-    const size_t n = d.outSlots.size();
-    const unsigned w = packWidth(n, d.outBuf.size());
-    const unsigned char* buf = d.outBuf.data();
-    unsigned char* at = to + n * w;
-    for (size_t i = 0; i < n; ++i) {
-        const Impl::OutSlot& slot = d.outSlots[i];
-        std::uint32_t mark = w == 2 ? 0xFFFFu : 0xFFFFFFFFu;
-        if (*reinterpret_cast<const short*>(buf + slot.nullOffset) != -1) {
-            mark = std::uint32_t(at - to);
-            const unsigned char* p = buf + slot.offset;
-            size_t len = slot.length;
-            if (slot.type == SQL_VARYING) {
-                ISC_USHORT textLen;
-                std::memcpy(&textLen, p, sizeof textLen);
-                len = sizeof textLen + textLen;
-            }
-            std::memcpy(at, p, len);
-            at += len;
-        }
-        if (w == 2) {
-            const std::uint16_t m16 = std::uint16_t(mark);
-            std::memcpy(to + i * 2, &m16, 2);
-        } else {
-            std::memcpy(to + i * 4, &mark, 4);
-        }
-    }
-    return size_t(at - to);
-}
-
-QVariant Statement::unpackValue(const unsigned char* row, int column) const
-{
-    const Impl& d = *m_impl;
-    if (column < 0 || size_t(column) >= d.outSlots.size())
-        fail(QStringLiteral("No column %1").arg(column));
-    const unsigned w = packWidth(d.outSlots.size(), d.outBuf.size());
-    std::uint32_t mark;
-    if (w == 2) {
-        std::uint16_t m16;
-        std::memcpy(&m16, row + size_t(column) * 2, 2);
-        mark = m16 == 0xFFFFu ? 0xFFFFFFFFu : m16;
-    } else {
-        std::memcpy(&mark, row + size_t(column) * 4, 4);
-    }
-    if (mark == 0xFFFFFFFFu)
-        return QVariant();
-    return d.decodeValue(d.outSlots[size_t(column)], row + mark, nullptr);
 }
 
 void Statement::close()

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "platform/db/connection.h"
+#include "platform/db/lock_retry.h"
 #include "support/db_backend.h"
 
 using namespace tovra::db;
@@ -449,6 +451,9 @@ TEST_P(DbTest, TheGuardRollsBackUnlessCommitted)
         FAIL() << "the duplicate key must fail";
     } catch (const DbError& e) {
         EXPECT_EQ(e.sqlCode(), -803) << e.what();
+        EXPECT_EQ(e.gdsCode(), 335544665L) << e.what();
+        EXPECT_TRUE(e.isDuplicateKey()) << e.what();
+        EXPECT_FALSE(e.isLockConflict()) << e.what();
         EXPECT_TRUE(e.message().contains("PK_PRODUCT")) << e.what();
     }
     EXPECT_FALSE(c.inTransaction());
@@ -512,6 +517,29 @@ TEST_P(DbTest, ACharacterBig5CannotHoldIsNamed)
     EXPECT_NO_THROW(ins.execute());
 }
 
+// a commits only once b's update is running and has met a's record, waiting on its lock:
+// committed earlier, b would find the row free and no conflict would happen. The monitoring
+// tables tell; an attachment writes its part of them once between two of its own steps, so
+// b names itself (`waiter`, 0 until then) only as its last step before the update, and nothing
+// looks at it before. False when b was never seen waiting, or was `done` first.
+bool seenWaitingOnALock(Connection& watch, const std::atomic<qint64>& waiter, const std::atomic<bool>& done)
+{
+    bool waiting = false;
+    const QDeadlineTimer deadline(60000);
+    while (!waiting && !done && !deadline.hasExpired()) {
+        if (waiter != 0)
+            waiting = watch
+                          .selectValue("select count(*) from MON$STATEMENTS s "
+                                       "join MON$RECORD_STATS r on r.MON$STAT_ID = s.MON$STAT_ID "
+                                       "where s.MON$ATTACHMENT_ID = :B and s.MON$STATE = 1 and r.MON$RECORD_WAITS > 0",
+                                       {{"B", waiter.load()}})
+                          .toInt() > 0;
+        if (!waiting)
+            QThread::msleep(5);
+    }
+    return waiting;
+}
+
 TEST_P(DbTest, AWaitingUpdateFailsWithALockConflictOnceTheOtherCommits)
 {
     Connection a = connect();
@@ -537,23 +565,7 @@ TEST_P(DbTest, AWaitingUpdateFailsWithALockConflictOnceTheOtherCommits)
         }
         done = true;
     });
-    // a commits only once b's update is running and has met a's record, waiting on its lock:
-    // committed earlier, b would find the row free and no conflict would happen. The monitoring
-    // tables tell; an attachment writes its part of them once between two of its own steps, so
-    // b names itself only as its last step before the update, and nothing looks at it before.
-    bool waiting = false;
-    const QDeadlineTimer deadline(60000);
-    while (!waiting && !done && !deadline.hasExpired()) {
-        if (waiter != 0)
-            waiting = watch
-                          .selectValue("select count(*) from MON$STATEMENTS s "
-                                       "join MON$RECORD_STATS r on r.MON$STAT_ID = s.MON$STAT_ID "
-                                       "where s.MON$ATTACHMENT_ID = :B and s.MON$STATE = 1 and r.MON$RECORD_WAITS > 0",
-                                       {{"B", waiter.load()}})
-                          .toInt() > 0;
-        if (!waiting)
-            QThread::msleep(5);
-    }
+    const bool waiting = seenWaitingOnALock(watch, waiter, done);
     const bool doneBeforeCommit = done;
     a.commit();
     t.join();
@@ -561,6 +573,63 @@ TEST_P(DbTest, AWaitingUpdateFailsWithALockConflictOnceTheOtherCommits)
     EXPECT_FALSE(doneBeforeCommit);  // it waits on the lock
     EXPECT_TRUE(conflict) << text.toStdString();
     EXPECT_EQ(a.selectValue("select LAST_ID from TEMP_TOVRAID").toInt(), 2);
+}
+
+// Two clerks on one counter row: the second waits on the first, is refused once the first
+// commits, and goes through on its retry, counting on from the first's value.
+TEST_P(DbTest, AnUpdateConflictIsRetriedUntilItGoesThrough)
+{
+    Connection a = connect();
+    Connection watch = connect();
+    a.startTransaction();
+    a.execute("update TEMP_TOVRAID set LAST_ID = LAST_ID + 10");
+    std::atomic<bool> done{false};
+    std::atomic<qint64> waiter{0};
+    int tries = 0;
+    std::vector<long> refusals;
+    std::atomic<int> waits{0};
+    QVariant counted;
+    QString error;
+    std::thread t([&] {
+        Connection b(m_params);
+        b.open();
+        RetryPolicy policy;
+        policy.sleep = [&](std::chrono::microseconds) { ++waits; };
+        try {
+            counted = withLockRetry(
+                [&] {
+                    try {
+                        TransactionGuard tx(b);
+                        Statement up = b.prepare("update TEMP_TOVRAID set LAST_ID = LAST_ID + 1 returning LAST_ID");
+                        if (++tries == 1)
+                            waiter = b.selectValue("select CURRENT_CONNECTION from RDB$DATABASE").toLongLong();
+                        up.execute();  // the first try waits for a
+                        const QVariant v = up.next() ? up.value(0) : QVariant();
+                        tx.commit();
+                        return v;
+                    } catch (const DbError& e) {
+                        refusals.push_back(e.gdsCode());
+                        EXPECT_FALSE(b.inTransaction()) << "rolled back before the next try";
+                        throw;
+                    }
+                },
+                policy);
+        } catch (const DbError& e) {
+            error = e.message();
+        }
+        done = true;
+    });
+    const bool waiting = seenWaitingOnALock(watch, waiter, done);
+    a.commit();
+    t.join();
+    ASSERT_TRUE(waiting) << "the second update was never seen waiting on the lock";
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(tries, 2);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(DbError({}, 0, refusals[0]).isLockConflict()) << refusals[0];
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(counted.toInt(), 12);
+    EXPECT_EQ(a.selectValue("select LAST_ID from TEMP_TOVRAID").toInt(), 12);
 }
 
 TEST_P(DbTest, ScriptsRunWithParametersAndNameTheFailingLine)

@@ -1,5 +1,5 @@
-// How a failed attach reads for the clerk: no engine needed, the engine's error is made up
-// as the engine gives it.
+// What callers branch on, and how a failed attach reads for the clerk: no engine needed, the
+// engine's error is made up as the engine gives it.
 #include <gtest/gtest.h>
 
 #include "platform/db/db_error.h"
@@ -10,6 +10,40 @@ using tovra::db::DbError;
 namespace {
 
 const QString kPath = QStringLiteral("/shop/host/Data/POSDATA.GDB");
+
+// Each engine code answers the one question it belongs to, and no other.
+TEST(DbErrorKinds, EachEngineCodeAnswersItsOwnQuestion)
+{
+    const struct {
+        const char* what;
+        int sqlCode;
+        long gdsCode;
+        bool lockConflict, duplicateKey, connectionLost;
+    } cases[] = {
+        {"update conflicts with concurrent update", -913, 335544451L, true, false, false},
+        {"deadlock", -913, 335544336L, true, false, false},
+        {"lock conflict on no wait transaction", -901, 335544345L, true, false, false},
+        {"concurrent transaction number is", -901, 335544878L, true, false, false},
+        {"violation of PRIMARY or UNIQUE KEY constraint", -803, 335544665L, false, true, false},
+        {"attempt to store duplicate value in unique index", -803, 335544349L, false, true, false},
+        // The bill save's own error for a number another clerk took carries the SQLCODE alone.
+        {"a taken number raised by the module", -803, 0, false, true, false},
+        {"violation of FOREIGN KEY constraint", -530, 335544466L, false, false, false},
+        {"validation error: column does not accept nulls", -625, 335544347L, false, false, false},
+        {"CHECK constraint violated", -297, 335544558L, false, false, false},
+        {"table unknown", -204, 335544580L, false, false, false},
+        {"connection lost to database", -902, 335544741L, false, false, true},
+        {"unable to complete network request to host", -902, 335544721L, false, false, true},
+        {"an error of this layer, no codes", 0, 0, false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DbError e(QString::fromLatin1(c.what), c.sqlCode, c.gdsCode);
+        EXPECT_EQ(e.isLockConflict(), c.lockConflict);
+        EXPECT_EQ(e.isDuplicateKey(), c.duplicateKey);
+        EXPECT_EQ(e.isConnectionLost(), c.connectionLost);
+    }
+}
 
 TEST(AttachError, AFileHeldByAnotherEngineModeIsToldInTheClerksLanguageWithTheEngineTextAfter)
 {

@@ -1,0 +1,128 @@
+#include "platform/db/value_encoders.h"
+
+#include <ibase.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringEncoder>
+#include <QTime>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/charsets.h"
+
+using namespace Firebird;
+
+namespace tovra::db::fb {
+
+namespace {
+
+template <class T> void put(unsigned char* to, const T& x) { std::memcpy(to, &x, sizeof x); }
+
+void encodeBoolean(const QVariant& v, unsigned char* to) { *to = v.toBool() ? 1 : 0; }
+
+void encodeLong(const QVariant& v, unsigned char* to)
+{
+    put<ISC_LONG>(to, v.metaType().id() == QMetaType::Bool ? (v.toBool() ? 1 : 0) : v.toInt());
+}
+
+void encodeInt64(const QVariant& v, unsigned char* to) { put<ISC_INT64>(to, v.toLongLong()); }
+
+void encodeDouble(const QVariant& v, unsigned char* to) { put<double>(to, v.toDouble()); }
+
+ISC_DATE engineDate(const QDate& d)
+{
+    return util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+}
+
+ISC_TIME engineTime(const QTime& t)
+{
+    // The engine counts tenths of a millisecond.
+    return util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()), unsigned(t.msec()) * 10);
+}
+
+void encodeDate(const QVariant& v, unsigned char* to) { put(to, engineDate(v.toDate())); }
+
+void encodeTime(const QVariant& v, unsigned char* to) { put(to, engineTime(v.toTime())); }
+
+void encodeTimestamp(const QVariant& v, unsigned char* to)
+{
+    const QDateTime dt = v.toDateTime();
+    ISC_TIMESTAMP x;
+    x.timestamp_date = engineDate(dt.date());
+    x.timestamp_time = engineTime(dt.time());
+    put(to, x);
+}
+
+// The length in front, then the text: bytes as they are for OCTETS, else UTF-8.
+void encodeVarying(const QVariant& v, unsigned charSet, unsigned char* to)
+{
+    char* text = reinterpret_cast<char*>(to + sizeof(ISC_USHORT));
+    ISC_USHORT len;
+    if (charSet == kCharsetOctets) {
+        const QByteArray b = v.toByteArray();
+        len = ISC_USHORT(b.size());
+        std::memcpy(text, b.constData(), size_t(b.size()));
+    } else if (v.metaType().id() == QMetaType::QString) {
+        // Stateless: a lone surrogate at the end is replaced as toUtf8() does, not held back for
+        // a next call that never comes.
+        static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString& s = *static_cast<const QString*>(v.constData());
+        len = ISC_USHORT(utf8.appendToBuffer(text, s) - text);
+    } else {
+        const QByteArray b = v.toString().toUtf8();
+        len = ISC_USHORT(b.size());
+        std::memcpy(text, b.constData(), size_t(b.size()));
+    }
+    put(to, len);
+}
+
+// The value's bytes (a text's UTF-8) written into a new blob, whose id goes in the message.
+void encodeBlob(const QVariant& v, const BlobTarget& blobs, unsigned char* to)
+{
+    const QByteArray b = v.metaType().id() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+    Status st;
+    ISC_QUAD id{};
+    IBlob* blob = blobs.att->createBlob(&st, blobs.tra, &id, 0, nullptr);
+    st.check();
+    for (qsizetype off = 0; off < b.size() && !st.failed(); off += 32768)
+        blob->putSegment(&st, unsigned(std::min<qsizetype>(32768, b.size() - off)), b.constData() + off);
+    if (st.failed()) {
+        blob->release();
+        st.check();
+    }
+    blob->close(&st);
+    st.check();
+    put(to, id);
+}
+
+}  // namespace
+
+void encodeValue(const Statement::Impl::Slot& slot, const QVariant& value, unsigned char* to, const BlobTarget& blobs,
+                 const QString& name)
+{
+    switch (slot.type) {
+    case SQL_BOOLEAN:
+        return encodeBoolean(value, to);
+    case SQL_LONG:
+        return encodeLong(value, to);
+    case SQL_INT64:
+        return encodeInt64(value, to);
+    case SQL_DOUBLE:
+        return encodeDouble(value, to);
+    case SQL_TYPE_DATE:
+        return encodeDate(value, to);
+    case SQL_TYPE_TIME:
+        return encodeTime(value, to);
+    case SQL_TIMESTAMP:
+        return encodeTimestamp(value, to);
+    case SQL_VARYING:
+        return encodeVarying(value, slot.charSet, to);
+    case SQL_BLOB:
+        return encodeBlob(value, blobs, to);
+    default:
+        throw DbError(QStringLiteral("Cannot send a value to parameter %1 of this type").arg(name));
+    }
+}
+
+}  // namespace tovra::db::fb
