@@ -14,6 +14,7 @@
 #include "bill/bill_connections.h"
 #include "bill/numbering.h"
 #include "platform/db/connection.h"
+#include "platform/db/lock_retry.h"
 #include "support/firebird_server.h"
 #include "support/test_database.h"
 
@@ -98,7 +99,7 @@ int main(int argc, char** argv)
                     } catch (const db::DbError& e) {
                         if (!e.isLockConflict())
                             throw;
-                        bill::lockConflictBackOff(attempt + 1);
+                        std::this_thread::sleep_for(db::lockRetryWait(attempt + 1));
                     }
                 }
             }

@@ -6,6 +6,7 @@
 #include "bill/rounding.h"
 #include "bill/totals.h"
 #include "platform/db/db_error.h"
+#include "platform/db/lock_retry.h"
 #include "platform/files/texts.h"
 
 namespace tovra::bill {
@@ -181,16 +182,7 @@ void BillPost::save()
     BusyCursor busy(m_ctx.ui);
     // Another clerk receiving the same product at this moment holds its row until that bill is
     // committed: the whole save, rolled back, is tried again.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            saveBill(m_ctx.connections.conn2(), m_ctx.header(), m_ctx.lines(), options);
-            return;
-        } catch (const db::DbError& e) {
-            if (!e.isLockConflict() || attempt + 1 >= BillNumbering::kAttempts)
-                throw;
-            lockConflictBackOff(attempt + 1);
-        }
-    }
+    db::withLockRetry([&] { saveBill(m_ctx.connections.conn2(), m_ctx.header(), m_ctx.lines(), options); });
 }
 
 }  // namespace tovra::bill

@@ -292,7 +292,7 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     try {
         insMaster.execute();
     } catch (const db::DbError& e) {
-        if (o.newBill && (e.sqlCode() == -803 || e.gdsCode() == 335544665L || e.gdsCode() == 335544349L))
+        if (o.newBill && e.isDuplicateKey())
             throw BillNumberTaken(billId);
         throw;
     }

@@ -1,10 +1,7 @@
 #include "bill/numbering.h"
 
-#include <QRandomGenerator>
-#include <QThread>
-#include <algorithm>
-
 #include "platform/db/db_error.h"
+#include "platform/db/lock_retry.h"
 
 namespace tovra::bill {
 
@@ -19,21 +16,7 @@ const QString kTakeNext = QStringLiteral(
     "RETURNING NEW.LAST_ID - 1");
 const QString kReadNext = QStringLiteral("select LAST_ID from TEMP_TOVRAID where BILL_DATE = :BILL_DATE");
 
-// Another clerk created the same date's row a moment earlier: the row is there, which is all
-// that was wanted.
-bool isDuplicateKey(const db::DbError& e)
-{
-    return e.sqlCode() == -803 || e.gdsCode() == 335544665L || e.gdsCode() == 335544349L;
-}
-
 }  // namespace
-
-void lockConflictBackOff(int attempt)
-{
-    // Up to 0.2 ms for the first retry, doubling up to about 25 ms.
-    const int ceilingUs = 200 << std::min(std::max(attempt, 1) - 1, 7);
-    QThread::usleep(QRandomGenerator::global()->bounded(ceilingUs) + 1);
-}
 
 QString formatBillNumber(int instorageId, const QString& billDate, const QString& storeId, qint64 n)
 {
@@ -46,7 +29,6 @@ QString formatBillNumber(int instorageId, const QString& billDate, const QString
 BillNumbering::BillNumbering(BillConnections& connections, const BillSettings& settings)
     : m_connections(connections)
     , m_settings(settings)
-    , m_backOff(lockConflictBackOff)
 {
 }
 
@@ -77,19 +59,23 @@ void BillNumbering::ensureCounterRow(const QString& billDate)
     try {
         c.execute(kInsertRow, {{QStringLiteral("BILL_DATE"), billDate}, {QStringLiteral("LAST_ID"), 1}});
     } catch (const db::DbError& e) {
-        if (!isDuplicateKey(e))
+        // Another clerk created the same date's row a moment earlier: the row is there, which
+        // is all that was wanted.
+        if (!e.isDuplicateKey())
             throw;
     }
 }
 
 qint64 BillNumbering::takeSequence(const QString& billDate)
 {
-    for (int attempt = 0;; ++attempt) {
-        if (attempt > 0)
-            m_backOff(attempt);
-        endLeftoverTransaction();
-        db::Connection& c = m_connections.conn2();
-        try {
+    db::RetryPolicy retry;
+    // Another clerk created the date's row between this increment and its insert: the next
+    // try finds the row.
+    retry.alsoRetry = [](const db::DbError& e) { return e.isDuplicateKey(); };
+    return db::withLockRetry(
+        [&] {
+            endLeftoverTransaction();
+            db::Connection& c = m_connections.conn2();
             db::TransactionGuard tx(c);
             qint64 n = 0;
             {
@@ -110,23 +96,14 @@ qint64 BillNumbering::takeSequence(const QString& billDate)
             }
             tx.commit();
             return n;
-        } catch (const db::DbError& e) {
-            if ((e.isLockConflict() || isDuplicateKey(e)) && attempt + 1 < kAttempts)
-                continue;
-            throw;
-        }
-    }
+        },
+        retry);
 }
 
 QString BillNumbering::allocate(const QString& billDate)
 {
     const qint64 n = takeSequence(billDate);
     return formatBillNumber(m_settings.INSTORAGE_ID, billDate, m_settings.storeid, n);
-}
-
-qint64 BillNumbering::nextSequence(const QString& billDate)
-{
-    return m_connections.conn2().selectValue(kReadNext, {{QStringLiteral("BILL_DATE"), billDate}}).toLongLong();
 }
 
 }  // namespace tovra::bill

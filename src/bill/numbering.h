@@ -4,7 +4,6 @@
 // clerk on the database, so handing out a number is one atomic step on connection 2: the date's
 // row is incremented and read in one transaction, retried when another clerk holds it.
 #include <QString>
-#include <functional>
 
 #include "bill/bill_connections.h"
 #include "bill/bill_settings.h"
@@ -16,10 +15,6 @@ namespace tovra::bill {
 // YYYYMMDD then n; forms 1 and 2 are YYMMDD, the store id, then n. Any other form counts as 0,
 // so that no bill is ever left without a number. n has at least four digits.
 QString formatBillNumber(int instorageId, const QString& billDate, const QString& storeId, qint64 n);
-
-// The wait before retry `attempt` (1 is the first) after a lock conflict with another clerk: a
-// random time whose ceiling doubles with each attempt, so that clerks who met spread out.
-void lockConflictBackOff(int attempt);
 
 class BillNumbering {
 public:
@@ -42,13 +37,6 @@ public:
     // (or keeps conflicting), and then nothing was counted.
     QString allocate(const QString& billDate);
 
-    // The sequence the next bill of `billDate` would get, 0 when the date has no counter row.
-    qint64 nextSequence(const QString& billDate);
-
-    // How long to wait before attempt `attempt` (1 is the first retry); tests make it instant.
-    void setBackOff(std::function<void(int attempt)> wait) { m_backOff = std::move(wait); }
-    static constexpr int kAttempts = 200;
-
 private:
     void ensureCounterRow(const QString& billDate);
     qint64 takeSequence(const QString& billDate);
@@ -56,7 +44,6 @@ private:
 
     BillConnections& m_connections;
     const BillSettings& m_settings;
-    std::function<void(int)> m_backOff;
 };
 
 }  // namespace tovra::bill
