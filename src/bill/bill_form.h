@@ -78,7 +78,6 @@ public:
     // object name ("dbSBtnNew1"), a function key ("F5"), a menu item ("N031", "N5", "N11"…).
     // An unknown name is a programming error (logic_error).
     bool command(const QString& name) { return m_commands.run(name); }
-    bool hasCommand(const QString& name) const { return m_commands.contains(name); }
     const CommandTable& commands() const { return m_commands; }
 
     // The dialogs this bill opens: the window hands its own in; until then none is chosen.
@@ -97,9 +96,6 @@ public:
 
     // ---- the parts, for the window and tests ----
     BillRecords& records() { return m_records; }
-    LineRules& lineRules() { return m_lineRules; }
-    HeaderTotals& headerTotals() { return m_headerTotals; }
-    ProductIndex& productIndex() { return m_productIndex; }
     UnitMenu& unitMenu() { return m_unitMenu; }
     GridKeys& gridKeys() { return m_gridKeys; }
     // From a typed code to a priced line; the window connects its Timer2 to it.
@@ -110,23 +106,19 @@ public:
     ExternalPrograms& externalPrograms() { return m_externalPrograms; }
     DataImports& dataImports() { return m_dataImports; }
     // The cell buttons and the code and line menus; the project pick, the accounts-date change
-    // and the bill copy; the barcode and price updates and the purchase history.
+    // and the bill copy.
     LineMenus& lineMenus() { return m_lineMenus; }
     HeaderActions& headerActions() { return m_headerActions; }
-    ProductActions& productActions() { return m_productActions; }
     BillState& state() { return m_state; }
     BillNumbering& numbering() { return m_numbering; }
-    HeaderRules& headerRules() { return m_headerRules; }
-    // The purchase-order import and the searches opened in a dialog.
+    // The purchase-order import.
     OrderImport& orderImport() { return m_orderImport; }
-    BillLookups& lookups() { return m_lookups; }
     // Searches, the header display, the line order and the line hints.
     BillBrowse& browse() { return m_browse; }
     // "查詢F1" and "主檔查詢": the lookup over the bill list, moving to the chosen bill.
     void headerSearch() { m_browse.headerSearch(); }
     const BillSettings& settings() const { return m_settings; }
     BillConnections& connections() { return m_connections; }
-    const QString& billKind() const { return m_identity.billKind; }
     const QString& purchaseClass() const { return m_identity.purchaseClass; }
     bool BillListOpened() const { return m_state.BillListOpened; }
 

@@ -76,15 +76,6 @@ bool BaseDataForm::press(ToolButton button)
     });
 }
 
-bool BaseDataForm::pressKey(int functionKey)
-{
-    const ToolButtonInfo* b = toolButtonForKey(functionKey);
-    if (!b)
-        return false;
-    press(b->id);
-    return true;
-}
-
 void BaseDataForm::buttonClicked(ToolButton button)
 {
     switch (button) {

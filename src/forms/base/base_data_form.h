@@ -42,7 +42,6 @@ public:
 
     // A button or its shortcut, through the command boundary. Returns true when it ran through.
     bool press(ToolButton button);
-    bool pressKey(int functionKey);  // F1..F12; false when no button has that key
 
     bool buttonEnabled(ToolButton button) const { return toolButtonEnabled(button, view()); }
     DataSourceView view() const;

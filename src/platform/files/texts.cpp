@@ -96,21 +96,6 @@ QString formatTime(const QTime& time)
     return pad(time.hour(), 2) + QLatin1Char(':') + pad(time.minute(), 2) + QLatin1Char(':') + pad(time.second(), 2);
 }
 
-QString formatKeyInTime(const QDateTime& stamp)
-{
-    const QDate d = stamp.date();
-    const QTime t = stamp.time();
-    return pad(d.year() % 100, 2) + pad(d.month(), 2) + pad(d.day(), 2) + QLatin1Char('-') + pad(t.hour(), 2) +
-        pad(t.minute(), 2) + pad(t.second(), 2) + QLatin1Char(' ') + pad(t.msec(), 2);
-}
-
-QString formatPadded4(int value)
-{
-    if (value < 0)  // "%.4d" pads the digits, the sign stays in front
-        return QLatin1Char('-') + QStringLiteral("%1").arg(-qint64(value), 4, 10, QLatin1Char('0'));
-    return pad(value, 4);
-}
-
 QString floatToStr(double value) { return realText(value, 15); }
 
 QString floatToStrExact(double value) { return realText(value, 0); }

@@ -12,10 +12,6 @@ namespace tovra::files {
 QString formatDate(const QDate& date);  // "YYYY/MM/DD"
 QString formatMonth(const QDate& date);  // "YYYY/MM"
 QString formatTime(const QTime& time);  // "hh:nn:ss", 24-hour
-// Entry time stamp of a bill line: "yymmdd-hhnnss ZZ", milliseconds with at least two digits.
-QString formatKeyInTime(const QDateTime& stamp);
-// Zero-padded to at least four digits, as C's "%.4d": 1 -> "0001", 12345 -> "12345".
-QString formatPadded4(int value);
 
 // A real's text form: at most 15 significant digits, no trailing zeros, fixed notation
 // unless the number is very large or very small ("0.3", "1E20", "1.5E-7").

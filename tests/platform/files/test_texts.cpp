@@ -14,31 +14,6 @@ TEST(Texts, DateMonthAndTimeForms)
     EXPECT_EQ(formatDate(QDate()), QString());
 }
 
-TEST(Texts, KeyInTimeHasTwoDigitYearAndAtLeastTwoMillisecondDigits)
-{
-    struct Case {
-        QDateTime stamp;
-        const char* expected;
-    } cases[] = {
-        {QDateTime(QDate(2024, 1, 31), QTime(13, 4, 5, 5)), "240131-130405 05"},
-        {QDateTime(QDate(2006, 11, 5), QTime(0, 0, 0, 0)), "061105-000000 00"},
-        {QDateTime(QDate(2010, 12, 9), QTime(23, 59, 59, 123)), "101209-235959 123"},
-        {QDateTime(QDate(2010, 12, 9), QTime(8, 1, 2, 40)), "101209-080102 40"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(formatKeyInTime(c.stamp), QLatin1String(c.expected));
-}
-
-TEST(Texts, PaddedToFourDigits)
-{
-    struct Case {
-        int value;
-        const char* expected;
-    } cases[] = {{1, "0001"}, {15, "0015"}, {12345, "12345"}, {0, "0000"}, {9999, "9999"}, {-7, "-0007"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(formatPadded4(c.value), QLatin1String(c.expected)) << c.value;
-}
-
 TEST(Texts, RealTextHasFifteenSignificantDigits)
 {
     struct Case {
