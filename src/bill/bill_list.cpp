@@ -1,5 +1,7 @@
 #include "bill/bill_list.h"
 
+#include "bill/bill_fields.h"
+
 #include <memory>
 #include <utility>
 
@@ -107,7 +109,7 @@ void BillList::loadLines()
     RecordSet& lines = m_ctx.lines();
     lines.close();
     RecordSet& list = m_ctx.header();
-    const QString bill = list.isEmpty() ? QString() : list.field(QStringLiteral("MASTERBILLID")).asString();
+    const QString bill = list.isEmpty() ? QString() : list.field(hf::MASTERBILLID).asString();
     if (bill.isEmpty()) {
         lines.open();
     } else {

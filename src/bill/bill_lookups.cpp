@@ -1,5 +1,6 @@
 #include "bill/bill_lookups.h"
 
+#include "bill/bill_fields.h"
 #include "bill/command_table.h"
 #include "dialogs/multi_lookup_dialog.h"
 #include "platform/db/statement_row_source.h"
@@ -37,7 +38,7 @@ void BillLookups::providerSearch()
     // As the combo would: typing into it starts editing, with the edit's own checks.
     if (!h.isEditing())
         h.edit();
-    h.setValue(QStringLiteral("PROVIDER_ID"), *provider);
+    h.setValue(hf::PROVIDER_ID, *provider);
 }
 
 }  // namespace tovra::bill

@@ -1,5 +1,6 @@
 #include "bill/bill_post.h"
 
+#include "bill/bill_fields.h"
 #include "bill/bill_save.h"
 #include "bill/header_rules.h"
 #include "bill/line_entry.h"
@@ -37,11 +38,11 @@ void BillPost::CDS_InstorageBeforePost()
 {
     RecordSet& h = m_ctx.header();
     const bool newBill = h.state() == DataSetState::Insert;
-    h.setValue(QStringLiteral("ACC_DATE"), HeaderRules::entryDateText(m_ctx.model.get().MaskEdit2, m_ctx.ui));
+    h.setValue(hf::ACC_DATE, HeaderRules::entryDateText(m_ctx.model.get().MaskEdit2, m_ctx.ui));
     postEditingLine(true);
-    if (h.field(QStringLiteral("TAX_KIND")).asString().isEmpty())
+    if (h.field(hf::TAX_KIND).asString().isEmpty())
         refuse(kNoTaxKind);
-    if (h.field(QStringLiteral("STOCK_ID")).asString().isEmpty())
+    if (h.field(hf::STOCK_ID).asString().isEmpty())
         refuse(kNoStock);
     try {
         // The bill date's rule makes sure the date has its counter row: the database is
@@ -49,8 +50,7 @@ void BillPost::CDS_InstorageBeforePost()
         prepareHeader();
         checkLinesBeforeNumber();
         if (newBill)
-            h.setValue(QStringLiteral("MASTERBILLID"),
-                       m_numbering.allocate(h.field(QStringLiteral("BILL_DATE")).asString()));
+            h.setValue(hf::MASTERBILLID, m_numbering.allocate(h.field(hf::BILL_DATE).asString()));
         stampLines();
         workOutPayment();
         save();
@@ -65,7 +65,7 @@ void BillPost::CDS_InstorageBeforePost()
     // What was saved is the new baseline: a later cancel goes back to it, not to the lines as
     // they were loaded before.
     m_ctx.lines().mergeChangeLog();
-    m_imports.billSaved(h.field(QStringLiteral("MASTERBILLID")).asString());
+    m_imports.billSaved(h.field(hf::MASTERBILLID).asString());
 }
 
 void BillPost::postEditingLine(bool cancelWithoutCode)
@@ -73,7 +73,7 @@ void BillPost::postEditingLine(bool cancelWithoutCode)
     RecordSet& lines = m_ctx.lines();
     if (!lines.isActive() || !lines.isEditing())
         return;
-    if (cancelWithoutCode && lines.field(QStringLiteral("TEMPPRODID")).asString().isEmpty())
+    if (cancelWithoutCode && lines.field(lf::TEMPPRODID).asString().isEmpty())
         lines.cancel();
     else
         lines.post();
@@ -82,12 +82,12 @@ void BillPost::postEditingLine(bool cancelWithoutCode)
 void BillPost::prepareHeader()
 {
     RecordSet& h = m_ctx.header();
-    h.setValue(QStringLiteral("BILL_DATE"), HeaderRules::entryDateText(m_ctx.model.get().MaskEdit1, m_ctx.ui));
+    h.setValue(hf::BILL_DATE, HeaderRules::entryDateText(m_ctx.model.get().MaskEdit1, m_ctx.ui));
     postEditingLine(false);
-    h.setValue(QStringLiteral("CHG_DATE"), files::formatDate(m_ctx.today()));
-    h.setValue(QStringLiteral("CHG_USER"), m_ctx.settings.userid);
-    if (h.field(QStringLiteral("IDISCOUNT")).isNull())
-        h.setValue(QStringLiteral("IDISCOUNT"), 100.0);
+    h.setValue(hf::CHG_DATE, files::formatDate(m_ctx.today()));
+    h.setValue(hf::CHG_USER, m_ctx.settings.userid);
+    if (h.field(hf::IDISCOUNT).isNull())
+        h.setValue(hf::IDISCOUNT, 100.0);
 }
 
 void BillPost::checkLinesBeforeNumber()
@@ -104,10 +104,10 @@ void BillPost::checkLinesBeforeNumber()
     }
     if (storableLines(lines) == 0)
         refuse(kNoLines);
-    const int give = lines.fieldIndex(QStringLiteral("give_qty"));
-    const int price = lines.fieldIndex(QStringLiteral("V_PRICE"));
-    const int code = lines.fieldIndex(QStringLiteral("TEMPPRODID"));
-    const int prodId = lines.fieldIndex(QStringLiteral("PROD_ID"));
+    const int give = lines.fieldIndex(lf::give_qty);
+    const int price = lines.fieldIndex(lf::V_PRICE);
+    const int code = lines.fieldIndex(lf::TEMPPRODID);
+    const int prodId = lines.fieldIndex(lf::PROD_ID);
     for (int row = 0; row < lines.rowCount(); ++row) {
         // A wholly empty line is left out of the save, so its price does not matter.
         if (lines.valueAt(row, prodId).toString().isEmpty())
@@ -124,19 +124,19 @@ void BillPost::stampLines()
 {
     RecordSet& h = m_ctx.header();
     RecordSet& lines = m_ctx.lines();
-    const QVariant bill = h.value(QStringLiteral("MASTERBILLID"));
-    const QVariant flag = h.value(QStringLiteral("FLAG"));
-    const QVariant provider = h.value(QStringLiteral("PROVIDER_ID"));
-    const QVariant date = h.value(QStringLiteral("BILL_DATE"));
+    const QVariant bill = h.value(hf::MASTERBILLID);
+    const QVariant flag = h.value(hf::FLAG);
+    const QVariant provider = h.value(hf::PROVIDER_ID);
+    const QVariant date = h.value(hf::BILL_DATE);
     lines.disableControls();
     try {
         lines.first();
         while (!lines.eof()) {
             lines.edit();
-            lines.setValue(QStringLiteral("MASTERBILLID"), bill);
-            lines.setValue(QStringLiteral("FLAG"), flag);
-            lines.setValue(QStringLiteral("PROVIDER_ID"), provider);
-            lines.setValue(QStringLiteral("BILL_DATE"), date);
+            lines.setValue(lf::MASTERBILLID, bill);
+            lines.setValue(lf::FLAG, flag);
+            lines.setValue(lf::PROVIDER_ID, provider);
+            lines.setValue(lf::BILL_DATE, date);
             m_totals.applyNetCost();
             lines.post();
             lines.next();
@@ -151,21 +151,21 @@ void BillPost::stampLines()
 void BillPost::workOutPayment()
 {
     RecordSet& h = m_ctx.header();
-    const double money = NumberOrZero(h.value(QStringLiteral("TOTAL_MONEY")));
-    const double discount = money - RoundToInt(money * NumberOrZero(h.value(QStringLiteral("IDISCOUNT"))) / 100);
-    h.setValue(QStringLiteral("TOTAL_DISCOUNT"), discount);
+    const double money = NumberOrZero(h.value(hf::TOTAL_MONEY));
+    const double discount = money - RoundToInt(money * NumberOrZero(h.value(hf::IDISCOUNT)) / 100);
+    h.setValue(hf::TOTAL_DISCOUNT, discount);
     SurplusInput in;
     in.totalMoney = money;
-    in.totalDiscount = NumberOrZero(h.field(QStringLiteral("TOTAL_DISCOUNT")).asString());
-    in.payedAmt = NumberOrZero(h.field(QStringLiteral("PAYED_AMT")).asString());
-    in.totalDiscount2 = NumberOrZero(h.field(QStringLiteral("TOTAL_DISCOUNT2")).asString());
-    h.setValue(QStringLiteral("SURPLUS"), Surplus(in));
+    in.totalDiscount = NumberOrZero(h.field(hf::TOTAL_DISCOUNT).asString());
+    in.payedAmt = NumberOrZero(h.field(hf::PAYED_AMT).asString());
+    in.totalDiscount2 = NumberOrZero(h.field(hf::TOTAL_DISCOUNT2).asString());
+    h.setValue(hf::SURPLUS, Surplus(in));
 }
 
 QString BillPost::accountsDate() const
 {
     // The accounts-date picker shows the header's ACC_DATE; a text that is no date shows none.
-    const QString text = m_ctx.header().field(QStringLiteral("ACC_DATE")).asString();
+    const QString text = m_ctx.header().field(hf::ACC_DATE).asString();
     const QDate d = QDate::fromString(text, QStringLiteral("yyyy/MM/dd"));
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
 }

@@ -40,23 +40,23 @@ BillRecords::BillRecords()
 {
     defineHeaderFields(CDS_Instorage);
     CDS_Instorage.setPacketRecords(100);
-    CDS_Instorage.setKeyFieldName(QStringLiteral("MASTERBILLID"));
+    CDS_Instorage.setKeyFieldName(hf::MASTERBILLID);
     defineLineFields(CDS_InstorageSub);
-    CDS_InstorageSub.addAggregate(QStringLiteral("SUB_Total"), QStringLiteral("AMT"));
-    CDS_InstorageSub.addAggregate(QStringLiteral("SUB_TFree"), QStringLiteral("FREE_AMT"));
-    CDS_InstorageSub.setKeyFieldName(QStringLiteral("KEYINTIME"));
+    CDS_InstorageSub.addAggregate(QStringLiteral("SUB_Total"), lf::AMT);
+    CDS_InstorageSub.addAggregate(QStringLiteral("SUB_TFree"), lf::FREE_AMT);
+    CDS_InstorageSub.setKeyFieldName(lf::KEYINTIME);
 }
 
 void BillRecords::setDisplayFormats(const BillSettings& s)
 {
-    auto set = [](RecordSet& rs, std::initializer_list<const char*> names, int decimals) {
-        for (const char* n : names)
-            rs.field(QString::fromLatin1(n)).setDisplayFormat(decimalsFormat(decimals));
+    auto set = [](RecordSet& rs, std::initializer_list<const QString*> names, int decimals) {
+        for (const QString* n : names)
+            rs.field(*n).setDisplayFormat(decimalsFormat(decimals));
     };
-    set(CDS_InstorageSub, {"V_QTY"}, s.Qty_Dot);
-    set(CDS_InstorageSub, {"V_PRICE", "AMT", "B_PRICE"}, s.PRICE_DOT);
-    set(CDS_Instorage, {"TOTAL_AMT", "TOTAL_MONEY", "TOTAL_DISCOUNT", "SURPLUS"}, s.TOTAL_DOT);
-    set(CDS_Instorage, {"TOTAL_TAX"}, s.TAX_DOT);
+    set(CDS_InstorageSub, {&lf::V_QTY}, s.Qty_Dot);
+    set(CDS_InstorageSub, {&lf::V_PRICE, &lf::AMT, &lf::B_PRICE}, s.PRICE_DOT);
+    set(CDS_Instorage, {&hf::TOTAL_AMT, &hf::TOTAL_MONEY, &hf::TOTAL_DISCOUNT, &hf::SURPLUS}, s.TOTAL_DOT);
+    set(CDS_Instorage, {&hf::TOTAL_TAX}, s.TAX_DOT);
 }
 
 void applyAssignments(RecordSet& rs, const Assignments& list)

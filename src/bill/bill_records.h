@@ -2,6 +2,7 @@
 // The in-memory records of one bill window: the bill list (CDS_Instorage) and the lines of the
 // current bill (CDS_InstorageSub). The repeated-product check keeps an index of the lines
 // (ProductIndex) instead of a copy of them.
+#include "bill/bill_fields.h"
 #include "bill/bill_settings.h"
 #include "bill/line_arithmetic.h"
 #include "platform/recordset/record_set.h"

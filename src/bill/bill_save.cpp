@@ -1,5 +1,6 @@
 #include "bill/bill_save.h"
 
+#include "bill/bill_fields.h"
 #include "bill/rounding.h"
 
 #include <QDate>
@@ -46,24 +47,26 @@ const char* const kLineInsert =
     ":CHG_DATE,:CHG_USER,:FLAG,:PROVIDER_ID,:PACK_QTY,:BILL_KIND,:give,:give_qty,:net_cost,:U_DIS,"
     ":B_PRICE,:ACC_DATE,:OLD_QTY,:NEW_QTY,:V_GIVE_QTY,:O_STD,:N_STD,:O_AVG,:N_AVG,:FREE_TAX,:FREE_AMT,:TAX_KIND)";
 
-const char* const kHeaderAsIs[] = {"MASTERBILLID",   "BILL_DATE", "EMPLOYEE_ID", "EMPLOYEE_NAME", "PROVIDER_ID",
-                                   "PROVIDER_NAME",  "TOTAL_AMT", "TOTAL_TAX",   "TOTAL_MONEY",   "NOW_PAY",
-                                   "TOTAL_DISCOUNT", "SURPLUS",   "PAYED_AMT",   "STORE_ID",      "STOCK_ID",
-                                   "FLAG",           "TAX_KIND",  "FR_FLAG",     "PRICE_FLAG",    "CHG_DATE",
-                                   "CHG_USER",       "BUY_CLASS"};
-const char* const kHeaderText[] = {"SOURCEID", "SOURCE_DATE", "STOCK_NAME",  "NOTE",    "REC_MEM",
-                                   "REC_ADD",  "REC_PHONE",   "INVOICE_NUM", "PROJ_ID", "DEP_NO"};
-const char* const kHeaderReal0[] = {"TOTAL_DISCOUNT2", "TFREE_AMT"};
+const QString* const kHeaderAsIs[] = {
+    &hf::MASTERBILLID, &hf::BILL_DATE, &hf::EMPLOYEE_ID, &hf::EMPLOYEE_NAME, &hf::PROVIDER_ID,    &hf::PROVIDER_NAME,
+    &hf::TOTAL_AMT,    &hf::TOTAL_TAX, &hf::TOTAL_MONEY, &hf::NOW_PAY,       &hf::TOTAL_DISCOUNT, &hf::SURPLUS,
+    &hf::PAYED_AMT,    &hf::STORE_ID,  &hf::STOCK_ID,    &hf::FLAG,          &hf::TAX_KIND,       &hf::FR_FLAG,
+    &hf::PRICE_FLAG,   &hf::CHG_DATE,  &hf::CHG_USER,    &hf::BUY_CLASS};
+const QString* const kHeaderText[] = {&hf::SOURCEID, &hf::SOURCE_DATE, &hf::STOCK_NAME,  &hf::NOTE,    &hf::REC_MEM,
+                                      &hf::REC_ADD,  &hf::REC_PHONE,   &hf::INVOICE_NUM, &hf::PROJ_ID, &hf::DEP_NO};
+const QString* const kHeaderReal0[] = {&hf::TOTAL_DISCOUNT2, &hf::TFREE_AMT};
 
-const char* const kLineAsIs[] = {"MASTERBILLID", "KEYINTIME", "PROD_ID", "V_PRICE",    "DISCOUNT",
-                                 "CHG_DATE",     "CHG_USER",  "FLAG",    "PROVIDER_ID"};
-const char* const kLineText[] = {"PROD_NAME",    "PROD_SCALE", "UNITNAME",   "BILL_DATE", "STORE_ID",   "STOCK_ID",
-                                 "PROD_BARCODE", "SOURCEID",   "TEMPPRODID", "V_UNIT",    "PACK1_NAME", "PACK2_NAME",
-                                 "STOCK_QTY",    "PD_ITEMID",  "ORDER_UNIT", "REMARK",    "give",       "TAX_KIND"};
-const char* const kLineReal0[] = {"QTY",      "STD_COST", "AMT",     "V_QTY",   "SALE_PRICE", "give_qty",
-                                  "net_cost", "U_DIS",    "B_PRICE", "OLD_QTY", "NEW_QTY",    "V_GIVE_QTY",
-                                  "O_STD",    "N_STD",    "O_AVG",   "N_AVG",   "FREE_TAX",   "FREE_AMT"};
-const char* const kLineReal1[] = {"PACK1_QTY", "PACK2_QTY", "PACK_QTY"};
+const QString* const kLineAsIs[] = {&lf::MASTERBILLID, &lf::KEYINTIME, &lf::PROD_ID, &lf::V_PRICE,    &lf::DISCOUNT,
+                                    &lf::CHG_DATE,     &lf::CHG_USER,  &lf::FLAG,    &lf::PROVIDER_ID};
+const QString* const kLineText[] = {
+    &lf::PROD_NAME,    &lf::PROD_SCALE, &lf::UNITNAME,   &lf::BILL_DATE, &lf::STORE_ID,   &lf::STOCK_ID,
+    &lf::PROD_BARCODE, &lf::SOURCEID,   &lf::TEMPPRODID, &lf::V_UNIT,    &lf::PACK1_NAME, &lf::PACK2_NAME,
+    &lf::STOCK_QTY,    &lf::PD_ITEMID,  &lf::ORDER_UNIT, &lf::REMARK,    &lf::give,       &lf::TAX_KIND};
+const QString* const kLineReal0[] = {&lf::QTY,      &lf::STD_COST,   &lf::AMT,     &lf::V_QTY,   &lf::SALE_PRICE,
+                                     &lf::give_qty, &lf::net_cost,   &lf::U_DIS,   &lf::B_PRICE, &lf::OLD_QTY,
+                                     &lf::NEW_QTY,  &lf::V_GIVE_QTY, &lf::O_STD,   &lf::N_STD,   &lf::O_AVG,
+                                     &lf::N_AVG,    &lf::FREE_TAX,   &lf::FREE_AMT};
+const QString* const kLineReal1[] = {&lf::PACK1_QTY, &lf::PACK2_QTY, &lf::PACK_QTY};
 
 // The parameters of a statement and the fields they come from, resolved once per save so that
 // each line is bound by position, not looked up by name.
@@ -73,10 +76,10 @@ public:
 
     Binder(db::Statement& st, RecordSet& rs) : m_st(st), m_rs(rs) { }
 
-    template <size_t N> void add(const char* const (&names)[N], Kind kind)
+    template <size_t N> void add(const QString* const (&names)[N], Kind kind)
     {
-        for (const char* n : names)
-            add(QString::fromLatin1(n), kind);
+        for (const QString* n : names)
+            add(*n, kind);
     }
     void add(const QString& name, Kind kind)
     {
@@ -138,7 +141,7 @@ void addLineParams(Binder& b)
     b.add(kLineText, Binder::Text);
     b.add(kLineReal0, Binder::Real0);
     b.add(kLineReal1, Binder::Real1);
-    b.add(QStringLiteral("ORDER_QTY"), Binder::ZeroIfEmpty);
+    b.add(lf::ORDER_QTY, Binder::ZeroIfEmpty);
 }
 
 // Display updates of the lines stay off while the save walks them, however it ends.
@@ -181,10 +184,10 @@ QVariantList headerValues(db::Statement& st, RecordSet& header, const SaveOption
         for (int pos : st.parameterPositions(QString::fromLatin1(name)))
             out[pos] = value;
     };
-    const QVariant idiscount = header.value(QStringLiteral("IDISCOUNT"));
+    const QVariant idiscount = header.value(hf::IDISCOUNT);
     set("IDISCOUNT", idiscount.isValid() ? idiscount : QVariant(100.0));
-    const QString idac = header.field(QStringLiteral("PROVIDER_IDAC")).asString();
-    set("PROVIDER_IDAC", idac.isEmpty() ? header.field(QStringLiteral("PROVIDER_ID")).asString() : idac);
+    const QString idac = header.field(hf::PROVIDER_IDAC).asString();
+    set("PROVIDER_IDAC", idac.isEmpty() ? header.field(hf::PROVIDER_ID).asString() : idac);
     set("BILL_KIND", o.billKind);
     set("T_FLAG", QStringLiteral("S"));
     set("ACC_DATE", o.accountsDate);
@@ -250,7 +253,7 @@ int storableLines(RecordSet& lines)
 {
     if (!lines.isActive())
         return 0;
-    const int prodId = lines.fieldIndex(QStringLiteral("PROD_ID"));
+    const int prodId = lines.fieldIndex(lf::PROD_ID);
     int n = 0;
     lines.recordCount();  // all rows fetched
     for (int row = 0; row < lines.rowCount(); ++row)
@@ -262,8 +265,8 @@ int storableLines(RecordSet& lines)
 SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, const SaveOptions& o)
 {
     SaveResult result;
-    const QString billId = header.field(QStringLiteral("MASTERBILLID")).asString();
-    const QString billDate = header.field(QStringLiteral("BILL_DATE")).asString();
+    const QString billId = header.field(hf::MASTERBILLID).asString();
+    const QString billDate = header.field(hf::BILL_DATE).asString();
 
     // A transaction left open by anything before must not swallow this bill: it is ended here,
     // and the guard rolls this one back if any statement fails.
@@ -305,8 +308,8 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
     // Bound by position on every line: a name is looked up in the statement's whole list.
     const int costAt = updProduct.parameterPositions(QStringLiteral("P_LTCOST")).value(0);
     const int codeAt = updProduct.parameterPositions(QStringLiteral("PROD_ID")).value(0);
-    Field& prodId = lines.field(QStringLiteral("PROD_ID"));
-    Field& stdCost = lines.field(QStringLiteral("STD_COST"));
+    Field& prodId = lines.field(lf::PROD_ID);
+    Field& stdCost = lines.field(lf::STD_COST);
     {
         ControlsOff off(lines);
         KeepPosition keep(lines);
@@ -333,7 +336,7 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
 
     if (o.AUTO_DEL_BUY == 0) {
         conn2.execute(QStringLiteral("delete from BUYBILL_MASTER where masterbillid = :masterbillid"),
-                      {{QStringLiteral("masterbillid"), header.field(QStringLiteral("SOURCEID")).asString()}});
+                      {{QStringLiteral("masterbillid"), header.field(hf::SOURCEID).asString()}});
     }
     tx.commit();
     return result;

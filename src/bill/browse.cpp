@@ -1,5 +1,7 @@
 #include "bill/browse.h"
 
+#include "bill/bill_fields.h"
+
 #include <utility>
 
 #include "bill/bill_list.h"
@@ -87,7 +89,7 @@ void BillBrowse::SpeedButton3Click()
                            .value_or(QString());
     // A text longer than any bill number is no bill's number. Handed to the engine it would
     // fail after the list was closed, and leave the window without a bill list.
-    const int longest = m_ctx.header().field(QStringLiteral("MASTERBILLID")).size();
+    const int longest = m_ctx.header().field(hf::MASTERBILLID).size();
     bool found = false;
     if (id.size() <= longest) {
         try {
@@ -139,7 +141,7 @@ void BillBrowse::moveToBill(const QString& billId)
     if (!list.isActive())
         return;
     // A bill the list does not hold (another month's) leaves the current bill where it is.
-    list.locate(QStringLiteral("MASTERBILLID"), billId);
+    list.locate(hf::MASTERBILLID, billId);
 }
 
 void BillBrowse::headerSearch()
@@ -189,16 +191,14 @@ void BillBrowse::DataSource1DataChange()
         return;
     m_displaying = true;
     const bool any = !m_header->isEmpty();
-    auto value = [&](const char* field) {
-        return any ? m_header->field(QString::fromLatin1(field)).asString() : QString();
-    };
+    auto value = [&](const QString& field) { return any ? m_header->field(field).asString() : QString(); };
     try {
         // The bill-date and accounts-date entries follow the header's date pickers (header rules).
         if (m_header->state() == DataSetState::Browse)
-            showProject(value("PROJ_ID"));
-        showDepartment(value("DEP_NO"));
-        showVoucher(value("MASTERBILLID"));
-        showCloseDay(value("PROVIDER_ID"));
+            showProject(value(hf::PROJ_ID));
+        showDepartment(value(hf::DEP_NO));
+        showVoucher(value(hf::MASTERBILLID));
+        showCloseDay(value(hf::PROVIDER_ID));
     } catch (const db::DbError& e) {
         // What was filled before the failure stays; the keys of what failed are not kept, so the
         // next change tries again.
@@ -277,9 +277,7 @@ void BillBrowse::showCloseDay(const QString& providerId)
 void BillBrowse::bsSkinDBGrid1TitleClick(const QString& fieldName)
 {
     // The line number counts the lines as they stand; their order of entry is KEYINTIME.
-    const QString key = fieldName.compare(QLatin1String("RECID"), Qt::CaseInsensitive) == 0
-        ? QStringLiteral("KEYINTIME")
-        : fieldName;
+    const QString key = fieldName.compare(lf::RECID, Qt::CaseInsensitive) == 0 ? lf::KEYINTIME : fieldName;
     m_ctx.lines().setIndexFieldName(key);
 }
 
@@ -290,16 +288,16 @@ QString BillBrowse::hintMonth(const QDate& today) { return files::formatMonth(to
 BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedColumn)
 {
     const RecordSet& lines = m_ctx.lines();
-    const bool qty = selectedColumn.compare(QLatin1String("V_QTY"), Qt::CaseInsensitive) == 0;
-    const bool cost = selectedColumn.compare(QLatin1String("V_PRICE"), Qt::CaseInsensitive) == 0;
+    const bool qty = selectedColumn.compare(lf::V_QTY, Qt::CaseInsensitive) == 0;
+    const bool cost = selectedColumn.compare(lf::V_PRICE, Qt::CaseInsensitive) == 0;
     if ((!qty && !cost) || !lines.isActive() || lines.isEmpty()) {
         m_hintKey.clear();
         m_hint = {};
         return m_hint;
     }
-    const QString productId = lines.field(QStringLiteral("PROD_ID")).asString();
+    const QString productId = lines.field(lf::PROD_ID).asString();
     const QString stockId = m_header && m_header->isActive() && !m_header->isEmpty()
-        ? m_header->field(QStringLiteral("STOCK_ID")).asString()
+        ? m_header->field(hf::STOCK_ID).asString()
         : QString();
     const QString month = hintMonth(m_ctx.today());
     // What the hint is made of: the same line, column, product, location and month give the

@@ -1,5 +1,7 @@
 #include "bill/data_imports.h"
 
+#include "bill/bill_fields.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -83,7 +85,7 @@ QString DataImports::currentBill() const
     const RecordSet& h = m_records.CDS_Instorage;
     if (!h.isActive() || h.isEmpty())
         return QString();
-    return h.field(QStringLiteral("MASTERBILLID")).asString();
+    return h.field(hf::MASTERBILLID).asString();
 }
 
 const QSet<QString>& DataImports::savedImports(const QString& billId)
@@ -168,11 +170,11 @@ void DataImports::appendLine(const files::DataPacket& packet, int row, int codeC
 {
     RecordSet& lines = m_records.CDS_InstorageSub;
     const QVariantList& values = packet.rows[row];
-    lines.setValue(QStringLiteral("TEMPPRODID"), values.value(codeColumn));
-    lines.setValue(QStringLiteral("V_QTY"), values.value(qtyColumn));
+    lines.setValue(lf::TEMPPRODID, values.value(codeColumn));
+    lines.setValue(lf::V_QTY, values.value(qtyColumn));
     // With the sales-package lookup the unit is the package's own; the line rules set it.
     if (m_settings.PROD_CODE == 0)
-        lines.setValue(QStringLiteral("V_UNIT"), values.value(unitColumn));
+        lines.setValue(lf::V_UNIT, values.value(unitColumn));
     lines.post();
 }
 
@@ -223,7 +225,7 @@ void DataImports::importHistory()
         throw Abort();
     }
     const QString provider = m_records.CDS_Instorage.isActive() && !m_records.CDS_Instorage.isEmpty()
-        ? m_records.CDS_Instorage.field(QStringLiteral("PROVIDER_ID")).asString()
+        ? m_records.CDS_Instorage.field(hf::PROVIDER_ID).asString()
         : QString();
     files::IniFile::writeString(m_hostFolder + QStringLiteral("FormSorwel.ini"), QStringLiteral("PUB"),
                                 QStringLiteral("FAC_ID"), provider);
@@ -247,7 +249,7 @@ int DataImports::importHistoryRows(const files::DataPacket& packet)
         if (values.value(chk).toString() == QLatin1String("Y")) {
             // Appending stores the line before; a refusal there or of the code has said why.
             lines.append();
-            lines.setValue(QStringLiteral("TEMPPRODID"), values.value(code).toString());
+            lines.setValue(lf::TEMPPRODID, values.value(code).toString());
             ++added;
         }
         if (!progress.step(row + 1))

@@ -1,5 +1,7 @@
 #include "bill/external_programs.h"
 
+#include "bill/bill_fields.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -141,12 +143,12 @@ void ExternalPrograms::registerCommands(CommandTable& commands)
     commands.add(QStringLiteral("SpeedButton4"), [this] { sendCheck(); });
 }
 
-QString ExternalPrograms::header(const char* field) const
+QString ExternalPrograms::header(const QString& field) const
 {
     const RecordSet& h = m_records.CDS_Instorage;
     if (!h.isActive() || h.isEmpty())
         return QString();
-    return h.field(QString::fromLatin1(field)).asString();
+    return h.field(field).asString();
 }
 
 bool ExternalPrograms::start(const ProgramLaunch& launch)
@@ -170,7 +172,7 @@ void ExternalPrograms::notStarted(const ProgramLaunch& launch)
 
 void ExternalPrograms::printReport()
 {
-    const QString bill = header("MASTERBILLID");
+    const QString bill = header(hf::MASTERBILLID);
     if (windowOpen(WindowQuery::byTitle(QString::fromLatin1(kReportWindowTitle))))
         return;
     start(siblingProgram(m_hostFolder, QString::fromLatin1(kReportProgram), {m_formName, bill}));
@@ -180,7 +182,7 @@ void ExternalPrograms::recomputeCosts()
 {
     if (m_settings.RI_AVG != 0)
         return;
-    const QString bill = header("MASTERBILLID");
+    const QString bill = header(hf::MASTERBILLID);
     if (startCostRecomputation(m_hostFolder, m_settings, starter(), windows(), bill))
         return;
     // Not started: either its window is open (as it should be left) or the start failed.
@@ -202,13 +204,13 @@ QList<BarLabelLine> ExternalPrograms::buildLabels()
     RecordSet& lines = m_records.CDS_InstorageSub;
     if (!lines.isActive())
         return labels;
-    const QString provider = header("PROVIDER_ID");
+    const QString provider = header(hf::PROVIDER_ID);
     db::Statement product = m_connections.conn1().prepare(kProductForLabel);
-    const int prodId = lines.fieldIndex(QStringLiteral("prod_id"));
-    const int barcode = lines.fieldIndex(QStringLiteral("prod_barcode"));
-    const int name = lines.fieldIndex(QStringLiteral("prod_name"));
-    const int remark = lines.fieldIndex(QStringLiteral("REMARK"));
-    const int qty = lines.fieldIndex(QStringLiteral("QTY"));
+    const int prodId = lines.fieldIndex(lf::PROD_ID);
+    const int barcode = lines.fieldIndex(lf::PROD_BARCODE);
+    const int name = lines.fieldIndex(lf::PROD_NAME);
+    const int remark = lines.fieldIndex(lf::REMARK);
+    const int qty = lines.fieldIndex(lf::QTY);
     lines.recordCount();  // every line, also those not fetched yet
     for (int row = 0; row < lines.rowCount(); ++row) {
         const int count = labelCount(lines.valueAt(row, qty).toDouble());
@@ -297,10 +299,10 @@ void ExternalPrograms::headerChanged()
 {
     if (!windowOpen(WindowQuery::byClass(QString::fromLatin1(kCompanionWindow))))
         return;
-    feedLink(header("PROVIDER_ID"));
+    feedLink(header(hf::PROVIDER_ID));
 }
 
-void ExternalPrograms::bsSkinPanel1MouseMove() { feedLink(header("PROVIDER_ID")); }
+void ExternalPrograms::bsSkinPanel1MouseMove() { feedLink(header(hf::PROVIDER_ID)); }
 
 void ExternalPrograms::SpeedButtonNMouseDown()
 {

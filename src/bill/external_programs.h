@@ -112,7 +112,7 @@ private:
 
     void headerChanged();
     void feedLink(const QString& text);
-    QString header(const char* field) const;
+    QString header(const QString& field) const;
     bool windowOpen(const WindowQuery& q) { return windows().exists(q); }
     // Starts the program; a failure is named to the clerk.
     bool start(const ProgramLaunch& launch);

@@ -7,8 +7,7 @@ namespace tovra::bill {
 const QSet<QString>& lineGridReadOnlyColumns()
 {
     static const QSet<QString> columns{
-        QStringLiteral("RECID"), QStringLiteral("PROD_NAME"), QStringLiteral("V_UNIT"),     QStringLiteral("V_PRICE"),
-        QStringLiteral("AMT"),   QStringLiteral("DISCOUNT"),  QStringLiteral("PROD_SCALE"),
+        lf::RECID, lf::PROD_NAME, lf::V_UNIT, lf::V_PRICE, lf::AMT, lf::DISCOUNT, lf::PROD_SCALE,
     };
     return columns;
 }
@@ -86,8 +85,7 @@ GridMove GridKeys::plannedMove(GridKey key, const QString& currentColumn, int la
 
 bool GridKeys::onUntypedNewLine() const
 {
-    return m_lines.state() == DataSetState::Insert &&
-        m_lines.value(QStringLiteral("TEMPPRODID")).toString().trimmed().isEmpty();
+    return m_lines.state() == DataSetState::Insert && m_lines.value(lf::TEMPPRODID).toString().trimmed().isEmpty();
 }
 
 GridMove GridKeys::bsSkinDBGrid1KeyPress(GridKey key, const QString& currentColumn, int lastInputColumn)

@@ -1,5 +1,7 @@
 #include "bill/header_actions.h"
 
+#include "bill/bill_fields.h"
+
 #include <QDate>
 
 #include "bill/command_table.h"
@@ -50,7 +52,7 @@ void HeaderActions::bsSkinDBEdit14ButtonClick()
     // A bill only viewed goes into editing, with its rights and closing checks.
     if (!h.isEditing())
         h.edit();
-    h.field(QStringLiteral("proj_id")).setValue(project.toString());
+    h.field(hf::PROJ_ID).setValue(project.toString());
 }
 
 void HeaderActions::SpeedButton5Click()
@@ -64,7 +66,7 @@ void HeaderActions::SpeedButton5Click()
         m_ctx.ui.warning(accountsDateWhileEditingText());
         throw Abort();
     }
-    const QString shown = m_shownAccountsDate ? m_shownAccountsDate() : h.field(QStringLiteral("ACC_DATE")).asString();
+    const QString shown = m_shownAccountsDate ? m_shownAccountsDate() : h.field(hf::ACC_DATE).asString();
     if (!m_ctx.ui.confirm(accountsDateQuestion()))
         return;
     // A direct write to the bill: the clerk must be one who may edit it, and its period open.
@@ -75,7 +77,7 @@ void HeaderActions::SpeedButton5Click()
         m_ctx.ui.warning(notADateText(shown.trimmed()));
         throw Abort();
     }
-    const QString billId = h.field(QStringLiteral("MASTERBILLID")).asString();
+    const QString billId = h.field(hf::MASTERBILLID).asString();
     const QVariantMap params{{QStringLiteral("acc_date"), date.toString(QStringLiteral("yyyy/MM/dd"))},
                              {QStringLiteral("masterbillid"), billId}};
     db::Connection& conn = m_ctx.connections.conn2();
@@ -95,8 +97,8 @@ void HeaderActions::SpeedButton5Click()
     if (h.changeCount() > 0)
         h.cancelUpdates();
     h.refresh();
-    if (h.field(QStringLiteral("MASTERBILLID")).asString() != billId)
-        h.locate(QStringLiteral("MASTERBILLID"), billId);
+    if (h.field(hf::MASTERBILLID).asString() != billId)
+        h.locate(hf::MASTERBILLID, billId);
 }
 
 void HeaderActions::bsSkinButton2Click()
@@ -114,8 +116,8 @@ void HeaderActions::bsSkinButton2Click()
     for (int i = 0; i < h.fieldCount(); ++i)
         if (!h.fieldAt(i).isCalculated())
             h.fieldAt(i).setValue(texts[i]);
-    h.setValue(QStringLiteral("SURPLUS"), h.value(QStringLiteral("TOTAL_MONEY")));
-    h.setValue(QStringLiteral("PAYED_AMT"), 0.0);
+    h.setValue(hf::SURPLUS, h.value(hf::TOTAL_MONEY));
+    h.setValue(hf::PAYED_AMT, 0.0);
     if (kept.isActive()) {
         m_ctx.lines().copyFrom(kept);
         if (m_ctx.settings.INPDLINE == 1)

@@ -1,5 +1,7 @@
 #include "bill/header_rules.h"
 
+#include "bill/bill_fields.h"
+
 #include <QRegularExpression>
 
 #include "bill/order_import.h"
@@ -73,31 +75,31 @@ void HeaderRules::CDS_InstorageNewRecord()
     RecordSet& h = *m_header;
     const BillSettings& s = m_ctx.settings;
     const QString today = files::formatDate(m_ctx.today());
-    h.setValue(QStringLiteral("BILL_DATE"), today);
-    h.setValue(QStringLiteral("ACC_DATE"), today);
-    setMaskEdit1(h.field(QStringLiteral("BILL_DATE")).asString());
-    setMaskEdit2(h.field(QStringLiteral("ACC_DATE")).asString());
-    h.setValue(QStringLiteral("ACC_DATE"), h.value(QStringLiteral("BILL_DATE")));
-    h.setValue(QStringLiteral("FLAG"), QStringLiteral("寄賣進貨"));
-    h.setValue(QStringLiteral("STOCK_ID"), s.STOCK_ID);
-    h.setValue(QStringLiteral("DEP_NO"), s.dep_no);
-    h.setValue(QStringLiteral("STORE_ID"), s.storeid);
-    for (const char* f : {"TOTAL_AMT", "TOTAL_TAX", "TOTAL_MONEY"})
-        h.setValue(QString::fromLatin1(f), 0.0);
-    h.setValue(QStringLiteral("EMPLOYEE_ID"), s.userid);
-    h.setValue(QStringLiteral("FR_FLAG"), QStringLiteral("自送"));
-    h.setValue(QStringLiteral("TOTAL_DISCOUNT"), 0.0);
-    h.setValue(QStringLiteral("TOTAL_DISCOUNT2"), 0.0);
-    h.setValue(QStringLiteral("PAYED_AMT"), 0.0);
-    h.setValue(QStringLiteral("BUY_CLASS"), m_ctx.identity.purchaseClass);
-    h.setValue(QStringLiteral("NOW_PAY"), 0.0);
-    h.setValue(QStringLiteral("TFREE_AMT"), 0.0);
+    h.setValue(hf::BILL_DATE, today);
+    h.setValue(hf::ACC_DATE, today);
+    setMaskEdit1(h.field(hf::BILL_DATE).asString());
+    setMaskEdit2(h.field(hf::ACC_DATE).asString());
+    h.setValue(hf::ACC_DATE, h.value(hf::BILL_DATE));
+    h.setValue(hf::FLAG, QStringLiteral("寄賣進貨"));
+    h.setValue(hf::STOCK_ID, s.STOCK_ID);
+    h.setValue(hf::DEP_NO, s.dep_no);
+    h.setValue(hf::STORE_ID, s.storeid);
+    for (const QString* f : {&hf::TOTAL_AMT, &hf::TOTAL_TAX, &hf::TOTAL_MONEY})
+        h.setValue(*f, 0.0);
+    h.setValue(hf::EMPLOYEE_ID, s.userid);
+    h.setValue(hf::FR_FLAG, QStringLiteral("自送"));
+    h.setValue(hf::TOTAL_DISCOUNT, 0.0);
+    h.setValue(hf::TOTAL_DISCOUNT2, 0.0);
+    h.setValue(hf::PAYED_AMT, 0.0);
+    h.setValue(hf::BUY_CLASS, m_ctx.identity.purchaseClass);
+    h.setValue(hf::NOW_PAY, 0.0);
+    h.setValue(hf::TFREE_AMT, 0.0);
     m_ctx.model.update([](FormControls& m) { m.bsSkinButton1Enabled = false; });
-    h.setValue(QStringLiteral("BILL_KIND"), m_ctx.identity.billKind);
+    h.setValue(hf::BILL_KIND, m_ctx.identity.billKind);
     m_orderImport.newBillList();
     m_ctx.state.ImportingOrder = false;
     m_ctx.model.update([](FormControls& m) { m.bsSkinEdit1.clear(); });
-    newBillClosingCheck(h.field(QStringLiteral("BILL_DATE")).asString());
+    newBillClosingCheck(h.field(hf::BILL_DATE).asString());
 }
 
 QString HeaderRules::newBillClosingDate()
@@ -134,16 +136,16 @@ void HeaderRules::CDS_InstoragePROVIDER_IDValidate(Field& field)
     if (row.value(QStringLiteral("STATE")).toString() == QLatin1String("True"))
         refuse(kStoppedProvider);
     auto text = [&](const char* column) { return row.value(QString::fromLatin1(column)).toString(); };
-    h.setValue(QStringLiteral("PROVIDER_IDAC"), text("PROVIDER_IDAC"));
-    h.setValue(QStringLiteral("PROVIDER_NAME"), text("PROVIDER_NAME"));
-    h.setValue(QStringLiteral("TAX_KIND"), text("TAX_KIND"));
-    h.setValue(QStringLiteral("PRICE_FLAG"), text("PRICE_FLAG"));
+    h.setValue(hf::PROVIDER_IDAC, text("PROVIDER_IDAC"));
+    h.setValue(hf::PROVIDER_NAME, text("PROVIDER_NAME"));
+    h.setValue(hf::TAX_KIND, text("TAX_KIND"));
+    h.setValue(hf::PRICE_FLAG, text("PRICE_FLAG"));
     const QVariant discount = row.value(QStringLiteral("IDISCOUNT"));
-    h.setValue(QStringLiteral("IDISCOUNT"), discount.isValid() ? discount : QVariant(100.0));
+    h.setValue(hf::IDISCOUNT, discount.isValid() ? discount : QVariant(100.0));
     const int closeDay = files::strToIntDef(text("CLOSE_ACCDATE").trimmed(), 31);
     m_ctx.state.ProviderCloseDay = closeDay;
     m_ctx.model.update([closeDay](FormControls& m) { m.Label2 = QString::number(closeDay); });
-    h.setValue(QStringLiteral("ACC_DATE"), accountsDateFor(h.field(QStringLiteral("BILL_DATE")).asString(), closeDay));
+    h.setValue(hf::ACC_DATE, accountsDateFor(h.field(hf::BILL_DATE).asString(), closeDay));
     m_ctx.model.update([](FormControls& m) { m.bsSkinButton1Enabled = true; });
 }
 
@@ -165,7 +167,7 @@ void HeaderRules::CDS_InstorageEMPLOYEE_IDValidate(Field& field)
         refuse(kNoEmployee);
     const QVariant name = s.value(QStringLiteral("EMPLOYEE_NAME"));
     s.close();
-    m_header->setValue(QStringLiteral("EMPLOYEE_NAME"), name);
+    m_header->setValue(hf::EMPLOYEE_NAME, name);
 }
 
 void HeaderRules::CDS_InstoragePROJ_IDValidate(Field& field)
@@ -216,7 +218,7 @@ void HeaderRules::MaskEdit1Exit()
     const QString typed = m_ctx.model.get().MaskEdit1;
     const QString date = entryDateText(typed, m_ctx.ui);
     newBillClosingCheck(date);
-    m_header->setValue(QStringLiteral("ACC_DATE"), date);
+    m_header->setValue(hf::ACC_DATE, date);
     setMaskEdit2(m_ctx.model.get().MaskEdit1);
 }
 
@@ -247,9 +249,9 @@ void HeaderRules::followHeader()
         return;
     m_following = true;
     const bool any = !m_header->isEmpty();
-    const QString bill = any ? shownDate(m_header->field(QStringLiteral("BILL_DATE"))) : QString();
-    const QString acc = any ? shownDate(m_header->field(QStringLiteral("ACC_DATE"))) : QString();
-    const QString arrival = any ? m_header->field(QStringLiteral("FR_FLAG")).asString() : QString();
+    const QString bill = any ? shownDate(m_header->field(hf::BILL_DATE)) : QString();
+    const QString acc = any ? shownDate(m_header->field(hf::ACC_DATE)) : QString();
+    const QString arrival = any ? m_header->field(hf::FR_FLAG).asString() : QString();
     // The bill date first: its picker sets both entries, and the accounts-date picker then puts
     // its own date back into the second.
     const bool billChanged = bill != m_shownBillDate;

@@ -1,5 +1,6 @@
 #include "bill/header_totals.h"
 
+#include "bill/bill_fields.h"
 #include "bill/totals.h"
 
 namespace tovra::bill {
@@ -11,11 +12,11 @@ HeaderTotals::HeaderTotals(BillRecords& records, const BillSettings& settings, c
     , m_settings(settings)
     , m_state(state)
 {
-    auto header = [this](const char* name) { return &m_header.field(QString::fromLatin1(name)); };
-    m_h = HeaderFields{header("TAX_KIND"), header("IDISCOUNT"), header("TOTAL_MONEY"), header("TOTAL_DISCOUNT"),
-                       header("PAYED_AMT")};
-    auto line = [this](const char* name) { return &m_lines.field(QString::fromLatin1(name)); };
-    m_f = LineFields{line("STD_COST"), line("FREE_TAX"), line("net_cost"), line("QTY"), line("TAX_KIND")};
+    auto header = [this](const QString& name) { return &m_header.field(name); };
+    m_h = HeaderFields{header(hf::TAX_KIND), header(hf::IDISCOUNT), header(hf::TOTAL_MONEY), header(hf::TOTAL_DISCOUNT),
+                       header(hf::PAYED_AMT)};
+    auto line = [this](const QString& name) { return &m_lines.field(name); };
+    m_f = LineFields{line(lf::STD_COST), line(lf::FREE_TAX), line(lf::net_cost), line(lf::QTY), line(lf::TAX_KIND)};
 }
 
 void HeaderTotals::RecalcTotals()
@@ -52,7 +53,7 @@ void HeaderTotals::CDS_InstorageTOTAL_DISCOUNT2Validate(Field& field)
     in.totalDiscount = NumberOrZero(m_h.TOTAL_DISCOUNT->value());
     in.payedAmt = NumberOrZero(m_h.PAYED_AMT->value());
     in.totalDiscount2 = NumberOrZero(field.value());
-    m_header.setValue(QStringLiteral("SURPLUS"), Surplus(in));
+    m_header.setValue(hf::SURPLUS, Surplus(in));
 }
 
 void HeaderTotals::applyNetCost()

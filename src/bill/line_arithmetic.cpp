@@ -1,19 +1,21 @@
 #include "bill/line_arithmetic.h"
 
+#include "bill/bill_fields.h"
+
 namespace tovra::bill {
 
 namespace {
 
-void add(Assignments& list, const char* field, const std::optional<double>& value)
+void add(Assignments& list, const QString& field, const std::optional<double>& value)
 {
     if (value)
-        list.append({QString::fromLatin1(field), QVariant(*value)});
+        list.append({field, QVariant(*value)});
 }
 
-void add(Assignments& list, const char* field, const std::optional<QString>& value)
+void add(Assignments& list, const QString& field, const std::optional<QString>& value)
 {
     if (value)
-        list.append({QString::fromLatin1(field), QVariant(*value)});
+        list.append({field, QVariant(*value)});
 }
 
 }  // namespace
@@ -37,7 +39,7 @@ QString PercentText(double wholeNumber) { return WholeNumberText(wholeNumber) + 
 Assignments AmountRuleResult::assignments() const
 {
     Assignments list;
-    add(list, "AMT", amt);
+    add(list, lf::AMT, amt);
     return list;
 }
 
@@ -50,7 +52,7 @@ AmountRuleResult AmountRule(const AmountRuleInput& in)
 
 // --- discount --------------------------------------------------------------
 
-Assignments DiscountRuleResult::assignments() const { return {{QStringLiteral("V_PRICE"), QVariant(vPrice)}}; }
+Assignments DiscountRuleResult::assignments() const { return {{lf::V_PRICE, QVariant(vPrice)}}; }
 
 DiscountRuleResult DiscountRule(const DiscountRuleInput& in)
 {
@@ -76,7 +78,7 @@ std::optional<double> BaseUnitsPerUnit(const QString& vUnit, const LineUnits& un
 Assignments UnitRuleResult::assignments() const
 {
     Assignments list;
-    add(list, "B_PRICE", bPrice);
+    add(list, lf::B_PRICE, bPrice);
     return list;
 }
 
@@ -101,7 +103,7 @@ UnitRuleResult UnitRule(const UnitRuleInput& in)
 Assignments CostRuleResult::assignments() const
 {
     Assignments list;
-    add(list, "DISCOUNT", discount);
+    add(list, lf::DISCOUNT, discount);
     return list;
 }
 
@@ -134,14 +136,14 @@ QString GrossMarginText(double salePrice, double stdCost)
 Assignments LinePostingResult::assignments() const
 {
     Assignments list;
-    add(list, "AMT", amt);
-    add(list, "QTY", qty);
-    add(list, "give_qty", giveQty);
-    add(list, "STD_COST", stdCost);
-    add(list, "DISCOUNT", discount);
-    list.append({QStringLiteral("NEW_QTY"), QVariant(newQty)});
-    add(list, "FREE_TAX", freeTax);
-    list.append({QStringLiteral("FREE_AMT"), QVariant(freeAmt)});
+    add(list, lf::AMT, amt);
+    add(list, lf::QTY, qty);
+    add(list, lf::give_qty, giveQty);
+    add(list, lf::STD_COST, stdCost);
+    add(list, lf::DISCOUNT, discount);
+    list.append({lf::NEW_QTY, QVariant(newQty)});
+    add(list, lf::FREE_TAX, freeTax);
+    list.append({lf::FREE_AMT, QVariant(freeAmt)});
     return list;
 }
 

@@ -1,5 +1,7 @@
 #include "bill/line_entry.h"
 
+#include "bill/bill_fields.h"
+
 #include <cmath>
 
 #include "bill/command_table.h"
@@ -52,10 +54,10 @@ std::optional<int> firstLineWithoutProduct(RecordSet& lines)
     if (!lines.isActive())
         return std::nullopt;
     lines.recordCount();
-    const int prodId = lines.fieldIndex(QStringLiteral("PROD_ID"));
-    const int code = lines.fieldIndex(QStringLiteral("TEMPPRODID"));
-    const int amt = lines.fieldIndex(QStringLiteral("AMT"));
-    const int vQty = lines.fieldIndex(QStringLiteral("V_QTY"));
+    const int prodId = lines.fieldIndex(lf::PROD_ID);
+    const int code = lines.fieldIndex(lf::TEMPPRODID);
+    const int amt = lines.fieldIndex(lf::AMT);
+    const int vQty = lines.fieldIndex(lf::V_QTY);
     for (int row = 0; row < lines.rowCount(); ++row) {
         if (!lines.valueAt(row, prodId).toString().isEmpty())
             continue;
@@ -96,27 +98,28 @@ LineEntry::LineEntry(Parts parts, QString hostFolder, std::function<int()> codeK
     , m_lookups(parts.connections)
     , m_pricing(parts.records, parts.state, parts.connections)
 {
-    m_keyField = m_lines.fieldIndex(QStringLiteral("KEYINTIME"));
+    m_keyField = m_lines.fieldIndex(lf::KEYINTIME);
 }
 
 LineEntry::~LineEntry() = default;
 
-Field& LineEntry::lineField(const char* name)
+Field& LineEntry::lineField(const QString& name)
 {
-    // Keyed by the literal's address: every new line and product runs these same few names.
-    Field*& f = m_lineFields[name];
+    // Keyed by the name's address: every new line and product runs these same few names, each
+    // one of the bill's field-name constants.
+    Field*& f = m_lineFields[&name];
     if (!f)
-        f = &m_lines.field(QString::fromLatin1(name));
+        f = &m_lines.field(name);
     return *f;
 }
 
-void LineEntry::set(const char* field, const QVariant& value) { lineField(field).setValue(value); }
+void LineEntry::set(const QString& field, const QVariant& value) { lineField(field).setValue(value); }
 
-QVariant LineEntry::header(const char* field)
+QVariant LineEntry::header(const QString& field)
 {
-    Field*& f = m_headerFields[field];
+    Field*& f = m_headerFields[&field];
     if (!f)
-        f = &m_header.field(QString::fromLatin1(field));
+        f = &m_header.field(field);
     return f->value();
 }
 
@@ -135,25 +138,25 @@ QDateTime LineEntry::nextStamp(QDateTime now)
 void LineEntry::CDS_InstorageSubNewRecord()
 {
     m_state.NewProductPending = false;
-    set("MASTERBILLID", header("MASTERBILLID"));
-    set("STORE_ID", header("STORE_ID"));
+    set(lf::MASTERBILLID, header(hf::MASTERBILLID));
+    set(lf::STORE_ID, header(hf::STORE_ID));
     // One reading of the clock a line: the local time costs a look at the zone each time.
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
     const QDate today = now.date();
-    set("CHG_DATE", QString::asprintf("%04d/%02d/%02d", today.year(), today.month(), today.day()));
-    set("CHG_USER", m_settings.userid);
-    set("STOCK_ID", header("STOCK_ID"));  // the stock-location rule: a header without one refuses the line
-    set("KEYINTIME", keyInTimeText(nextStamp(now)));
-    set("SOURCEID", header("SOURCEID"));
-    set("V_QTY", 1.0);
-    set("PACK_QTY", 1.0);
-    set("BILL_KIND", m_billKind ? m_billKind() : QString());
-    set("give", QStringLiteral("False"));
-    set("give_qty", 0.0);
-    set("net_cost", 0.0);
-    set("U_DIS", 0.0);
-    set("B_PRICE", 0.0);
-    set("V_GIVE_QTY", 0.0);
+    set(lf::CHG_DATE, QString::asprintf("%04d/%02d/%02d", today.year(), today.month(), today.day()));
+    set(lf::CHG_USER, m_settings.userid);
+    set(lf::STOCK_ID, header(hf::STOCK_ID));  // the stock-location rule: a header without one refuses the line
+    set(lf::KEYINTIME, keyInTimeText(nextStamp(now)));
+    set(lf::SOURCEID, header(hf::SOURCEID));
+    set(lf::V_QTY, 1.0);
+    set(lf::PACK_QTY, 1.0);
+    set(lf::BILL_KIND, m_billKind ? m_billKind() : QString());
+    set(lf::give, QStringLiteral("False"));
+    set(lf::give_qty, 0.0);
+    set(lf::net_cost, 0.0);
+    set(lf::U_DIS, 0.0);
+    set(lf::B_PRICE, 0.0);
+    set(lf::V_GIVE_QTY, 0.0);
     m_state.PromotionApplied = false;
 }
 
@@ -191,16 +194,16 @@ void LineEntry::packUnitLookup(const QString& code)
     if (const std::optional<ProductRow> row = m_lookups.byCode(codeKindFromIndex(m_codeKind ? m_codeKind() : 0),
                                                                code)) {
         m_state.MatchedUnit = row->text("UNITNAME");
-        set("PROD_ID", row->value("PROD_ID"));
+        set(lf::PROD_ID, row->value("PROD_ID"));
     } else {
         if (const std::optional<ProductRow> p1 = m_lookups.byPack1Barcode(code)) {
             m_state.MatchedUnit = p1->text("PACK1");
-            set("PROD_ID", p1->value("PROD_ID"));
+            set(lf::PROD_ID, p1->value("PROD_ID"));
         }
         // Asked in every case: when both barcodes match, the pack-2 match is the one that stays.
         if (const std::optional<ProductRow> p2 = m_lookups.byPack2Barcode(code)) {
             m_state.MatchedUnit = p2->text("PACK2");
-            set("PROD_ID", p2->value("PROD_ID"));
+            set(lf::PROD_ID, p2->value("PROD_ID"));
         }
         if (m_state.MatchedUnit.isEmpty()) {
             priceCode = createProduct(code);
@@ -224,27 +227,27 @@ void LineEntry::salesPackageLookup(const QString& code)
             packaged = m_lookups.packageProduct(package->text("PROD_ID"));
     }
     if (row) {
-        set("PROD_BARCODE", row->value("PROD_BARCODE"));
-        set("PROD_ID", row->value("PROD_ID"));
-        set("B_PRICE", row->value("STD_COST"));
-        set("PROD_NAME", row->value("PROD_NAME"));
-        set("V_UNIT", row->value("UNITNAME"));
-        set("UNITNAME", row->value("UNITNAME"));
-        set("SALE_PRICE", row->value("SALE_PRICE"));
-        set("V_QTY", 1.0);
-        set("PACK_QTY", 1.0);
+        set(lf::PROD_BARCODE, row->value("PROD_BARCODE"));
+        set(lf::PROD_ID, row->value("PROD_ID"));
+        set(lf::B_PRICE, row->value("STD_COST"));
+        set(lf::PROD_NAME, row->value("PROD_NAME"));
+        set(lf::V_UNIT, row->value("UNITNAME"));
+        set(lf::UNITNAME, row->value("UNITNAME"));
+        set(lf::SALE_PRICE, row->value("SALE_PRICE"));
+        set(lf::V_QTY, 1.0);
+        set(lf::PACK_QTY, 1.0);
     } else if (package && packaged) {
-        set("SALE_PRICE", package->value("SAL_PRICE"));
+        set(lf::SALE_PRICE, package->value("SAL_PRICE"));
         // A package without a cost costs 0, and one without a quantity holds one base unit,
         // rather than stopping the scan with a conversion error.
-        set("B_PRICE", NumberOrZero(package->value("STD_COST")));
-        set("PROD_ID", packaged->value("PROD_ID"));
-        set("PROD_BARCODE", package->value("SAL_BARCODE"));
+        set(lf::B_PRICE, NumberOrZero(package->value("STD_COST")));
+        set(lf::PROD_ID, packaged->value("PROD_ID"));
+        set(lf::PROD_BARCODE, package->value("SAL_BARCODE"));
         const std::optional<double> packQty = OptionalNumber(package->value("PACK_QTY"));
-        set("PACK_QTY", packQty.value_or(1.0));
-        set("PROD_NAME", packaged->value("PROD_NAME"));
-        set("V_UNIT", package->value("SAL_UNITNAME"));
-        set("U_DIS", OptionalNumber(packaged->value("U_DIS")).value_or(100.0));
+        set(lf::PACK_QTY, packQty.value_or(1.0));
+        set(lf::PROD_NAME, packaged->value("PROD_NAME"));
+        set(lf::V_UNIT, package->value("SAL_UNITNAME"));
+        set(lf::U_DIS, OptionalNumber(packaged->value("U_DIS")).value_or(100.0));
     } else {
         priceCode = createProduct(code);
     }
@@ -286,7 +289,7 @@ QString LineEntry::createProduct(const QString& typed)
             throw Abort();
         // Resolves the line to the new product now; the typed text is stored over it when this
         // rule returns, and the deferred assignment puts the new id back for good.
-        set("TEMPPRODID", m_state.NewProductId);
+        set(lf::TEMPPRODID, m_state.NewProductId);
     } catch (...) {
         m_state.NewProductPending = false;
         throw;
@@ -308,7 +311,7 @@ void LineEntry::Timer2Timer()
             return;
         if (!m_lines.isEditing())
             m_lines.edit();
-        set("TEMPPRODID", m_state.NewProductId);
+        set(lf::TEMPPRODID, m_state.NewProductId);
     });
 }
 
@@ -327,7 +330,7 @@ void LineEntry::registerCommands(CommandTable& commands)
 
 void LineEntry::checkProduct(const ProductRow& p)
 {
-    if (p.text("PROVIDER_ID") != m_header.field(QStringLiteral("PROVIDER_ID")).asString()) {
+    if (p.text("PROVIDER_ID") != m_header.field(hf::PROVIDER_ID).asString()) {
         if (m_settings.PD_FAC_CHK == 1) {
             m_ui.warning(kNotMainProvider);
         } else if (m_settings.PD_FAC_CHK == 2) {
@@ -363,32 +366,32 @@ void LineEntry::CDS_InstorageSubPROD_IDValidate(Field& field)
     else
         productRuleSalesPackage(*p);
     const double latest = NumberOrZero(p->value("P_LTCOST"));
-    m_latestCost.insert(m_lines.field(QStringLiteral("KEYINTIME")).asString(),
+    m_latestCost.insert(m_lines.field(lf::KEYINTIME).asString(),
                         latest > 0 ? latest : NumberOrZero(p->value("STD_COST")));
 }
 
 void LineEntry::productRulePackUnit(const ProductRow& p)
 {
-    set("PROD_NAME", p.value("PROD_NAME"));
-    set("PROD_SCALE", p.value("PROD_SCALE"));
-    set("PROD_BARCODE", p.value("PROD_BARCODE"));
+    set(lf::PROD_NAME, p.value("PROD_NAME"));
+    set(lf::PROD_SCALE, p.value("PROD_SCALE"));
+    set(lf::PROD_BARCODE, p.value("PROD_BARCODE"));
     if (!m_state.PromotionApplied)
-        set("SALE_PRICE", p.value("SALE_PRICE"));
-    set("QTY", 1.0);
-    set("V_QTY", 1.0);
-    set("STD_COST", p.value("STD_COST"));
-    set("AMT", p.value("STD_COST"));
+        set(lf::SALE_PRICE, p.value("SALE_PRICE"));
+    set(lf::QTY, 1.0);
+    set(lf::V_QTY, 1.0);
+    set(lf::STD_COST, p.value("STD_COST"));
+    set(lf::AMT, p.value("STD_COST"));
     packsAndDiscount(p);
-    set("V_UNIT", m_state.MatchedUnit);
-    set("OLD_QTY", p.value("NOW_QTY"));
-    set("FREE_TAX", OptionalNumber(p.value("FREE_TAX")).value_or(0.0));
-    set("TAX_KIND", p.value("TAX_KIND"));
+    set(lf::V_UNIT, m_state.MatchedUnit);
+    set(lf::OLD_QTY, p.value("NOW_QTY"));
+    set(lf::FREE_TAX, OptionalNumber(p.value("FREE_TAX")).value_or(0.0));
+    set(lf::TAX_KIND, p.value("TAX_KIND"));
     m_unitMenu.setPopupUnitCaptions(p.text("UNITNAME"), p.text("PACK1"), p.text("PACK2"));
     m_pricing.headerSourcePackUnit(p);
     // The base code or base barcode was typed: the product's usual purchase unit. A pack
     // barcode keeps its pack.
     if (m_state.MatchedUnit == p.text("UNITNAME"))
-        set("V_UNIT", p.value("IN_PACK"));
+        set(lf::V_UNIT, p.value("IN_PACK"));
     amountAndCostsAtEntry(p);
 }
 
@@ -396,38 +399,38 @@ void LineEntry::productRulePackUnit(const ProductRow& p)
 // product rule (the discount's rule runs).
 void LineEntry::packsAndDiscount(const ProductRow& p)
 {
-    set("PACK1_NAME", p.value("PACK1"));
-    set("PACK2_NAME", p.value("PACK2"));
-    set("PACK1_QTY", p.value("PACK1_QTY"));
-    set("PACK2_QTY", p.value("PACK2_QTY"));
-    set("PD_ITEMID", p.value("PD_ITEMID"));
-    set("STOCK_QTY", p.value("STOCK_QTY"));
-    set("UNITNAME", p.value("UNITNAME"));
-    set("U_DIS", OptionalNumber(p.value("U_DIS")).value_or(100.0));
+    set(lf::PACK1_NAME, p.value("PACK1"));
+    set(lf::PACK2_NAME, p.value("PACK2"));
+    set(lf::PACK1_QTY, p.value("PACK1_QTY"));
+    set(lf::PACK2_QTY, p.value("PACK2_QTY"));
+    set(lf::PD_ITEMID, p.value("PD_ITEMID"));
+    set(lf::STOCK_QTY, p.value("STOCK_QTY"));
+    set(lf::UNITNAME, p.value("UNITNAME"));
+    set(lf::U_DIS, OptionalNumber(p.value("U_DIS")).value_or(100.0));
 }
 
 // The line's amount from its price and quantity (empty when either is), and the product's
 // costs at the time of entry.
 void LineEntry::amountAndCostsAtEntry(const ProductRow& p)
 {
-    const QVariant vPrice = m_lines.value(QStringLiteral("V_PRICE"));
-    const QVariant vQty = m_lines.value(QStringLiteral("V_QTY"));
-    set("AMT", vPrice.isNull() || vQty.isNull() ? QVariant() : QVariant(NumberOrZero(vPrice) * NumberOrZero(vQty)));
-    set("O_STD", p.value("STD_COST"));
-    set("N_STD", p.value("STD_COST"));
-    set("O_AVG", p.value("AVG_COST"));
-    set("N_AVG", p.value("AVG_COST"));
+    const QVariant vPrice = m_lines.value(lf::V_PRICE);
+    const QVariant vQty = m_lines.value(lf::V_QTY);
+    set(lf::AMT, vPrice.isNull() || vQty.isNull() ? QVariant() : QVariant(NumberOrZero(vPrice) * NumberOrZero(vQty)));
+    set(lf::O_STD, p.value("STD_COST"));
+    set(lf::N_STD, p.value("STD_COST"));
+    set(lf::O_AVG, p.value("AVG_COST"));
+    set(lf::N_AVG, p.value("AVG_COST"));
 }
 
 void LineEntry::productRuleSalesPackage(const ProductRow& p)
 {
-    set("PROD_NAME", p.value("PROD_NAME"));
-    set("PROD_SCALE", p.value("PROD_SCALE"));
-    set("PROD_BARCODE", p.value("PROD_BARCODE"));
+    set(lf::PROD_NAME, p.value("PROD_NAME"));
+    set(lf::PROD_SCALE, p.value("PROD_SCALE"));
+    set(lf::PROD_BARCODE, p.value("PROD_BARCODE"));
     packsAndDiscount(p);
     amountAndCostsAtEntry(p);
-    set("TAX_KIND", p.value("TAX_KIND"));
-    set("FREE_TAX", OptionalNumber(p.value("FREE_TAX")).value_or(0.0));
+    set(lf::TAX_KIND, p.value("TAX_KIND"));
+    set(lf::FREE_TAX, OptionalNumber(p.value("FREE_TAX")).value_or(0.0));
 }
 
 // ---- stock-location rule -------------------------------------------------------------------
@@ -457,25 +460,25 @@ std::optional<QString> LineEntry::costSlipHint(int row) const
 {
     if (!m_lines.isActive() || row < 0 || row >= m_lines.rowCount() || m_settings.COST_SLIP_FACTOR <= 0)
         return std::nullopt;
-    auto value = [&](const char* name) { return m_lines.valueAt(row, m_lines.fieldIndex(QString::fromLatin1(name))); };
-    auto text = [&](const char* name) { return value(name).toString(); };
+    auto value = [&](const QString& name) { return m_lines.valueAt(row, m_lines.fieldIndex(name)); };
+    auto text = [&](const QString& name) { return value(name).toString(); };
     const LookupMode mode = LookupModeFromProdCode(m_settings.PROD_CODE);
     std::optional<double> perUnit;
     if (mode == LookupMode::PackUnit) {
-        perUnit = BaseUnitsPerUnit(text("V_UNIT"),
-                                   {text("UNITNAME"), text("PACK1_NAME"), NumberOrZero(value("PACK1_QTY")),
-                                    text("PACK2_NAME"), NumberOrZero(value("PACK2_QTY"))});
+        perUnit = BaseUnitsPerUnit(text(lf::V_UNIT),
+                                   {text(lf::UNITNAME), text(lf::PACK1_NAME), NumberOrZero(value(lf::PACK1_QTY)),
+                                    text(lf::PACK2_NAME), NumberOrZero(value(lf::PACK2_QTY))});
     } else if (mode == LookupMode::SalesPackage) {
-        const double packQty = NumberOrZero(value("PACK_QTY"));
+        const double packQty = NumberOrZero(value(lf::PACK_QTY));
         perUnit = packQty != 0 ? packQty : 1.0;
     }
     if (!perUnit || *perUnit == 0)
         return std::nullopt;
-    const double cost = NumberOrZero(value("V_PRICE")) / *perUnit;
+    const double cost = NumberOrZero(value(lf::V_PRICE)) / *perUnit;
     // The latest cost kept when the product rule ran on this line; for a line loaded with the
     // bill, the product's cost at the time it was entered.
     const auto kept = m_latestCost.constFind(m_lines.valueAt(row, m_keyField).toString());
-    const double latest = kept != m_latestCost.constEnd() ? *kept : NumberOrZero(value("O_STD"));
+    const double latest = kept != m_latestCost.constEnd() ? *kept : NumberOrZero(value(lf::O_STD));
     return costSlipText(cost, latest, m_settings.COST_SLIP_FACTOR);
 }
 

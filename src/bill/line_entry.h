@@ -109,9 +109,9 @@ private:
     void amountAndCostsAtEntry(const ProductRow& p);
     void callProductModule(const QString& baseName);
     QDateTime nextStamp(QDateTime now);
-    Field& lineField(const char* name);
-    void set(const char* field, const QVariant& value);
-    QVariant header(const char* field);
+    Field& lineField(const QString& name);
+    void set(const QString& field, const QVariant& value);
+    QVariant header(const QString& field);
 
     BillRecords& m_records;
     RecordSet& m_lines;
@@ -136,8 +136,8 @@ private:
     int m_keyField = -1;
     // The fields set() and header() name, found once; the records outlive this object and keep
     // their fields while it lives.
-    QHash<const char*, Field*> m_lineFields;
-    QHash<const char*, Field*> m_headerFields;
+    QHash<const QString*, Field*> m_lineFields;
+    QHash<const QString*, Field*> m_headerFields;
     // The stock location the lines of the running order import were found to have.
     std::optional<QString> m_stockFoundInImport;
 };

@@ -1,5 +1,7 @@
 #include "bill/line_menus.h"
 
+#include "bill/bill_fields.h"
+
 #include <memory>
 
 #include "bill/command_table.h"
@@ -13,10 +15,7 @@ namespace {
 
 const QString kProdSale = QStringLiteral("select * from PROD_SALE\norder by SAL_BARCODE");
 
-bool isField(const QString& name, const char* field)
-{
-    return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
-}
+bool isField(const QString& name, const QString& field) { return name.compare(field, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -39,18 +38,18 @@ void LineMenus::registerCommands(CommandTable& commands)
 
 LineMenus::CellMenu LineMenus::bsSkinDBGrid1EditButtonClick(const QString& fieldName)
 {
-    if (isField(fieldName, "SALE_PRICE")) {
+    if (isField(fieldName, lf::SALE_PRICE)) {
         m_productActions.Action4Execute();
         return CellMenu::None;
     }
-    if (isField(fieldName, "PROD_BARCODE")) {
+    if (isField(fieldName, lf::PROD_BARCODE)) {
         m_productActions.updateBarcode();
         return CellMenu::None;
     }
-    if (isField(fieldName, "TEMPPRODID"))
+    if (isField(fieldName, lf::TEMPPRODID))
         return CellMenu::Code;
     // The units of a line come from its pack units; a sales package has but the one unit.
-    if (isField(fieldName, "V_UNIT") && m_ctx.settings.PROD_CODE == 0) {
+    if (isField(fieldName, lf::V_UNIT) && m_ctx.settings.PROD_CODE == 0) {
         m_unitMenu.setPopupUnitFromLine();
         return CellMenu::Unit;
     }
@@ -71,13 +70,13 @@ void LineMenus::MenuItem1Click()
     const QStringList codes = picker.collectedCodes();
     if (codes.isEmpty()) {
         editCurrentLine(m_ctx.lines());
-        l.field(QStringLiteral("TEMPPRODID")).setValue(picker.singleCode());
+        l.field(lf::TEMPPRODID).setValue(picker.singleCode());
         return;
     }
     // Each new line stores the one before it; the last stays open.
     for (const QString& code : codes) {
         l.append();
-        l.field(QStringLiteral("TEMPPRODID")).setValue(code);
+        l.field(lf::TEMPPRODID).setValue(code);
     }
 }
 
@@ -93,7 +92,7 @@ void LineMenus::MenuItem2Click()
         return;
     const QVariant barcode = lookup.fieldValue(QStringLiteral("SAL_BARCODE")).value_or(QVariant());
     editCurrentLine(m_ctx.lines());
-    m_ctx.lines().field(QStringLiteral("TEMPPRODID")).setValue(barcode.toString());
+    m_ctx.lines().field(lf::TEMPPRODID).setValue(barcode.toString());
 }
 
 // ---- the grid's menu ----

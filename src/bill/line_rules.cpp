@@ -1,5 +1,6 @@
 #include "bill/line_rules.h"
 
+#include "bill/bill_fields.h"
 #include "bill/header_totals.h"
 #include "bill/product_index.h"
 #include "platform/recordset/errors.h"
@@ -18,11 +19,12 @@ LineRules::LineRules(BillRecords& records, const BillSettings& settings, Ui& ui)
     , m_settings(settings)
     , m_ui(ui)
 {
-    auto line = [this](const char* name) { return &m_lines.field(QString::fromLatin1(name)); };
-    m_f = LineFields{line("V_QTY"),      line("V_PRICE"),    line("B_PRICE"),  line("U_DIS"),      line("V_UNIT"),
-                     line("STD_COST"),   line("AMT"),        line("UNITNAME"), line("PACK1_NAME"), line("PACK1_QTY"),
-                     line("PACK2_NAME"), line("PACK2_QTY"),  line("PACK_QTY"), line("QTY"),        line("V_GIVE_QTY"),
-                     line("give_qty"),   line("SALE_PRICE"), line("OLD_QTY"),  line("TAX_KIND"),   line("FREE_TAX")};
+    auto line = [this](const QString& name) { return &m_lines.field(name); };
+    m_f = LineFields{line(lf::V_QTY),      line(lf::V_PRICE),   line(lf::B_PRICE),    line(lf::U_DIS),
+                     line(lf::V_UNIT),     line(lf::STD_COST),  line(lf::AMT),        line(lf::UNITNAME),
+                     line(lf::PACK1_NAME), line(lf::PACK1_QTY), line(lf::PACK2_NAME), line(lf::PACK2_QTY),
+                     line(lf::PACK_QTY),   line(lf::QTY),       line(lf::V_GIVE_QTY), line(lf::give_qty),
+                     line(lf::SALE_PRICE), line(lf::OLD_QTY),   line(lf::TAX_KIND),   line(lf::FREE_TAX)};
 }
 
 LineUnits LineRules::lineUnits() const

@@ -1,5 +1,7 @@
 #include "bill/numbering.h"
 
+#include "bill/bill_fields.h"
+
 #include "platform/db/db_error.h"
 #include "platform/db/lock_retry.h"
 
@@ -37,7 +39,7 @@ void BillNumbering::CDS_InstorageBILL_DATEValidate(Field& billDate)
     RecordSet& header = billDate.recordSet();
     if (header.state() != DataSetState::Insert)
         return;
-    header.setValue(QStringLiteral("MASTERBILLID"), QString::fromLatin1(kPlaceholder));
+    header.setValue(hf::MASTERBILLID, QString::fromLatin1(kPlaceholder));
     ensureCounterRow(billDate.asString());
 }
 

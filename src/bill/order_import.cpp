@@ -1,5 +1,7 @@
 #include "bill/order_import.h"
 
+#include "bill/bill_fields.h"
+
 #include <QHash>
 #include <QSet>
 #include <iterator>
@@ -45,41 +47,42 @@ const QString kProgress = QStringLiteral("採購單轉入中...");
 
 enum class Copy { Value, Text };
 struct LineCopy {
-    const char* source;
-    const char* field;
+    const char* source;  // the order's column
+    const QString& field;
     Copy copy;
 };
 // In this order: each assignment runs its field's rule, and later rules read what the earlier
 // ones stored.
 const LineCopy kCopies[] = {
-    {"TEMPPRODID", "TEMPPRODID", Copy::Value},
-    {"PROD_ID", "PROD_ID", Copy::Value},
-    {"PROD_NAME", "PROD_NAME", Copy::Value},
-    {"PROD_SCALE", "PROD_SCALE", Copy::Text},
-    {"PROD_BARCODE", "PROD_BARCODE", Copy::Text},
-    {"SALE_PRICE", "SALE_PRICE", Copy::Value},
-    {"QTY", "QTY", Copy::Value},
-    {"V_QTY", "V_QTY", Copy::Value},
-    {"STD_COST", "STD_COST", Copy::Value},
-    {"AMT", "AMT", Copy::Value},
-    {"PACK1", "PACK1_NAME", Copy::Text},
-    {"PACK2", "PACK2_NAME", Copy::Text},
-    {"PACK1_QTY", "PACK1_QTY", Copy::Value},
-    {"PACK2_QTY", "PACK2_QTY", Copy::Value},
-    {"PD_ITEMID", "PD_ITEMID", Copy::Text},
-    {"STOCK_QTY", "STOCK_QTY", Copy::Text},
-    {"UNITNAME", "UNITNAME", Copy::Value},
-    {"V_UNIT", "V_UNIT", Copy::Text},
-    {"V_GIVE_QTY", "V_GIVE_QTY", Copy::Value},
-    {"GIVE_QTY", "give_qty", Copy::Value},
-    {"U_DIS", "U_DIS", Copy::Value},
-    {"PACK_QTY", "PACK_QTY", Copy::Value},
-    {"NOW_QTY", "OLD_QTY", Copy::Value},
+    {"TEMPPRODID", lf::TEMPPRODID, Copy::Value},
+    {"PROD_ID", lf::PROD_ID, Copy::Value},
+    {"PROD_NAME", lf::PROD_NAME, Copy::Value},
+    {"PROD_SCALE", lf::PROD_SCALE, Copy::Text},
+    {"PROD_BARCODE", lf::PROD_BARCODE, Copy::Text},
+    {"SALE_PRICE", lf::SALE_PRICE, Copy::Value},
+    {"QTY", lf::QTY, Copy::Value},
+    {"V_QTY", lf::V_QTY, Copy::Value},
+    {"STD_COST", lf::STD_COST, Copy::Value},
+    {"AMT", lf::AMT, Copy::Value},
+    {"PACK1", lf::PACK1_NAME, Copy::Text},
+    {"PACK2", lf::PACK2_NAME, Copy::Text},
+    {"PACK1_QTY", lf::PACK1_QTY, Copy::Value},
+    {"PACK2_QTY", lf::PACK2_QTY, Copy::Value},
+    {"PD_ITEMID", lf::PD_ITEMID, Copy::Text},
+    {"STOCK_QTY", lf::STOCK_QTY, Copy::Text},
+    {"UNITNAME", lf::UNITNAME, Copy::Value},
+    {"V_UNIT", lf::V_UNIT, Copy::Text},
+    {"V_GIVE_QTY", lf::V_GIVE_QTY, Copy::Value},
+    {"GIVE_QTY", lf::give_qty, Copy::Value},
+    {"U_DIS", lf::U_DIS, Copy::Value},
+    {"PACK_QTY", lf::PACK_QTY, Copy::Value},
+    {"NOW_QTY", lf::OLD_QTY, Copy::Value},
 };
 // The last assignments by PROD_CODE: under the sales-package lookup B_PRICE comes last, so its
 // rule derives V_PRICE from the list price and the copied discount.
-const char* const kTailPackUnit[] = {"V_UNIT", "V_QTY", "B_PRICE", "V_PRICE"};
-const char* const kTailSalesPackage[] = {"V_UNIT", "V_QTY", "V_PRICE", "B_PRICE"};
+// Each is read from the order's column of the same name.
+const QString* const kTailPackUnit[] = {&lf::V_UNIT, &lf::V_QTY, &lf::B_PRICE, &lf::V_PRICE};
+const QString* const kTailSalesPackage[] = {&lf::V_UNIT, &lf::V_QTY, &lf::V_PRICE, &lf::B_PRICE};
 
 // The rows of the order read at once, so that no cursor stays open while the line rules run
 // their own statements.
@@ -88,7 +91,8 @@ struct OrderRows {
     std::vector<QVariantList> rows;
 
     // The column read for a name; -1 when the tables do not carry it.
-    int columnOf(const char* name) const { return column.value(QString::fromLatin1(name).toUpper(), -1); }
+    int columnOf(const QString& name) const { return column.value(name.toUpper(), -1); }
+    int columnOf(const char* name) const { return columnOf(QString::fromLatin1(name)); }
     // A column the tables do not carry reads as null, as a product missing from PRODUCT does.
     QVariant value(size_t row, int c) const { return c < 0 ? QVariant() : rows[row][c]; }
     QVariant value(size_t row, const char* name) const { return value(row, columnOf(name)); }
@@ -160,7 +164,7 @@ public:
         // pass from the end (the lines may be sorted, so they need not be the last rows).
         if (lines.isEditing())
             lines.cancel();
-        const int key = lines.fieldIndex(QStringLiteral("KEYINTIME"));
+        const int key = lines.fieldIndex(lf::KEYINTIME);
         for (int r = lines.rowCount() - 1; r >= 0 && !m_stamps.isEmpty(); --r) {
             const QString stamp = lines.valueAt(r, key).toString();
             if (!m_stamps.remove(stamp))
@@ -205,14 +209,14 @@ private:
     QSet<QString> m_stamps;
 };
 
-double asNumber(const QVariant& v, const char* field)
+double asNumber(const QVariant& v, const QString& field)
 {
     // A null is no number: the order line is incomplete, and a 0 price would slip through.
     bool ok = false;
     const double d = v.isValid() && !v.isNull() ? v.toDouble(&ok) : 0.0;
     if (!ok)
-        throw ConversionError(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                                  .arg(v.toString(), QString::fromLatin1(field)));
+        throw ConversionError(
+            QStringLiteral("'%1' is not a valid floating point value for field '%2'").arg(v.toString(), field));
     return d;
 }
 
@@ -264,8 +268,7 @@ void OrderImport::wwDBLookupCombo1Exit()
 {
     m_ctx.model.update([](FormControls& m) { m.bsSkinDBComboBox2.clear(); });
     RecordSet& h = m_ctx.header();
-    const QString provider = h.isActive() && !h.isEmpty() ? h.field(QStringLiteral("PROVIDER_ID")).asString()
-                                                          : QString();
+    const QString provider = h.isActive() && !h.isEmpty() ? h.field(hf::PROVIDER_ID).asString() : QString();
     offer(openOrders(provider));
 }
 
@@ -278,7 +281,7 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
     RecordSet& h = m_ctx.header();
     RecordSet& lines = m_ctx.lines();
     const QString order = field.asString();
-    const QString provider = h.field(QStringLiteral("PROVIDER_ID")).asString().trimmed();
+    const QString provider = h.field(hf::PROVIDER_ID).asString().trimmed();
 
     OrderRows read;
     {
@@ -286,7 +289,7 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
             kOrderLines + (provider.isEmpty() ? QString() : kOrderProvider) + kOrderOpen);
         s.bind(QStringLiteral("MASTERBILLID"), order);
         if (!provider.isEmpty())
-            s.bind(QStringLiteral("PROVIDER_ID"), h.field(QStringLiteral("PROVIDER_ID")).asString());
+            s.bind(QStringLiteral("PROVIDER_ID"), h.field(hf::PROVIDER_ID).asString());
         s.execute();
         for (int c = s.columnCount() - 1; c >= 0; --c)
             read.column.insert(s.column(c).name.toUpper(), c);  // from the end: the first wins
@@ -304,26 +307,25 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         // A header without a provider takes the order's; the provider rule may refuse it (an
         // order that does not exist gives the empty provider, refused as unknown).
         if (provider.isEmpty())
-            h.setValue(QStringLiteral("PROVIDER_ID"),
-                       read.rows.empty() ? QString() : read.value(0, "PROVIDER_ID").toString());
+            h.setValue(hf::PROVIDER_ID, read.rows.empty() ? QString() : read.value(0, "PROVIDER_ID").toString());
 
         const int total = int(read.rows.size());
         ImportProgress progress(m_ctx.ui, total);
         const int prodCode = m_ctx.settings.PROD_CODE;
-        Field& keyInTime = lines.field(QStringLiteral("KEYINTIME"));
+        Field& keyInTime = lines.field(lf::KEYINTIME);
         std::vector<ResolvedCopy> copies;
         copies.reserve(std::size(kCopies));
         for (const LineCopy& c : kCopies)
-            copies.push_back({read.columnOf(c.source), &lines.field(QString::fromLatin1(c.field)), c.copy});
+            copies.push_back({read.columnOf(c.source), &lines.field(c.field), c.copy});
         struct ResolvedTail {
-            const char* name;
+            const QString* name;
             int column;
             Field* field;
         };
         std::vector<ResolvedTail> tail;
         if (prodCode == 0 || prodCode == 1)
-            for (const char* name : prodCode == 0 ? kTailPackUnit : kTailSalesPackage)
-                tail.push_back({name, read.columnOf(name), &lines.field(QString::fromLatin1(name))});
+            for (const QString* name : prodCode == 0 ? kTailPackUnit : kTailSalesPackage)
+                tail.push_back({name, read.columnOf(*name), &lines.field(*name)});
         for (size_t r = 0; r < read.rows.size(); ++r) {
             if (!progress.step(int(r)))
                 throw Abort();
@@ -335,10 +337,10 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
             }
             for (const ResolvedTail& t : tail) {
                 const QVariant v = read.value(r, t.column);
-                if (qstrcmp(t.name, "V_UNIT") == 0)
+                if (t.name == &lf::V_UNIT)
                     t.field->setValue(asText(v));
                 else
-                    t.field->setValue(asNumber(v, t.name));
+                    t.field->setValue(asNumber(v, *t.name));
             }
         }
         progress.step(total);

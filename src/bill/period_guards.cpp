@@ -1,5 +1,7 @@
 #include "bill/period_guards.h"
 
+#include "bill/bill_fields.h"
+
 #include <QDate>
 
 #include "bill/bill_delete.h"
@@ -95,15 +97,12 @@ WindowFinder& PeriodGuards::windows()
     return *m_windows;
 }
 
-QString PeriodGuards::billField(const char* name) const
-{
-    return m_records.CDS_Instorage.field(QString::fromLatin1(name)).asString();
-}
+QString PeriodGuards::billField(const QString& name) const { return m_records.CDS_Instorage.field(name).asString(); }
 
 void PeriodGuards::editGuard()
 {
     const ClosingFacts facts = readClosingFacts(m_connections.conn1());
-    const QString billDate = billField("BILL_DATE");
+    const QString billDate = billField(hf::BILL_DATE);
 
     // The bill's own date is read only where a comparison needs it, so a bill outside every
     // closing is never refused for the form of its date.
@@ -117,7 +116,7 @@ void PeriodGuards::editGuard()
         m_ui.warning(QStringLiteral("單據日期已成本關帳,不可修改,!."));
         refuse();
     }
-    if (m_records.CDS_Instorage.field(QStringLiteral("PAYED_AMT")).asFloat() != 0) {
+    if (m_records.CDS_Instorage.field(hf::PAYED_AMT).asFloat() != 0) {
         m_ui.information(QStringLiteral("該單已沖帳,不得修改..!"));
         refuse();
     }
@@ -126,8 +125,8 @@ void PeriodGuards::editGuard()
 void PeriodGuards::deleteGuard()
 {
     const ClosingFacts facts = readClosingFacts(m_connections.conn1());
-    const QString billId = billField("MASTERBILLID");
-    const QString billDate = billField("BILL_DATE");
+    const QString billId = billField(hf::MASTERBILLID);
+    const QString billDate = billField(hf::BILL_DATE);
 
     // Deleting compares the date texts as they are, whatever length the closing digits have.
     if (facts.periodClosing && billDate < periodClosingDate(facts.periodClosing->trimmed())) {

@@ -68,7 +68,7 @@ public:
     void afterDelete();
 
 private:
-    QString billField(const char* name) const;
+    QString billField(const QString& name) const;
     bool reconciled(const QString& billId);
     void askPassword();
     void deleteFromDatabase(const QString& billId);

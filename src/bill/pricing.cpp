@@ -1,5 +1,6 @@
 #include "bill/pricing.h"
 
+#include "bill/bill_fields.h"
 #include "bill/line_arithmetic.h"
 
 namespace tovra::bill {
@@ -64,51 +65,50 @@ Pricing::Pricing(BillRecords& records, BillState& state, BillConnections& connec
 {
 }
 
-QString Pricing::provider() const { return m_header.field(QStringLiteral("PROVIDER_ID")).asString(); }
+QString Pricing::provider() const { return m_header.field(hf::PROVIDER_ID).asString(); }
 
-QString Pricing::billDate() const { return m_header.field(QStringLiteral("BILL_DATE")).asString(); }
+QString Pricing::billDate() const { return m_header.field(hf::BILL_DATE).asString(); }
 
-void Pricing::set(const char* field, const QVariant& value) { m_lines.setValue(QString::fromLatin1(field), value); }
+void Pricing::set(const QString& field, const QVariant& value) { m_lines.setValue(field, value); }
 
 void Pricing::headerSourcePackUnit(const ProductRow& product)
 {
-    const std::optional<int> source = priceSourceOf(m_header.field(QStringLiteral("PRICE_FLAG")).asString());
+    const std::optional<int> source = priceSourceOf(m_header.field(hf::PRICE_FLAG).asString());
     if (source == 0) {
-        set("B_PRICE", product.value("STD_COST"));
+        set(lf::B_PRICE, product.value("STD_COST"));
     } else if (source == 1) {
         // The pack-unit form matches the history on the product id, whatever code was typed.
         const std::optional<ProductRow> history = firstRow(
             m_history.on(m_connections),
             {{QStringLiteral("PROVIDER_ID"), provider()},
-             {QStringLiteral("CODE"), m_lines.field(QStringLiteral("PROD_ID")).asString()}});
+             {QStringLiteral("CODE"), m_lines.field(lf::PROD_ID).asString()}});
         if (history) {
-            set("STD_COST", history->value("STD_COST"));
-            set("B_PRICE", history->value("STD_COST"));
+            set(lf::STD_COST, history->value("STD_COST"));
+            set(lf::B_PRICE, history->value("STD_COST"));
         } else {
-            set("B_PRICE", m_lines.value(QStringLiteral("STD_COST")));
+            set(lf::B_PRICE, m_lines.value(lf::STD_COST));
         }
     }
     // The costs above are per base unit. A base code goes on to the purchase unit, whose unit
     // rule prices it; a pack barcode keeps its pack and gets no such step, so without this the
     // six-pack scanned by its own barcode would be priced as one bottle. Assigning the unit
     // again lets the unit rule price the pack from the cost just set.
-    if ((source == 0 || source == 1) &&
-        m_lines.field(QStringLiteral("V_UNIT")).asString() != product.value("UNITNAME").toString())
-        set("V_UNIT", m_lines.value(QStringLiteral("V_UNIT")));
+    if ((source == 0 || source == 1) && m_lines.field(lf::V_UNIT).asString() != product.value("UNITNAME").toString())
+        set(lf::V_UNIT, m_lines.value(lf::V_UNIT));
 }
 
 void Pricing::headerSourceSalesPackage(const QString& code)
 {
-    const std::optional<int> source = priceSourceOf(m_header.field(QStringLiteral("PRICE_FLAG")).asString());
+    const std::optional<int> source = priceSourceOf(m_header.field(hf::PRICE_FLAG).asString());
     const QVariantMap params{{QStringLiteral("PROVIDER_ID"), provider()}, {QStringLiteral("CODE"), code}};
     if (source == 1) {
         if (const std::optional<ProductRow> history = firstRow(m_history.on(m_connections), params))
-            set("B_PRICE", history->value("STD_COST"));
+            set(lf::B_PRICE, history->value("STD_COST"));
     } else if (source == 3) {
         const std::optional<ProductRow> lowest = firstRow(m_lowest.on(m_connections), params);
         const double cost = lowest ? NumberOrZero(lowest->values.value(lowest->values.firstKey())) : 0;
         if (cost > 0)
-            set("B_PRICE", cost);
+            set(lf::B_PRICE, cost);
     }
 }
 
@@ -118,23 +118,23 @@ void Pricing::commonPart(const QString& code)
                              {QStringLiteral("CODE"), code},
                              {QStringLiteral("BILL_DATE"), billDate()}};
     if (const std::optional<ProductRow> quote = firstRow(m_quotation.on(m_connections), params)) {
-        set("B_PRICE", quote->value("IN_PRICE"));
-        set("SALE_PRICE", quote->value("SAL_PRICE"));
+        set(lf::B_PRICE, quote->value("IN_PRICE"));
+        set(lf::SALE_PRICE, quote->value("SAL_PRICE"));
     }
 
     if (const std::optional<ProductRow> promo = firstRow(m_purchasePromotion.on(m_connections), params)) {
         m_state.PromotionApplied = true;
         const QString kind = promo->text("PSALE_FLAG").left(1);
         if (kind == QLatin1String("0") || kind == QLatin1String("1")) {
-            set("B_PRICE", promo->value("SP_COST"));
-            set("SALE_PRICE", promo->value("PSALE_PRICE"));
+            set(lf::B_PRICE, promo->value("SP_COST"));
+            set(lf::SALE_PRICE, promo->value("PSALE_PRICE"));
         }
         if (kind == QLatin1String("1")) {
-            set("V_QTY", promo->value("N_QTY"));
+            set(lf::V_QTY, promo->value("N_QTY"));
             // The free quantity is counted in the unit the paid quantity N_QTY is counted in, the
             // unit entered; the line posting turns it into base units (give_qty), so it reaches
             // the stored line instead of being recomputed away.
-            set("V_GIVE_QTY", promo->value("G_QTY"));
+            set(lf::V_GIVE_QTY, promo->value("G_QTY"));
         }
         return;  // a purchase promotion leaves the sales promotion unasked
     }
@@ -142,8 +142,8 @@ void Pricing::commonPart(const QString& code)
     QVariantMap byDate = params;
     byDate.remove(QStringLiteral("PROVIDER_ID"));
     if (const std::optional<ProductRow> sale = firstRow(m_salesPromotion.on(m_connections), byDate)) {
-        set("SALE_PRICE", sale->value("PSALE_PRICE"));
-        set("B_PRICE", NumberOrZero(sale->value("VNEW_COST")));
+        set(lf::SALE_PRICE, sale->value("PSALE_PRICE"));
+        set(lf::B_PRICE, NumberOrZero(sale->value("VNEW_COST")));
     }
     m_state.PromotionApplied = false;
 }

@@ -43,7 +43,7 @@ public:
 private:
     QString provider() const;
     QString billDate() const;
-    void set(const char* field, const QVariant& value);
+    void set(const QString& field, const QVariant& value);
 
     RecordSet& m_lines;
     RecordSet& m_header;

@@ -1,5 +1,6 @@
 #include "bill/product_actions.h"
 
+#include "bill/bill_fields.h"
 #include "bill/command_table.h"
 #include "platform/db/connection.h"
 
@@ -19,22 +20,22 @@ void ProductActions::registerCommands(CommandTable& commands)
     commands.add(QStringLiteral("bsSkinDBGrid1PROD_BARCODE"), [this] { updateBarcode(); });
 }
 
-QString ProductActions::lineText(const char* field) const
+QString ProductActions::lineText(const QString& field) const
 {
     RecordSet& l = m_ctx.lines();
     if (!l.isActive() || (l.isEmpty() && !l.isEditing()))
         return QString();
-    return l.field(QString::fromLatin1(field)).asString();
+    return l.field(field).asString();
 }
 
 void ProductActions::N10Click()
 {
     dialogs::PurchaseHistoryRequest request;
     if (m_ctx.header().isActive() && !m_ctx.header().isEmpty()) {
-        request.providerId = m_ctx.header().field(QStringLiteral("PROVIDER_ID")).asString();
-        request.providerName = m_ctx.header().field(QStringLiteral("PROVIDER_NAME")).asString();
+        request.providerId = m_ctx.header().field(hf::PROVIDER_ID).asString();
+        request.providerName = m_ctx.header().field(hf::PROVIDER_NAME).asString();
     }
-    request.tempProdId = lineText("TEMPPRODID");
+    request.tempProdId = lineText(lf::TEMPPRODID);
     m_ctx.dialogs().showPurchaseHistory(m_ctx.connections.conn1(), request);
 }
 
@@ -44,11 +45,11 @@ void ProductActions::Action4Execute()
     if (!l.isActive() || (l.isEmpty() && !l.isEditing()))
         return;
     dialogs::PriceResetLine line;
-    line.prodId = lineText("PROD_ID");
-    line.prodBarcode = lineText("PROD_BARCODE");
-    line.prodName = lineText("PROD_NAME");
-    line.prodScale = lineText("PROD_SCALE");
-    line.salePrice = l.field(QStringLiteral("SALE_PRICE")).asFloat();
+    line.prodId = lineText(lf::PROD_ID);
+    line.prodBarcode = lineText(lf::PROD_BARCODE);
+    line.prodName = lineText(lf::PROD_NAME);
+    line.prodScale = lineText(lf::PROD_SCALE);
+    line.salePrice = l.field(lf::SALE_PRICE).asFloat();
     const double price = m_ctx.dialogs().showPriceReset(m_ctx.connections.conn1(), m_ctx.rights.rightsTable(),
                                                         m_ctx.rights.formName(), line);
     // The product's prices were written by the dialog; the line follows only while the bill is
@@ -56,7 +57,7 @@ void ProductActions::Action4Execute()
     if (!m_ctx.header().isEditing() || price == line.salePrice)
         return;
     editCurrentLine(m_ctx.lines());
-    l.field(QStringLiteral("SALE_PRICE")).setValue(price);
+    l.field(lf::SALE_PRICE).setValue(price);
 }
 
 void ProductActions::updateBarcode()
@@ -70,9 +71,9 @@ void ProductActions::updateBarcode()
         return;
     // At once, also for a line not saved yet: the product's barcode is the product's, not the
     // bill's.
-    m_ctx.connections.conn1().execute(
-        kBarcodeUpdate,
-        {{QStringLiteral("prod_barcode"), lineText("PROD_BARCODE")}, {QStringLiteral("prod_id"), lineText("PROD_ID")}});
+    m_ctx.connections.conn1().execute(kBarcodeUpdate,
+                                      {{QStringLiteral("prod_barcode"), lineText(lf::PROD_BARCODE)},
+                                       {QStringLiteral("prod_id"), lineText(lf::PROD_ID)}});
 }
 
 }  // namespace tovra::bill

@@ -26,7 +26,7 @@ public:
     void updateBarcode();  // the PROD_BARCODE cell button
 
 private:
-    QString lineText(const char* field) const;
+    QString lineText(const QString& field) const;
 
     const BillContext& m_ctx;
 };

@@ -1,5 +1,7 @@
 #include "bill/product_index.h"
 
+#include "bill/bill_fields.h"
+
 namespace tovra::bill {
 
 // ================================================================================================
@@ -17,8 +19,8 @@ void CheckSubIndex::rebuildFrom(RecordSet& lines)
     if (!lines.isActive())
         return;
     lines.recordCount();  // every row, also those a packet fetch has not brought yet
-    const int code = lines.fieldIndex(QStringLiteral("TEMPPRODID"));
-    const int key = lines.fieldIndex(QStringLiteral("KEYINTIME"));
+    const int code = lines.fieldIndex(lf::TEMPPRODID);
+    const int key = lines.fieldIndex(lf::KEYINTIME);
     if (code < 0 || key < 0)
         return;
     const int skip = lines.isEditing() ? lines.currentRow() : -1;
@@ -76,8 +78,8 @@ bool CheckSubIndex::hasOtherLine(const QString& code, const QString& keyInTime) 
 ProductIndex::ProductIndex(RecordSet& lines, const BillSettings& settings)
     : m_lines(lines)
     , m_settings(settings)
-    , m_code(lines.field(QStringLiteral("TEMPPRODID")))
-    , m_key(lines.field(QStringLiteral("KEYINTIME")))
+    , m_code(lines.field(lf::TEMPPRODID))
+    , m_key(lines.field(lf::KEYINTIME))
 {
     m_lines.addObserver(this);
 }

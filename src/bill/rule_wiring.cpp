@@ -1,5 +1,7 @@
 #include "bill/rule_wiring.h"
 
+#include "bill/bill_fields.h"
+
 #include <initializer_list>
 
 #include "bill/bill_form.h"
@@ -10,7 +12,7 @@ namespace {
 
 struct FieldRuleRow {
     RecordSet& records;
-    const char* field;
+    const QString& field;
     FieldRule rule;
 };
 
@@ -23,7 +25,7 @@ struct EventRow {
 void install(std::initializer_list<FieldRuleRow> rules, std::initializer_list<EventRow> events)
 {
     for (const FieldRuleRow& r : rules)
-        r.records.field(QString::fromLatin1(r.field)).setOnValidate(r.rule);
+        r.records.field(r.field).setOnValidate(r.rule);
     for (const EventRow& e : events)
         e.records.events().*e.event = e.handler;
 }
@@ -37,16 +39,16 @@ void wireLineArithmetic(BillRecords& records, LineRules& rules, ProductIndex& in
     install(
         {
             // What each rule recomputes is written beside it in line_rules.h.
-            {l, "V_QTY", [&rules](Field& f) { rules.CDS_InstorageSubV_QTYValidate(f); }},
-            {l, "V_PRICE", [&rules](Field& f) { rules.CDS_InstorageSubV_PRICEValidate(f); }},
-            {l, "B_PRICE", [&rules](Field& f) { rules.CDS_InstorageSubB_PRICEValidate(f); }},
-            {l, "U_DIS", [&rules](Field& f) { rules.CDS_InstorageSubU_DISValidate(f); }},
-            {l, "V_UNIT", [&rules](Field& f) { rules.CDS_InstorageSubV_UNITValidate(f); }},
-            {l, "STD_COST", [&rules](Field& f) { rules.CDS_InstorageSubSTD_COSTValidate(f); }},
+            {l, lf::V_QTY, [&rules](Field& f) { rules.CDS_InstorageSubV_QTYValidate(f); }},
+            {l, lf::V_PRICE, [&rules](Field& f) { rules.CDS_InstorageSubV_PRICEValidate(f); }},
+            {l, lf::B_PRICE, [&rules](Field& f) { rules.CDS_InstorageSubB_PRICEValidate(f); }},
+            {l, lf::U_DIS, [&rules](Field& f) { rules.CDS_InstorageSubU_DISValidate(f); }},
+            {l, lf::V_UNIT, [&rules](Field& f) { rules.CDS_InstorageSubV_UNITValidate(f); }},
+            {l, lf::STD_COST, [&rules](Field& f) { rules.CDS_InstorageSubSTD_COSTValidate(f); }},
             // The tax-kind radio group writes TAX_KIND as soon as the clerk picks a kind; without
             // this rule the totals kept the old kind's figures and a bill saved then stored them.
-            {h, "TAX_KIND", [&totals](Field& f) { totals.bsSkinDBRadioGroup2Change(f.asString()); }},
-            {h, "TOTAL_DISCOUNT2", [&totals](Field& f) { totals.CDS_InstorageTOTAL_DISCOUNT2Validate(f); }},
+            {h, hf::TAX_KIND, [&totals](Field& f) { totals.bsSkinDBRadioGroup2Change(f.asString()); }},
+            {h, hf::TOTAL_DISCOUNT2, [&totals](Field& f) { totals.CDS_InstorageTOTAL_DISCOUNT2Validate(f); }},
         },
         {
             {l, &RecordSetEvents::beforeInsert, [&rules](RecordSet&) { rules.guardLineChange(); }},
@@ -87,15 +89,15 @@ void BillForm::wireRules()
         {
             // The header: a new bill's number and counter row, what the provider, purchaser and
             // project bring with them, and the purchase-order import.
-            {h, "BILL_DATE", [this](Field& f) { m_numbering.CDS_InstorageBILL_DATEValidate(f); }},
-            {h, "PROVIDER_ID", [this](Field& f) { m_headerRules.CDS_InstoragePROVIDER_IDValidate(f); }},
-            {h, "EMPLOYEE_ID", [this](Field& f) { m_headerRules.CDS_InstorageEMPLOYEE_IDValidate(f); }},
-            {h, "PROJ_ID", [this](Field& f) { m_headerRules.CDS_InstoragePROJ_IDValidate(f); }},
-            {h, "SOURCEID", [this](Field& f) { m_orderImport.CDS_InstorageSOURCEIDValidate(f); }},
+            {h, hf::BILL_DATE, [this](Field& f) { m_numbering.CDS_InstorageBILL_DATEValidate(f); }},
+            {h, hf::PROVIDER_ID, [this](Field& f) { m_headerRules.CDS_InstoragePROVIDER_IDValidate(f); }},
+            {h, hf::EMPLOYEE_ID, [this](Field& f) { m_headerRules.CDS_InstorageEMPLOYEE_IDValidate(f); }},
+            {h, hf::PROJ_ID, [this](Field& f) { m_headerRules.CDS_InstoragePROJ_IDValidate(f); }},
+            {h, hf::SOURCEID, [this](Field& f) { m_orderImport.CDS_InstorageSOURCEIDValidate(f); }},
             // A line from its code: the code, the product and the stock location.
-            {l, "TEMPPRODID", [this](Field& f) { m_lineEntry.CDS_InstorageSubTEMPPRODIDValidate(f); }},
-            {l, "PROD_ID", [this](Field& f) { m_lineEntry.CDS_InstorageSubPROD_IDValidate(f); }},
-            {l, "STOCK_ID", [this](Field& f) { m_lineEntry.CDS_InstorageSubSTOCK_IDValidate(f); }},
+            {l, lf::TEMPPRODID, [this](Field& f) { m_lineEntry.CDS_InstorageSubTEMPPRODIDValidate(f); }},
+            {l, lf::PROD_ID, [this](Field& f) { m_lineEntry.CDS_InstorageSubPROD_IDValidate(f); }},
+            {l, lf::STOCK_ID, [this](Field& f) { m_lineEntry.CDS_InstorageSubSTOCK_IDValidate(f); }},
         },
         {
             {l, &RecordSetEvents::newRecord, [this](RecordSet&) { m_lineEntry.CDS_InstorageSubNewRecord(); }},

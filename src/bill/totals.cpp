@@ -1,5 +1,7 @@
 #include "bill/totals.h"
 
+#include "bill/bill_fields.h"
+
 namespace tovra::bill {
 
 HeaderTaxKind HeaderTaxKindFromText(const QString& taxKind)
@@ -23,15 +25,15 @@ double TotalDiscount(double totalMoney, std::optional<double> iDiscount)
 
 Assignments RecalcTotalsResult::assignments() const
 {
-    Assignments list{{QStringLiteral("TFREE_AMT"), QVariant(tfreeAmt)}};
-    auto add = [&list](const char* field, const std::optional<double>& value) {
+    Assignments list{{hf::TFREE_AMT, QVariant(tfreeAmt)}};
+    auto add = [&list](const QString& field, const std::optional<double>& value) {
         if (value)
-            list.append({QString::fromLatin1(field), QVariant(*value)});
+            list.append({field, QVariant(*value)});
     };
-    add("TOTAL_MONEY", totalMoney);
-    add("TOTAL_AMT", totalAmt);
-    add("TOTAL_TAX", totalTax);
-    add("TOTAL_DISCOUNT", totalDiscount);
+    add(hf::TOTAL_MONEY, totalMoney);
+    add(hf::TOTAL_AMT, totalAmt);
+    add(hf::TOTAL_TAX, totalTax);
+    add(hf::TOTAL_DISCOUNT, totalDiscount);
     return list;
 }
 
@@ -91,10 +93,10 @@ Assignments NetCostResult::assignments() const
 {
     Assignments list;
     if (netCost)
-        list.append({QStringLiteral("net_cost"), QVariant(*netCost)});
+        list.append({lf::net_cost, QVariant(*netCost)});
     if (freeTax)
-        list.append({QStringLiteral("FREE_TAX"), QVariant(*freeTax)});
-    list.append({QStringLiteral("FREE_AMT"), QVariant(freeAmt)});
+        list.append({lf::FREE_TAX, QVariant(*freeTax)});
+    list.append({lf::FREE_AMT, QVariant(freeAmt)});
     return list;
 }
 

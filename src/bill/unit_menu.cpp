@@ -1,15 +1,16 @@
 #include "bill/unit_menu.h"
 
+#include "bill/bill_fields.h"
 #include "bill/command_table.h"
 
 namespace tovra::bill {
 
 UnitMenu::UnitMenu(RecordSet& lines)
     : m_lines(lines)
-    , m_unitName(lines.field(QStringLiteral("UNITNAME")))
-    , m_pack1Name(lines.field(QStringLiteral("PACK1_NAME")))
-    , m_pack2Name(lines.field(QStringLiteral("PACK2_NAME")))
-    , m_vUnit(lines.field(QStringLiteral("V_UNIT")))
+    , m_unitName(lines.field(lf::UNITNAME))
+    , m_pack1Name(lines.field(lf::PACK1_NAME))
+    , m_pack2Name(lines.field(lf::PACK2_NAME))
+    , m_vUnit(lines.field(lf::V_UNIT))
 {
 }
 
