@@ -113,7 +113,7 @@ void roundedDigits(double value, int maxDec, std::string& intPart, std::string& 
         digits.insert(0, std::string(size_t(1 - intLen), '0'));
         intLen = 1;
     }
-    const size_t need = size_t(intLen + maxDec);
+    const size_t need = size_t(intLen) + size_t(maxDec);
     if (digits.size() < need)
         digits.append(need - digits.size(), '0');
     if (digits.size() > need) {

@@ -1344,7 +1344,7 @@ void RecordSet::placeByIndex()
     const int n = rowCount();
     const QVariant key = storedValue(*m_rows[size_t(m_cur)], f);
     const bool afterPrev = m_cur == 0 || compareValues(storedValue(*m_rows[size_t(m_cur - 1)], f), key, type) <= 0;
-    const bool beforeNext = m_cur == n - 1 || compareValues(key, storedValue(*m_rows[size_t(m_cur + 1)], f), type) <= 0;
+    const bool beforeNext = m_cur == n - 1 || compareValues(key, storedValue(*m_rows[size_t(m_cur) + 1], f), type) <= 0;
     if (afterPrev && beforeNext)
         return;
     const int from = m_cur;
