@@ -74,6 +74,39 @@ QString intError(const QString& text, const QString& field)
     return QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, field);
 }
 
+QVariant realForStore(const Field& f, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return v;
+    if (isNumericType(v))
+        return v.toDouble();
+    const QString text = v.toString();
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    double d;
+    if (!parseDouble(text, d))
+        throw ConversionError(floatError(text, f.name()));
+    return d;
+}
+
+QVariant integerForStore(const Field& f, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Int)
+        return v;
+    int i;
+    if (isNumericType(v)) {
+        if (!realToInt(v.toDouble(), i))
+            throw ConversionError(intError(v.toString(), f.name()));
+        return i;
+    }
+    const QString text = v.toString();
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    if (!parseInt(text, i))
+        throw ConversionError(intError(text, f.name()));
+    return i;
+}
+
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 // Index order: nulls first, then text by code point, numbers by value.
@@ -285,8 +318,7 @@ void RecordSet::clearFields()
     m_fields.clear();
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
-    for (Aggregate& a : m_aggregates)
-        a.field = -1;
+    aggregatesBind();  // no field is left for any sum
 }
 
 Field* RecordSet::findField(const QString& name) const
@@ -318,6 +350,21 @@ int RecordSet::fieldIndex(const QString& name) const
 {
     const Field* f = findField(name);
     return f ? f->index() : -1;
+}
+
+// The fields of source as they are defined there, rules left out: copyFrom's fields when it
+// has none of its own.
+void RecordSet::copyFieldsFrom(const RecordSet& source)
+{
+    for (int i = 0; i < source.fieldCount(); ++i) {
+        const Field& s = source.fieldAt(i);
+        Field& f = addField(s.name(), s.type(), s.size(), s.m_label);
+        f.m_calculated = s.m_calculated;
+        f.m_calc = s.m_calc;
+        f.m_format = s.m_format;
+        f.m_visible = s.m_visible;
+        f.m_required = s.m_required;
+    }
 }
 
 // ---------------------------------------------------------------- values
@@ -390,63 +437,41 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
         if (v.typeId() == QMetaType::QString && !checkSize)
             return v;
         const QString text = v.typeId() == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
-        if (checkSize) {
-            QString bad;
-            const int bytes = m_big5->count(text, &bad);
-            // Iconv stops at the first character it cannot convert, so the first occurrence of
-            // that character is where the text goes wrong.
-            if (bytes < 0)
-                throw TextRefused(
-                    QStringLiteral("「%1」含有 Big5 無法儲存的字元「%2」，請修改。").arg(f.displayLabel(), bad),
-                    int(text.indexOf(bad)), int(bad.size()));
-            if (bytes > f.size()) {
-                // Every character that converts takes one byte (ASCII) or two.
-                int fits = 0;
-                for (int used = 0; fits < text.size(); ++fits) {
-                    used += text[fits].unicode() < 0x80 ? 1 : 2;
-                    if (used > f.size())
-                        break;
-                }
-                throw TextRefused(QStringLiteral("「%1」最多 %2 個位元組（中文字一字 2 個），輸入的有 %3 個，請修改。")
-                                      .arg(f.displayLabel())
-                                      .arg(f.size())
-                                      .arg(bytes),
-                                  fits, int(text.size()) - fits);
-            }
-        }
+        if (checkSize)
+            checkTextFits(f, text);
         return text;
     }
-    case FieldType::Real: {
-        if (v.typeId() == QMetaType::Double)
-            return v;
-        if (isNumericType(v))
-            return v.toDouble();
-        const QString text = v.toString();
-        if (text.trimmed().isEmpty())
-            return QVariant();
-        double d;
-        if (!parseDouble(text, d))
-            throw ConversionError(floatError(text, f.name()));
-        return d;
-    }
-    case FieldType::Integer: {
-        if (v.typeId() == QMetaType::Int)
-            return v;
-        int i;
-        if (isNumericType(v)) {
-            if (!realToInt(v.toDouble(), i))
-                throw ConversionError(intError(v.toString(), f.name()));
-            return i;
-        }
-        const QString text = v.toString();
-        if (text.trimmed().isEmpty())
-            return QVariant();
-        if (!parseInt(text, i))
-            throw ConversionError(intError(text, f.name()));
-        return i;
-    }
+    case FieldType::Real:
+        return realForStore(f, v);
+    case FieldType::Integer:
+        return integerForStore(f, v);
     }
     return v;
+}
+
+void RecordSet::checkTextFits(const Field& f, const QString& text) const
+{
+    QString bad;
+    const int bytes = m_big5->count(text, &bad);
+    // Iconv stops at the first character it cannot convert, so the first occurrence of that
+    // character is where the text goes wrong.
+    if (bytes < 0)
+        throw TextRefused(QStringLiteral("「%1」含有 Big5 無法儲存的字元「%2」，請修改。").arg(f.displayLabel(), bad),
+                          int(text.indexOf(bad)), int(bad.size()));
+    if (bytes <= f.size())
+        return;
+    // Every character that converts takes one byte (ASCII) or two.
+    int fits = 0;
+    for (int used = 0; fits < text.size(); ++fits) {
+        used += text[fits].unicode() < 0x80 ? 1 : 2;
+        if (used > f.size())
+            break;
+    }
+    throw TextRefused(QStringLiteral("「%1」最多 %2 個位元組（中文字一字 2 個），輸入的有 %3 個，請修改。")
+                          .arg(f.displayLabel())
+                          .arg(f.size())
+                          .arg(bytes),
+                      fits, int(text.size()) - fits);
 }
 
 void RecordSet::assign(int field, const QVariant& value, ChangeOrigin origin)
@@ -455,8 +480,7 @@ void RecordSet::assign(int field, const QVariant& value, ChangeOrigin origin)
     Field& f = fieldAt(field);
     if (f.m_calculated)
         throw RecordSetError(QStringLiteral("Field '%1' cannot be modified").arg(f.name()));
-    if (!isEditing())
-        throw RecordSetError(kNotEditing);
+    checkEditing();
     QVariant v = convertForStore(f, value, true);
     if (f.m_rule) {
         // The new value is visible as this field's value while its rule (and what the rule sets
@@ -539,6 +563,12 @@ void RecordSet::checkActive() const
         throw RecordSetError(kClosed);
 }
 
+void RecordSet::checkEditing() const
+{
+    if (!isEditing())
+        throw RecordSetError(kNotEditing);
+}
+
 // ---------------------------------------------------------------- aggregates
 
 void RecordSet::addAggregate(const QString& name, const QString& fieldName)
@@ -609,13 +639,32 @@ void RecordSet::aggregatesAdd(const QVector<QVariant>& values)
 
 void RecordSet::aggregatesRecompute()
 {
-    for (Aggregate& a : m_aggregates) {
-        a.reset();
-        a.field = fieldIndex(a.fieldName);
-    }
+    aggregatesReset();
+    aggregatesBind();
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (!(m_insertPending && int(i) == m_cur))
             aggregatesAdd(*m_rows[i]);
+}
+
+// A sum is defined by its field's name and kept across close and open; the fields may be
+// defined anew in between.
+void RecordSet::aggregatesBind()
+{
+    for (Aggregate& a : m_aggregates)
+        a.field = fieldIndex(a.fieldName);
+}
+
+void RecordSet::aggregatesReset()
+{
+    for (Aggregate& a : m_aggregates)
+        a.reset();
+}
+
+void RecordSet::aggregatesCheckFields() const
+{
+    for (const Aggregate& a : m_aggregates)
+        if (a.field < 0)
+            throw FieldNotFound(a.fieldName);
 }
 
 // ---------------------------------------------------------------- loading
@@ -647,6 +696,25 @@ std::unique_ptr<RecordSet::Row> RecordSet::makeRow(const QVariantList& values, c
     return row;
 }
 
+std::vector<std::unique_ptr<RecordSet::Row>> RecordSet::copiedRows(const RecordSet& source,
+                                                                   const QVector<int>& map) const
+{
+    std::vector<std::unique_ptr<Row>> made;
+    made.reserve(source.m_rows.size());
+    for (size_t r = 0; r < source.m_rows.size(); ++r) {
+        if (source.m_insertPending && int(r) == source.m_cur)
+            continue;
+        auto row = std::make_unique<Row>();
+        row->values.resize(fieldCount());
+        const QVector<QVariant> from = source.storedValues(*source.m_rows[r]);
+        for (int i = 0; i < map.size(); ++i)
+            if (map[i] >= 0)
+                row->values[map[i]] = from[i];
+        made.push_back(std::move(row));
+    }
+    return made;
+}
+
 void RecordSet::clearRows()
 {
     m_rows.clear();
@@ -659,8 +727,27 @@ void RecordSet::clearRows()
     m_modified = false;
     m_insertPending = false;
     m_insertedCount = m_changedCount = m_deletedCount = 0;
-    for (Aggregate& a : m_aggregates)
-        a.reset();
+    aggregatesReset();
+}
+
+// Which field each column of the source fills, and whether its rows can stay packed: when the
+// source can pack them and every column it fills is of its field's own kind, a value never
+// needs a conversion that could fail on reading.
+void RecordSet::mapSource(const RowSource& source, const QList<ColumnInfo>& columns)
+{
+    m_sourceMap.clear();
+    m_columnOfField = QVector<int>(fieldCount(), -1);
+    bool packable = !columns.isEmpty();
+    for (int c = 0; c < columns.size(); ++c) {
+        const int f = fieldIndex(columns[c].name);
+        const bool fills = f >= 0 && !fieldAt(f).isCalculated() && m_columnOfField[f] < 0;
+        m_sourceMap.push_back(fills ? f : -1);
+        if (fills) {
+            m_columnOfField[f] = c;
+            packable = packable && fieldAt(f).type() == columns[c].type;
+        }
+    }
+    m_packedLimit = packable ? source.packedRowLimit() : 0;
 }
 
 // Room for one packed row of at most `limit` bytes in the packed store. The store grows by
@@ -688,37 +775,13 @@ void RecordSet::clearPacked()
     m_packedChunkSize = 0;
 }
 
+// One packet of rows from the source, appended to the rows and to the change log's baseline.
 bool RecordSet::fetchPacket()
 {
     if (!m_source || m_sourceDone)
         return false;
     const int want = m_packetRecords > 0 ? m_packetRecords : INT_MAX;
-    std::vector<std::unique_ptr<Row>> fresh;
-    if (m_packedLimit > 0) {
-        while (int(fresh.size()) < want) {
-            unsigned char* at = packedRoom(m_packedLimit);
-            const size_t used = m_source->fetchPacked(at);
-            if (used == 0) {
-                m_sourceDone = true;
-                break;
-            }
-            m_packedNext += used;
-            m_packedLeft -= used;
-            auto row = std::make_unique<Row>();
-            row->packed = at;
-            fresh.push_back(std::move(row));
-        }
-    } else {
-        QVariantList values;
-        while (int(fresh.size()) < want) {
-            values.clear();
-            if (!m_source->fetch(values)) {
-                m_sourceDone = true;
-                break;
-            }
-            fresh.push_back(takeRow(values, m_sourceMap));
-        }
-    }
+    std::vector<std::unique_ptr<Row>> fresh = m_packedLimit > 0 ? fetchPackedRows(want) : fetchValueRows(want);
     if (fresh.empty())
         return false;
     const int first = rowCount();
@@ -733,6 +796,40 @@ bool RecordSet::fetchPacket()
     }
     notify([&](RecordSetObserver& o) { o.rowsInserted(first, last); });
     return true;
+}
+
+std::vector<std::unique_ptr<RecordSet::Row>> RecordSet::fetchPackedRows(int want)
+{
+    std::vector<std::unique_ptr<Row>> fresh;
+    while (int(fresh.size()) < want) {
+        unsigned char* at = packedRoom(m_packedLimit);
+        const size_t used = m_source->fetchPacked(at);
+        if (used == 0) {
+            m_sourceDone = true;
+            break;
+        }
+        m_packedNext += used;
+        m_packedLeft -= used;
+        auto row = std::make_unique<Row>();
+        row->packed = at;
+        fresh.push_back(std::move(row));
+    }
+    return fresh;
+}
+
+std::vector<std::unique_ptr<RecordSet::Row>> RecordSet::fetchValueRows(int want)
+{
+    std::vector<std::unique_ptr<Row>> fresh;
+    QVariantList values;
+    while (int(fresh.size()) < want) {
+        values.clear();
+        if (!m_source->fetch(values)) {
+            m_sourceDone = true;
+            break;
+        }
+        fresh.push_back(takeRow(values, m_sourceMap));
+    }
+    return fresh;
 }
 
 void RecordSet::fetchAll()
@@ -758,12 +855,44 @@ void RecordSet::loadRows(std::vector<std::unique_ptr<Row>> rows)
     }
 }
 
+// The edit buffer becomes the current row's values; the change log and the running sums take
+// the post in.
+void RecordSet::storeEdit()
+{
+    Row& row = *m_rows[size_t(m_cur)];
+    if (m_insertPending) {
+        ++m_insertedCount;
+    } else {
+        aggregatesRemove(row);
+        if (row.isLoaded() && !row.changed) {
+            row.changed = true;
+            ++m_changedCount;
+        }
+    }
+    aggregatesAdd(m_buffer);
+    row.values = std::move(m_buffer);
+    m_buffer.clear();
+}
+
+// A stored row goes; the change log and the running sums give it up.
+void RecordSet::removeStoredRow(int row)
+{
+    std::unique_ptr<Row> gone = std::move(m_rows[size_t(row)]);
+    m_rows.erase(m_rows.begin() + row);
+    aggregatesRemove(*gone);
+    if (!gone->isLoaded()) {
+        --m_insertedCount;
+    } else {
+        if (gone->changed)
+            --m_changedCount;
+        ++m_deletedCount;
+    }
+}
+
 // Common end of every open: index, cursor, notifications, events.
 void RecordSet::afterLoad()
 {
-    for (Aggregate& a : m_aggregates)
-        if (a.field < 0)
-            throw FieldNotFound(a.fieldName);
+    aggregatesCheckFields();
     if (!m_indexField.isEmpty()) {
         fetchAll();
         sortRows();
@@ -789,8 +918,7 @@ void RecordSet::open(const QList<QVariantList>& rows)
         if (!fieldAt(f).isCalculated())
             map.push_back(f);
     clearRows();
-    for (Aggregate& a : m_aggregates)
-        a.field = fieldIndex(a.fieldName);
+    aggregatesBind();
     std::vector<std::unique_ptr<Row>> made;
     made.reserve(size_t(rows.size()));
     for (const QVariantList& values : rows) {
@@ -811,23 +939,8 @@ void RecordSet::open(std::unique_ptr<RowSource> source)
     if (m_fields.empty())
         for (const ColumnInfo& c : columns)
             addField(c.name, c.type, c.size);
-    m_sourceMap.clear();
-    m_columnOfField = QVector<int>(fieldCount(), -1);
-    // Rows stay packed when the source can pack them and every column it fills is of its
-    // field's own kind: a value then never needs a conversion that could fail on reading.
-    bool packable = !columns.isEmpty();
-    for (int c = 0; c < columns.size(); ++c) {
-        const int f = fieldIndex(columns[c].name);
-        const bool fills = f >= 0 && !fieldAt(f).isCalculated() && m_columnOfField[f] < 0;
-        m_sourceMap.push_back(fills ? f : -1);
-        if (fills) {
-            m_columnOfField[f] = c;
-            packable = packable && fieldAt(f).type() == columns[c].type;
-        }
-    }
-    m_packedLimit = packable ? source->packedRowLimit() : 0;
-    for (Aggregate& a : m_aggregates)
-        a.field = fieldIndex(a.fieldName);
+    mapSource(*source, columns);
+    aggregatesBind();
     m_source = std::move(source);
     m_sourceDone = false;
     fetchPacket();
@@ -852,39 +965,16 @@ void RecordSet::copyFrom(RecordSet& source)
 {
     source.fetchAll();
     close();
-    if (m_fields.empty()) {
-        for (int i = 0; i < source.fieldCount(); ++i) {
-            const Field& s = source.fieldAt(i);
-            Field& f = addField(s.name(), s.type(), s.size(), s.m_label);
-            f.m_calculated = s.m_calculated;
-            f.m_calc = s.m_calc;
-            f.m_format = s.m_format;
-            f.m_visible = s.m_visible;
-            f.m_required = s.m_required;
-        }
-    }
+    if (m_fields.empty())
+        copyFieldsFrom(source);
     QVector<int> map;  // source field -> my field
     for (int i = 0; i < source.fieldCount(); ++i) {
         const int f = source.fieldAt(i).isCalculated() ? -1 : fieldIndex(source.fieldAt(i).name());
         map.push_back(f >= 0 && !fieldAt(f).isCalculated() ? f : -1);
     }
     clearRows();
-    for (Aggregate& a : m_aggregates)
-        a.field = fieldIndex(a.fieldName);
-    std::vector<std::unique_ptr<Row>> made;
-    made.reserve(source.m_rows.size());
-    for (size_t r = 0; r < source.m_rows.size(); ++r) {
-        if (source.m_insertPending && int(r) == source.m_cur)
-            continue;
-        auto row = std::make_unique<Row>();
-        row->values.resize(fieldCount());
-        const QVector<QVariant> from = source.storedValues(*source.m_rows[r]);
-        for (int i = 0; i < map.size(); ++i)
-            if (map[i] >= 0)
-                row->values[map[i]] = from[i];
-        made.push_back(std::move(row));
-    }
-    loadRows(std::move(made));
+    aggregatesBind();
+    loadRows(copiedRows(source, map));
     afterLoad();
 }
 
@@ -975,27 +1065,14 @@ void RecordSet::edit()
 void RecordSet::post()
 {
     checkActive();
-    if (!isEditing())
-        throw RecordSetError(kNotEditing);
+    checkEditing();
     fire(m_events.beforePost);
     if (!isEditing())
         return;  // the handler finished the edit itself
     for (const auto& f : m_fields)
         if (f->m_required && !f->m_calculated && !m_buffer[f->index()].isValid())
             throw RecordSetError(QStringLiteral("Field '%1' must have a value").arg(f->displayLabel()));
-    Row& row = *m_rows[size_t(m_cur)];
-    if (m_insertPending) {
-        ++m_insertedCount;
-    } else {
-        aggregatesRemove(row);
-        if (row.isLoaded() && !row.changed) {
-            row.changed = true;
-            ++m_changedCount;
-        }
-    }
-    aggregatesAdd(m_buffer);
-    row.values = std::move(m_buffer);
-    m_buffer.clear();
+    storeEdit();
     m_insertPending = false;
     m_modified = false;
     setState(DataSetState::Browse);
@@ -1036,16 +1113,7 @@ void RecordSet::deleteRecord()
     fire(m_events.beforeScroll);
     const int pos = m_cur;
     notify([&](RecordSetObserver& o) { o.rowAboutToBeRemoved(pos); });
-    std::unique_ptr<Row> gone = std::move(m_rows[size_t(pos)]);
-    m_rows.erase(m_rows.begin() + pos);
-    aggregatesRemove(*gone);
-    if (!gone->isLoaded()) {
-        --m_insertedCount;
-    } else {
-        if (gone->changed)
-            --m_changedCount;
-        ++m_deletedCount;
-    }
+    removeStoredRow(pos);
     m_buffer.clear();
     m_modified = false;
     m_state = DataSetState::Browse;
@@ -1190,31 +1258,8 @@ void RecordSet::refresh()
 
     notify([](RecordSetObserver& o) { o.aboutToReset(); });
     ++m_disableCount;  // the rows come back in one piece: one reset, not packet by packet
-    m_rows.clear();
-    m_baseline.clear();
-    clearPacked();
-    for (Aggregate& a : m_aggregates)
-        a.reset();
-    m_source->restart();
-    m_sourceDone = false;
-    fetchPacket();
-    if (!m_indexField.isEmpty()) {
-        fetchAll();
-        sortRows();
-    }
-    int cur = -1;
-    if (key && oldCur >= 0) {
-        for (int r = 0; fetchUntil(r); ++r)
-            if (sameValue(valueAt(r, key->index()), keyValue, key->type())) {
-                cur = r;
-                break;
-            }
-    }
-    if (cur < 0 && oldCur >= 0)
-        cur = fetchUntil(oldCur) ? oldCur : rowCount() - 1;
-    if (cur < 0 && !m_rows.empty())
-        cur = 0;
-    m_cur = cur;
+    rereadSource();
+    m_cur = findAgain(key, keyValue, oldCur);
     m_bof = m_rows.empty() || m_cur == 0;
     m_eof = m_rows.empty();
     --m_disableCount;
@@ -1222,15 +1267,68 @@ void RecordSet::refresh()
     notify([&](RecordSetObserver& o) { o.currentRowChanged(m_cur); });
 }
 
+void RecordSet::rereadSource()
+{
+    m_rows.clear();
+    m_baseline.clear();
+    clearPacked();
+    aggregatesReset();
+    m_source->restart();
+    m_sourceDone = false;
+    fetchPacket();
+    if (!m_indexField.isEmpty()) {
+        fetchAll();
+        sortRows();
+    }
+}
+
+// Where the record that was current before a refresh is now: by its key when there is one,
+// else (or when the key is gone) by its position, kept within the rows there are.
+int RecordSet::findAgain(const Field* key, const QVariant& keyValue, int oldRow)
+{
+    int cur = -1;
+    if (key && oldRow >= 0) {
+        for (int r = 0; fetchUntil(r); ++r)
+            if (sameValue(valueAt(r, key->index()), keyValue, key->type())) {
+                cur = r;
+                break;
+            }
+    }
+    if (cur < 0 && oldRow >= 0)
+        cur = fetchUntil(oldRow) ? oldRow : rowCount() - 1;
+    if (cur < 0 && !m_rows.empty())
+        cur = 0;
+    return cur;
+}
+
 void RecordSet::cancelUpdates()
 {
     checkActive();
     cancel();
     const Row* current = m_cur >= 0 ? m_rows[size_t(m_cur)].get() : nullptr;
-    const QVector<QVariant>* currentOriginal = current ? current->original.get() : nullptr;
-    const unsigned char* currentPacked = current ? current->packed : nullptr;
 
     notify([](RecordSetObserver& o) { o.aboutToReset(); });
+    int cur = restoreBaseline(current);
+    m_insertedCount = m_changedCount = m_deletedCount = 0;
+    m_modified = false;
+    aggregatesRecompute();
+    if (!m_indexField.isEmpty())
+        cur = sortRowsKeeping(cur);
+    if (cur < 0 && !m_rows.empty())
+        cur = 0;
+    m_cur = cur;
+    m_bof = m_rows.empty() || m_cur == 0;
+    m_eof = m_rows.empty();
+    notify([](RecordSetObserver& o) { o.resetDone(); });
+    notify([&](RecordSetObserver& o) { o.currentRowChanged(m_cur); });
+}
+
+// The rows become the baseline's again, in load order. Returns where the row loaded as
+// `current` is now, or -1 (none given, or a row added since the load).
+int RecordSet::restoreBaseline(const Row* current)
+{
+    const QVector<QVariant>* currentOriginal = current ? current->original.get() : nullptr;
+    const unsigned char* currentPacked = current ? current->packed : nullptr;
     std::vector<std::unique_ptr<Row>> rows;
     rows.reserve(m_baseline.size());
     int cur = -1;
@@ -1245,23 +1343,7 @@ void RecordSet::cancelUpdates()
         rows.push_back(std::move(row));
     }
     m_rows = std::move(rows);
-    m_insertedCount = m_changedCount = m_deletedCount = 0;
-    m_modified = false;
-    aggregatesRecompute();
-    if (!m_indexField.isEmpty()) {
-        const Row* keep = cur >= 0 ? m_rows[size_t(cur)].get() : nullptr;
-        sortRows();
-        for (size_t i = 0; keep && i < m_rows.size(); ++i)
-            if (m_rows[i].get() == keep)
-                cur = int(i);
-    }
-    if (cur < 0 && !m_rows.empty())
-        cur = 0;
-    m_cur = cur;
-    m_bof = m_rows.empty() || m_cur == 0;
-    m_eof = m_rows.empty();
-    notify([](RecordSetObserver& o) { o.resetDone(); });
-    notify([&](RecordSetObserver& o) { o.currentRowChanged(m_cur); });
+    return cur;
 }
 
 void RecordSet::mergeChangeLog()
@@ -1314,6 +1396,17 @@ void RecordSet::sortRows()
         m_rows[i] = std::move(keyed[i].row);
 }
 
+// Sorts the rows and returns where the row at `row` went (-1 stays -1).
+int RecordSet::sortRowsKeeping(int row)
+{
+    const Row* keep = row >= 0 ? m_rows[size_t(row)].get() : nullptr;
+    sortRows();
+    for (size_t i = 0; keep && i < m_rows.size(); ++i)
+        if (m_rows[i].get() == keep)
+            row = int(i);
+    return row;
+}
+
 void RecordSet::setIndexFieldName(const QString& name)
 {
     if (isActive() && !name.isEmpty())
@@ -1323,42 +1416,27 @@ void RecordSet::setIndexFieldName(const QString& name)
         return;
     checkBrowseMode();
     fetchAll();
-    const Row* keep = m_cur >= 0 ? m_rows[size_t(m_cur)].get() : nullptr;
     notify([](RecordSetObserver& o) { o.aboutToReset(); });
-    sortRows();
-    for (size_t i = 0; keep && i < m_rows.size(); ++i)
-        if (m_rows[i].get() == keep)
-            m_cur = int(i);
+    m_cur = sortRowsKeeping(m_cur);
     notify([](RecordSetObserver& o) { o.resetDone(); });
     notify([&](RecordSetObserver& o) { o.currentRowChanged(m_cur); });
 }
 
 // After a post: moves the current row to its sorted place, after the rows with an equal key.
-// The other rows are in order, so a binary search finds the place.
 void RecordSet::placeByIndex()
 {
     if (m_indexField.isEmpty() || m_cur < 0)
         return;
     const int f = indexFieldIndex();
     const FieldType type = fieldAt(f).type();
-    const int n = rowCount();
-    const QVariant key = storedValue(*m_rows[size_t(m_cur)], f);
-    const bool afterPrev = m_cur == 0 || compareValues(storedValue(*m_rows[size_t(m_cur - 1)], f), key, type) <= 0;
-    const bool beforeNext = m_cur == n - 1 || compareValues(key, storedValue(*m_rows[size_t(m_cur) + 1], f), type) <= 0;
+    const size_t cur = size_t(m_cur);
+    const QVariant key = storedValue(*m_rows[cur], f);
+    const bool afterPrev = cur == 0 || compareValues(storedValue(*m_rows[cur - 1], f), key, type) <= 0;
+    const bool beforeNext = cur + 1 == m_rows.size() || compareValues(key, storedValue(*m_rows[cur + 1], f), type) <= 0;
     if (afterPrev && beforeNext)
         return;
     const int from = m_cur;
-    // Position among the other rows (the row itself left out).
-    int lo = 0, hi = n - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        const int idx = mid < from ? mid : mid + 1;
-        if (compareValues(key, storedValue(*m_rows[size_t(idx)], f), type) < 0)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    const int to = lo;
+    const int to = sortedPlace(from, key, f);
     notify([&](RecordSetObserver& o) { o.rowAboutToBeMoved(from, to); });
     std::unique_ptr<Row> row = std::move(m_rows[size_t(from)]);
     m_rows.erase(m_rows.begin() + from);
@@ -1366,6 +1444,23 @@ void RecordSet::placeByIndex()
     m_cur = to;
     notify([&](RecordSetObserver& o) { o.rowMoved(from, to); });
     notify([&](RecordSetObserver& o) { o.currentRowChanged(m_cur); });
+}
+
+// The place for the row at `from` with this key among the other rows (the row itself left
+// out), after those with an equal key. The other rows are in order, so a binary search finds it.
+int RecordSet::sortedPlace(int from, const QVariant& key, int field) const
+{
+    const FieldType type = fieldAt(field).type();
+    int lo = 0, hi = rowCount() - 1;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int idx = mid < from ? mid : mid + 1;
+        if (compareValues(key, storedValue(*m_rows[size_t(idx)], field), type) < 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 }  // namespace tovra
