@@ -296,17 +296,17 @@ public:
 
 private:
     friend class Field;
-    struct Row;
-    struct Aggregate;
+    struct Row;  // record_rows.h
+    struct Aggregate;  // running_sums.h
 
-    // ---- fields and values ----
+    // ---- fields and values (record_set.cpp) ----
     QVariant currentValue(int field) const;
     void assign(int field, const QVariant& value, ChangeOrigin origin);
     QVariant convertForStore(const Field& f, const QVariant& v, bool checkSize) const;
     void checkTextFits(const Field& f, const QString& text) const;  // throws TextRefused
     void copyFieldsFrom(const RecordSet& source);
 
-    // ---- cursor, states and events ----
+    // ---- cursor, states and events (record_cursor.cpp) ----
     void checkActive() const;
     void checkEditing() const;
     void checkBrowseMode();
@@ -319,10 +319,10 @@ private:
         if (event)
             event(*this);
     }
-    template <class F> void notify(F&& f);
+    template <class F> void notify(F&& f);  // record_notify.h
     void notifyReset();
 
-    // ---- row storage and the change log ----
+    // ---- row storage and the change log (record_rows.cpp) ----
     // A stored row's value and values, decoded when the row is held packed.
     QVariant storedValue(const Row& row, int field) const;
     QVector<QVariant> storedValues(const Row& row) const;
@@ -347,7 +347,7 @@ private:
     int findAgain(const Field* key, const QVariant& keyValue, int oldRow);
     int restoreBaseline(const Row* current);
 
-    // ---- running sums ----
+    // ---- running sums (running_sums.cpp) ----
     // The running sums take in (or give back) a row's values, read field by field by `read`.
     template <class Read> void aggregatesAddValues(Read read);
     template <class Read> void aggregatesRemoveValues(Read read);
@@ -359,7 +359,7 @@ private:
     void aggregatesReset();
     void aggregatesCheckFields() const;  // throws FieldNotFound for a sum without its field
 
-    // ---- the index ----
+    // ---- the index (record_index.cpp) ----
     int indexFieldIndex() const;
     void sortRows();
     int sortRowsKeeping(int row);
