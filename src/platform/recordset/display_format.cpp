@@ -45,6 +45,27 @@ QStringList splitSections(const QString& format)
     return out;
 }
 
+// One character of the digit pattern (0, #, the point or a comma) into the section.
+void takePatternChar(Section& s, QChar c, bool& afterPoint)
+{
+    if (c == u'.') {
+        afterPoint = true;
+    } else if (c == u',') {
+        if (!afterPoint)
+            s.thousands = true;
+    } else {
+        s.hasDigits = true;
+        if (afterPoint) {
+            ++s.maxDec;
+            if (c == u'0')
+                s.minDec = s.maxDec;
+        } else if (c == u'0' || s.minInt > 0) {
+            // A # after the first 0 still asks for a digit there ("0#" is two digits).
+            ++s.minInt;
+        }
+    }
+}
+
 Section parseSection(const QString& text)
 {
     Section s;
@@ -70,22 +91,7 @@ Section parseSection(const QString& text)
         }
         if (isPatternChar(c) && !afterPattern) {
             inPattern = true;
-            if (c == u'.') {
-                afterPoint = true;
-            } else if (c == u',') {
-                if (!afterPoint)
-                    s.thousands = true;
-            } else {
-                s.hasDigits = true;
-                if (afterPoint) {
-                    ++s.maxDec;
-                    if (c == u'0')
-                        s.minDec = s.maxDec;
-                } else if (c == u'0' || s.minInt > 0) {
-                    // A # after the first 0 still asks for a digit there ("0#" is two digits).
-                    ++s.minInt;
-                }
-            }
+            takePatternChar(s, c, afterPoint);
             continue;
         }
         if (inPattern) {
@@ -113,7 +119,7 @@ void roundedDigits(double value, int maxDec, std::string& intPart, std::string& 
         digits.insert(0, std::string(size_t(1 - intLen), '0'));
         intLen = 1;
     }
-    const size_t need = size_t(intLen + maxDec);
+    const size_t need = size_t(intLen) + size_t(maxDec);
     if (digits.size() < need)
         digits.append(need - digits.size(), '0');
     if (digits.size() > need) {

@@ -296,19 +296,21 @@ public:
 
 private:
     friend class Field;
-    struct Row;
-    struct Aggregate;
+    struct Row;  // record_rows.h
+    struct Aggregate;  // running_sums.h
 
+    // ---- fields and values (record_set.cpp) ----
     QVariant currentValue(int field) const;
     void assign(int field, const QVariant& value, ChangeOrigin origin);
     QVariant convertForStore(const Field& f, const QVariant& v, bool checkSize) const;
-    QVariant asStored(const Field& f, QVariant& v) const;
-    // A stored row's value and values, decoded when the row is held packed.
-    QVariant storedValue(const Row& row, int field) const;
-    QVector<QVariant> storedValues(const Row& row) const;
+    void checkTextFits(const Field& f, const QString& text) const;  // throws TextRefused
+    void copyFieldsFrom(const RecordSet& source);
 
+    // ---- cursor, states and events (record_cursor.cpp) ----
     void checkActive() const;
+    void checkEditing() const;
     void checkBrowseMode();
+    void afterLoad();
     void insertAt(bool append);
     void dropInsertedRow();
     void setState(DataSetState state);
@@ -317,20 +319,35 @@ private:
         if (event)
             event(*this);
     }
-    template <class F> void notify(F&& f);
+    template <class F> void notify(F&& f);  // record_notify.h
     void notifyReset();
 
+    // ---- row storage and the change log (record_rows.cpp) ----
+    // A stored row's value and values, decoded when the row is held packed.
+    QVariant storedValue(const Row& row, int field) const;
+    QVector<QVariant> storedValues(const Row& row) const;
+    QVariant asStored(const Field& f, QVariant& v) const;
     std::unique_ptr<Row> makeRow(const QVariantList& values, const QVector<int>& map);
     std::unique_ptr<Row> takeRow(QVariantList& values, const QVector<int>& map);  // moves them
+    // The stored rows of source, map giving each of its fields the field it fills here.
+    std::vector<std::unique_ptr<Row>> copiedRows(const RecordSet& source, const QVector<int>& map) const;
+    void mapSource(const RowSource& source, const QList<ColumnInfo>& columns);
     unsigned char* packedRoom(size_t limit);
     void clearPacked();
     bool fetchPacket();
+    std::vector<std::unique_ptr<Row>> fetchPackedRows(int want);
+    std::vector<std::unique_ptr<Row>> fetchValueRows(int want);
     void fetchAll();
     bool fetchUntil(int row);  // true when row exists afterwards
     void loadRows(std::vector<std::unique_ptr<Row>> rows);
-    void afterLoad();
     void clearRows();
+    void storeEdit();
+    void removeStoredRow(int row);
+    void rereadSource();
+    int findAgain(const Field* key, const QVariant& keyValue, int oldRow);
+    int restoreBaseline(const Row* current);
 
+    // ---- running sums (running_sums.cpp) ----
     // The running sums take in (or give back) a row's values, read field by field by `read`.
     template <class Read> void aggregatesAddValues(Read read);
     template <class Read> void aggregatesRemoveValues(Read read);
@@ -338,9 +355,15 @@ private:
     void aggregatesRemove(const Row& row);
     void aggregatesAdd(const QVector<QVariant>& values);  // the edit buffer
     void aggregatesRecompute();
+    void aggregatesBind();  // each sum finds its field again
+    void aggregatesReset();
+    void aggregatesCheckFields() const;  // throws FieldNotFound for a sum without its field
 
+    // ---- the index (record_index.cpp) ----
     int indexFieldIndex() const;
     void sortRows();
+    int sortRowsKeeping(int row);
+    int sortedPlace(int from, const QVariant& key, int field) const;
     void placeByIndex();
 
     QString m_name;
