@@ -1,5 +1,4 @@
 #include "bill/ui/form_tovra_bill.h"
-#include "bill/ui/order_import_bindings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -218,7 +217,6 @@ void TFormTovraBill::bindForm()
     connect(
         &f, &BaseDataForm::closeRequested, this, [this] { closingWindow()->close(); }, Qt::QueuedConnection);
     m_stateLine->setText(f.stateLine());
-    bindProductPicker(f, this);
     showModel();
     refreshToolbar();
 }
