@@ -1,25 +1,19 @@
 #include "bill/ui/form_tovra_bill.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QDateTime>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPushButton>
-#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -28,6 +22,7 @@
 
 #include "bill/bill_form.h"
 #include "bill/ui/panels.h"
+#include "bill/ui/side_action_bindings.h"
 #include "bill/ui/window_keys.h"
 #include "forms/base/command.h"
 #include "platform/widgets/db_controls.h"
@@ -65,11 +60,11 @@ TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* paren
         WindowKeys::Controls{m_grid, m_memo, m_maskEdit1});
     buildTimers();
     bindForm();
-    bindSideActions();
+    bindSideActions(*m_form, this, *m_keys);
     bindBrowsing(this, *m_form, m_grid, [this](const std::function<void()>& c) { return run(c); });
-    // The mouse over the top panel and on the close button feeds the companion, wherever in
-    // the panel it is.
-    qApp->installEventFilter(this);
+    m_companionFeed = std::make_unique<CompanionFeed>(*m_form, this,
+                                                      [this](const std::function<void()>& c) { return run(c); });
+    m_providerCaption->installEventFilter(this);
     resize(1260, 740);
 }
 
@@ -78,8 +73,9 @@ TFormTovraBill::~TFormTovraBill()
     FormDestroy();
     m_form->disconnect(this);
     // The controls watch the bill's record sets: they go before the logic that owns those, and
-    // their keys are watched until they have gone.
+    // their keys and mouse are watched until they have gone.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    m_companionFeed.reset();
     m_keys.reset();
 }
 
@@ -251,7 +247,6 @@ bool TFormTovraBill::startUp() { return m_form->FormShow(); }
 
 bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
 {
-    companionFeed(watched, event);
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_providerCaption) {
         m_form->command(QStringLiteral("bsSkinStdLabel3DblClick"));
         return true;
@@ -347,80 +342,6 @@ void TFormTovraBill::FormDestroy()
 {
     if (auto notify = std::exchange(m_destroyNotify, nullptr))
         notify(this);
-}
-
-// ---- external programs, imports and the companion feed
-
-void TFormTovraBill::bindSideActions()
-{
-    // Each runs its command of the table by the component name it is known by.
-    const auto command = [this](const QString& name) { return [this, name] { m_form->command(name); }; };
-    for (const char* name : {"Action1", "Action2", "N9", "MenuItem3"})
-        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, command(QString::fromLatin1(name)));
-    if (auto* b = findChild<QAbstractButton*>(QStringLiteral("SpeedButton4")))
-        connect(b, &QAbstractButton::clicked, this, command(QStringLiteral("SpeedButton4")));
-    connect(m_pdtButton, &QAbstractButton::clicked, this, command(QStringLiteral("bsSkinButton1")));
-
-    // The side actions: the code and line menus, the top panel's menu, Ctrl+W, the project
-    // pick, the accounts-date change and the bill copy. What is being typed into the grid or
-    // a box is handed over first, as a record command does.
-    const auto committed = [this](const QString& name) {
-        return [this, name] {
-            if (m_keys->commitPending())
-                m_form->command(name);
-        };
-    };
-    for (const char* name : {"MenuItem1", "MenuItem2", "N1", "N10", "Action4", "bsSkinDBButtonEdit1Button"})
-        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, committed(QString::fromLatin1(name)));
-    // Deleting and cancelling drop what is being typed.
-    for (const char* name : {"N2", "N3"})
-        if (auto* a = findChild<QAction*>(QString::fromLatin1(name)))
-            connect(a, &QAction::triggered, this, command(QString::fromLatin1(name)));
-    // The bill copy copies the bill as shown; the accounts-date change reads the box's text
-    // itself, since handing it to the field would start editing the bill.
-    for (const char* name : {"bsSkinButton2", "SpeedButton5"})
-        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
-            connect(b, &QAbstractButton::clicked, this, command(QString::fromLatin1(name)));
-    if (auto* accDate = findChild<QLineEdit*>(QStringLiteral("bsSkinDBDateEdit2")))
-        m_form->sideActions().setShownAccountsDate([accDate] { return accDate->text(); });
-    if (auto* copy = findChild<QAbstractButton*>(QStringLiteral("bsSkinButton2"))) {
-        const auto follow = [this, copy] {
-            copy->setEnabled(m_form->commands().enabled(QStringLiteral("bsSkinButton2")));
-        };
-        connect(m_form.get(), &bill::BillForm::modelChanged, copy, follow);
-        follow();
-    }
-
-    m_topPanel = findChild<QWidget*>(QStringLiteral("bsSkinPanel1"));
-    if (m_topPanel)
-        m_topPanel->setMouseTracking(true);
-    m_closeButton = findChild<QWidget*>(QString::fromLatin1(toolButton(ToolButton::Close).objectName));
-}
-
-void TFormTovraBill::companionFeed(QObject* watched, QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (type != QEvent::MouseMove && type != QEvent::Enter && type != QEvent::MouseButtonPress)
-        return;
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w)
-        return;
-    bill::ExternalPrograms& programs = m_form->externalPrograms();
-    if (type == QEvent::MouseButtonPress) {
-        if (w == m_closeButton)
-            run([&programs] { programs.SpeedButtonNMouseDown(); });
-        return;
-    }
-    if (!m_topPanel || (w != m_topPanel && !m_topPanel->isAncestorOf(w)))
-        return;
-    // Every move would rewrite the clipboard for each pixel; a few times a second is as good.
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (type == QEvent::MouseMove && now - m_lastPanelFeed < 250)
-        return;
-    m_lastPanelFeed = now;
-    run([&programs] { programs.bsSkinPanel1MouseMove(); });
 }
 
 }  // namespace tovra

@@ -47,6 +47,7 @@ class DbComboBox;
 class DbGrid;
 class DbMemo;
 struct PanelContext;
+class CompanionFeed;
 class WindowKeys;
 
 class TFormTovraBill : public QWidget {
@@ -92,7 +93,8 @@ private:
     TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* parent);
 
     // The panels, their controls' handlers and the state line (the panels are built by
-    // panels.h's builders); the keys are window_keys.h's.
+    // panels.h's builders); the keys are window_keys.h's, the side actions and the companion
+    // feed side_action_bindings.h's.
     void buildLayout();
     QWidget* buildBasicPage(const PanelContext& ctx);
     void buildTimers();
@@ -116,14 +118,6 @@ private:
     void FormClose();
     void FormDestroy();
 
-    // ---- external programs, imports and the companion feed
-    void bindSideActions();
-    // The mouse over the top panel and the press on the close button feed the companion.
-    void companionFeed(QObject* watched, QEvent* event);
-    QWidget* m_topPanel = nullptr;
-    QWidget* m_closeButton = nullptr;
-    qint64 m_lastPanelFeed = 0;
-
     QString m_hostFolder;
     QtUi m_qtUi;
     Ui& m_ui;
@@ -132,6 +126,7 @@ private:
     WindowDialogs m_dialogs{this};
     std::unique_ptr<bill::BillForm> m_form;
     std::unique_ptr<WindowKeys> m_keys;
+    std::unique_ptr<CompanionFeed> m_companionFeed;
     int m_modalResult = ModalNone;
     bool m_fitted = false;
     bool m_closingForHost = false;
