@@ -92,7 +92,9 @@ TEST(BillForm, MonthMenuAndYearSteps)
     }
 }
 
-TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
+// Which command each control of the window starts, and that it starts it once, is the window
+// inventory's check; here, what the table answers about its commands.
+TEST(BillForm, TheCommandTableAnswersAsTheFormAndRefusesUnknownNames)
 {
     BillHarness h;
     h.addBill("200611150001", "2006/11/15", 1);
@@ -100,49 +102,6 @@ TEST(BillForm, EveryCommandOfTheWindowIsInItsTable)
     h.create();
     h.show();
     const bill::CommandTable& table = h.form().commands();
-    QStringList expected;
-    for (const char* item : bill::BillForm::kMonthItems)
-        expected << QString::fromLatin1(item);
-    expected << "N5"
-             << "N6"
-             << "N7";
-    for (const ToolButtonInfo& b : toolButtons()) {
-        expected << QString::fromLatin1(b.objectName);
-        if (b.functionKey)
-            expected << QStringLiteral("F%1").arg(b.functionKey);
-    }
-    expected << "N11"
-             << "N21"
-             << "N31"
-             << "Action5Grid"
-             << "Action5Header"
-             << "bsSkinStdLabel3DblClick";
-    expected << "MaskEdit1Exit";
-    expected << "Action1"
-             << "Action2"
-             << "N9"
-             << "SpeedButton4"
-             << "bsSkinButton1"
-             << "MenuItem3";
-    expected << "wwDBLookupCombo1Exit"
-             << "wwDBLookupCombo1DblClick";
-    expected << "SpeedButton3"
-             << "Action3"
-             << "N12"
-             << "N13"
-             << "N14";
-    expected << "MenuItem1"
-             << "MenuItem2"
-             << "N1"
-             << "N2"
-             << "N3"
-             << "bsSkinDBButtonEdit1Button"
-             << "SpeedButton5"
-             << "bsSkinButton2"
-             << "N10"
-             << "Action4"
-             << "bsSkinDBGrid1PROD_BARCODE";
-    EXPECT_EQ(table.names(), expected);
     // The toolbar buttons are enabled as the base form says; the unit menu's items as it has units.
     for (const ToolButtonInfo& b : toolButtons())
         EXPECT_EQ(table.enabled(QString::fromLatin1(b.objectName)), h.form().buttonEnabled(b.id)) << b.objectName;

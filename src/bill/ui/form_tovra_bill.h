@@ -30,7 +30,6 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
-class QKeyEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -48,6 +47,8 @@ class DbComboBox;
 class DbGrid;
 class DbMemo;
 struct PanelContext;
+class CompanionFeed;
+class WindowKeys;
 
 class TFormTovraBill : public QWidget {
     Q_OBJECT
@@ -92,21 +93,16 @@ private:
     TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* parent);
 
     // The panels, their controls' handlers and the state line (the panels are built by
-    // panels.h's builders).
+    // panels.h's builders); the keys are window_keys.h's, the side actions and the companion
+    // feed side_action_bindings.h's.
     void buildLayout();
     QWidget* buildBasicPage(const PanelContext& ctx);
-    void buildActions();
+    void buildTimers();
     void bindForm();
 
     void showModel();
     void refreshToolbar();
-    // Hands over what the clerk typed into the focused control before a command that finishes
-    // the record; false when that was refused.
-    bool commitPending();
     void pressButton(ToolButton button);
-    void pressKey(int functionKey);
-    // The next (or, backwards, the previous) control in tab order that takes the keyboard.
-    bool moveFocusOnEnter(QWidget* from, bool forward = true);
     QWidget* closingWindow();
 
     bool run(const std::function<void()>& command);
@@ -115,29 +111,12 @@ private:
     // The clerk is about to type into a line: the line goes into editing, so that the lines'
     // edit guard speaks while the bill is only viewed. False keeps the cell closed.
     bool beginLineEdit();
-    // Enter, Tab or a typed key in the line grid; true when the key was used up.
-    bool bsSkinDBGrid1KeyPress(QKeyEvent* event);
-    // Ctrl+F1: the product module from the lines, the provider module from a header lookup
-    // combo; elsewhere nothing.
-    void Action5Execute();
-    // Enter and Esc in the header's and the footer's boxes; true when the key was used up.
-    bool headerKeyPress(QWidget* w, QKeyEvent* event);
-    // Focus left the bill-date entry; a refusal brings it back.
-    void MaskEdit1Exit();
     // A cell button of the line grid.
     void bsSkinDBGrid1EditButtonClick(const QString& fieldName);
     void showPopupUnit();
 
     void FormClose();
     void FormDestroy();
-
-    // ---- external programs, imports and the companion feed
-    void bindSideActions();
-    // The mouse over the top panel and the press on the close button feed the companion.
-    void companionFeed(QObject* watched, QEvent* event);
-    QWidget* m_topPanel = nullptr;
-    QWidget* m_closeButton = nullptr;
-    qint64 m_lastPanelFeed = 0;
 
     QString m_hostFolder;
     QtUi m_qtUi;
@@ -146,6 +125,8 @@ private:
     // Before the logic, which holds on to it until it goes.
     WindowDialogs m_dialogs{this};
     std::unique_ptr<bill::BillForm> m_form;
+    std::unique_ptr<WindowKeys> m_keys;
+    std::unique_ptr<CompanionFeed> m_companionFeed;
     int m_modalResult = ModalNone;
     bool m_fitted = false;
     bool m_closingForHost = false;
@@ -169,7 +150,6 @@ private:
     QGroupBox* m_shipTo = nullptr;  // bsSkinGroupBox1
     QLineEdit* m_projectName = nullptr;  // bsSkinEdit1
     QLabel* m_providerCaption = nullptr;  // bsSkinStdLabel3
-    bool m_leavingMaskEdit1 = false;
     QMenu* m_popupUnit = nullptr;
     QList<QPair<ToolButton, QToolButton*>> m_toolButtons;
 };

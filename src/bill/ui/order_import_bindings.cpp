@@ -1,6 +1,5 @@
 #include "bill/ui/order_import_bindings.h"
 
-#include <QAction>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
@@ -67,16 +66,6 @@ void bindOrderImport(bill::BillForm& form, QWidget* window, DbLookupCombo* provi
         }
     });
     source->setItems(form.model().bsSkinDBComboBox2);
-}
-
-void bindProductPicker(bill::BillForm& form, QWidget* window)
-{
-    for (const char* name : {"MenuItem1", "MenuProduct"}) {
-        if (auto* item = window->findChild<QAction*>(QString::fromLatin1(name))) {
-            QObject::connect(item, &QAction::triggered, window, [&form] { form.command(QStringLiteral("MenuItem1")); });
-            return;
-        }
-    }
 }
 
 }  // namespace tovra

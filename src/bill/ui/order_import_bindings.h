@@ -1,7 +1,7 @@
 #pragma once
 // The window's side of the purchase-order import and the lookups: the provider combo's focus
-// leaving and double click, the source-order box's items and drop-down, and the code menu's
-// product picker. Bindings only; what they run is the bill's logic.
+// leaving and double click, and the source-order box's items and drop-down. Bindings only; what
+// they run is the bill's logic.
 class QWidget;
 
 namespace tovra {
@@ -13,7 +13,5 @@ class DbComboBox;
 class DbLookupCombo;
 
 void bindOrderImport(bill::BillForm& form, QWidget* window, DbLookupCombo* provider, DbComboBox* source);
-// The code menu's "單品查詢", once the menus exist.
-void bindProductPicker(bill::BillForm& form, QWidget* window);
 
 }  // namespace tovra

@@ -298,6 +298,27 @@ TEST_F(BillWindow, TheCloseButtonClosesTheWindow)
     EXPECT_FALSE(w->isVisible());
 }
 
+// The mouse over the top panel, on the panel itself or on a control in it, feeds the companion
+// the provider of the bill shown; elsewhere in the window it feeds nothing.
+TEST_F(BillWindow, TheMouseOverTheTopPanelFeedsTheCompanionTheProvider)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    ASSERT_EQ(w->form().records().CDS_Instorage.value("MASTERBILLID").toString(), "20061115002");
+    const LinkItem& link = w->form().externalPrograms().link();
+    for (const char* where : {"bsSkinDBGrid1", "bsSkinStatusPanel1"}) {
+        QWidget* outside = child(*w, where);
+        QTest::mouseMove(outside, outside->rect().center());
+        QApplication::processEvents();
+        EXPECT_EQ(link.text(), "") << where;
+    }
+    auto* panel = child(*w, "bsSkinPanel1");
+    QTest::mouseMove(panel, QPoint(2, 2));
+    QApplication::processEvents();
+    EXPECT_EQ(link.text(), "P002");
+}
+
 // A host's MDI area does not scroll: on a 1024-pixel screen the window must fit the room the area
 // has, with every control, the rightmost ones too, within it.
 TEST_F(BillWindow, FitsTheHostsAreaOnA1024PixelScreen)

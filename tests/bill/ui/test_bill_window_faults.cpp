@@ -109,8 +109,9 @@ TEST_F(BillWindowToolbar, ClosingWithABillBeingEditedAsksFirst)
         EXPECT_EQ(w->isVisible(), !c.closes);
         EXPECT_EQ(ui.texts(), c.answer ? QStringList{question} : QStringList{}) << ui.texts().join('|').toStdString();
         EXPECT_FALSE(ui.answersLeft());
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_EQ(head.state(), before) << "the bill is left as it was";
+        }
         w.reset();
     }
 }

@@ -1,15 +1,21 @@
 // Every menu item, button and shortcut of the bill window starts a command of the window's
-// command table, and no control is left connected to nothing. The controls are found as the
-// window holds them (its actions, its menus' items, its named buttons), so a control added
-// without a command, or a command renamed away from its control, shows up here.
+// command table, through exactly one handler. The controls are found as the window holds them
+// (its actions, the items of its menus, its named buttons), so a control added without a
+// command, or a command renamed away from its control, shows up here.
+//
+// Exactly one, not at least one: a control connected twice runs its command twice per click,
+// which opens its dialog a second time as soon as the first is closed, and a picker confirmed
+// in each adds its lines twice.
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
 #include <QTabBar>
 #include <QToolButton>
+#include <functional>
 
 #include "bill/ui/bill_window_host.h"
 #include "forms/base/toolbar.h"
@@ -59,42 +65,82 @@ QHash<QString, QString> expectedControls()
     return c;
 }
 
-// Buttons that start no command of their own: the two menu buttons drop their menus down, and
-// "終止輸入欄" is given no command.
+// Buttons that start no command of their own, and so have no handler: the two menu buttons drop
+// their menus down, and "終止輸入欄" is given no command.
 const QSet<QString> kNoCommand{QStringLiteral("bsSkinMenuSpeedButton1"), QStringLiteral("bsSkinMenuSpeedButton2"),
                                QStringLiteral("SpeedButton6")};
 
-// A menu listens to its own items: what a menu adds is not a connection of the window's.
+// The listeners the window's code attached to an action: all of them, less those the widgets
+// showing it attach themselves (a menu and a tool button each listen to their actions). What
+// those add is read off a probe action shown by the same widgets for a moment.
 int ownListeners(QAction* a)
 {
-    QMenu probeMenu;
-    QAction* probe = probeMenu.addAction(QStringLiteral("probe"));
-    const int perMenu = SignalPeek::listeners(probe, SIGNAL(triggered(bool)));
-    int menus = 0;
+    QAction probe;
+    QList<QWidget*> shownBy;
     for (QObject* o : a->associatedObjects())
-        if (qobject_cast<QMenu*>(o))
-            ++menus;
-    return SignalPeek::listeners(a, SIGNAL(triggered(bool))) - menus * perMenu;
+        if (auto* w = qobject_cast<QWidget*>(o))
+            shownBy.append(w);
+    for (QWidget* w : shownBy)
+        w->addAction(&probe);
+    const int widgets = SignalPeek::listeners(&probe, SIGNAL(triggered(bool)));
+    for (QWidget* w : shownBy)
+        w->removeAction(&probe);
+    return SignalPeek::listeners(a, SIGNAL(triggered(bool))) - widgets;
+}
+
+// Every action of the window: its own and its children's, those its widgets show, and the items
+// of the menus those hold, however deep.
+QList<QAction*> windowActions(QWidget& window)
+{
+    QList<QAction*> all;
+    QSet<QAction*> seen;
+    std::function<void(QAction*)> add = [&](QAction* a) {
+        if (seen.contains(a))
+            return;
+        seen.insert(a);
+        all.append(a);
+        if (QMenu* m = a->menu())
+            for (QAction* item : m->actions())
+                add(item);
+    };
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets.prepend(&window);
+    for (QAction* a : window.findChildren<QAction*>())
+        add(a);
+    for (QWidget* w : widgets) {
+        for (QAction* a : w->actions())
+            add(a);
+        QMenu* menu = nullptr;
+        if (auto* t = qobject_cast<QToolButton*>(w))
+            menu = t->menu();
+        else if (auto* p = qobject_cast<QPushButton*>(w))
+            menu = p->menu();
+        if (menu)
+            for (QAction* a : menu->actions())
+                add(a);
+    }
+    return all;
 }
 
 struct BillWindowInventory : test::BillWindowHost { };
 
-TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutStartsACommandOfTheTable)
+TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutHasOneHandlerForItsCommand)
 {
     auto w = open();
     const bill::CommandTable& commands = w->form().commands();
     const QHash<QString, QString> expected = expectedControls();
     QSet<QString> found;
 
-    for (QAction* a : w->findChildren<QAction*>()) {
+    for (QAction* a : windowActions(*w)) {
         const QString name = a->objectName();
-        if (a->isSeparator() || name.isEmpty() || a->menu() || name.startsWith(QLatin1String("qt_")))
+        // A menu's own item only opens the menu; the toolkit's actions carry its prefix.
+        if (a->isSeparator() || a->menu() || name.startsWith(QLatin1String("qt_")))
             continue;
-        SCOPED_TRACE(name.toStdString());
+        SCOPED_TRACE((name + QLatin1Char(' ') + a->text()).toStdString());
         found.insert(name);
         ASSERT_TRUE(expected.contains(name)) << "an action the window's map does not name";
         EXPECT_TRUE(commands.contains(expected.value(name)));
-        EXPECT_GT(ownListeners(a), 0) << "connected to nothing";
+        EXPECT_EQ(ownListeners(a), 1) << "handlers of one action";
     }
     for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
         const QString name = b->objectName();
@@ -104,13 +150,15 @@ TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutStartsACommandOfTheTab
             continue;
         SCOPED_TRACE(name.toStdString());
         found.insert(name);
+        const int handlers = SignalPeek::listeners(b, SIGNAL(clicked(bool)));
         if (kNoCommand.contains(name)) {
             EXPECT_FALSE(commands.contains(name));
+            EXPECT_EQ(handlers, 0);
             continue;
         }
         ASSERT_TRUE(expected.contains(name)) << "a button the window's map does not name";
         EXPECT_TRUE(commands.contains(expected.value(name)));
-        EXPECT_GT(SignalPeek::listeners(b, SIGNAL(clicked(bool))), 0) << "connected to nothing";
+        EXPECT_EQ(handlers, 1) << "handlers of one button";
     }
     // And every control of the map is there.
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)

@@ -1,0 +1,336 @@
+#include "bill/ui/window_keys.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSet>
+
+#include "bill/bill_form.h"
+#include "platform/widgets/db_grid.h"
+#include "platform/widgets/keyboard_focus.h"
+
+namespace tovra {
+
+namespace {
+
+// Commands that finish the record hand over the text being typed first, as a post does;
+// cancelling, deleting and closing drop it.
+bool takesPendingText(ToolButton b)
+{
+    return b != ToolButton::Cancel && b != ToolButton::Delete && b != ToolButton::Close && b != ToolButton::Search &&
+        b != ToolButton::Print;
+}
+
+// The end of a code as the line grid takes it: Return, the keypad's Enter, and a Linefeed,
+// which some scanners (and xdotool typing "\n") send instead of a carriage return: it arrives
+// as the bare character or as Ctrl+J.
+bool isLineEnd(const QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+        return true;
+    if (mods & Qt::AltModifier)
+        return false;
+    return e->text() == QLatin1String("\n") || (e->key() == Qt::Key_J && mods == Qt::ControlModifier);
+}
+
+// The header boxes that take their Enter from the grid keys' rule.
+const QSet<QString>& gridKeyHeaderBoxes()
+{
+    static const QSet<QString> names{QStringLiteral("bsSkinDBEdit3"), QStringLiteral("wwDBLookupCombo3"),
+                                     QStringLiteral("bsSkinDBEdit5"), QStringLiteral("bsSkinDBEdit6"),
+                                     QStringLiteral("bsSkinDBEdit7")};
+    return names;
+}
+
+// The boxes in which Esc goes back to the previous control: those of BILL_DATE, MASTERBILLID,
+// PROVIDER_ID, PROVIDER_NAME, STOCK_ID, SOURCEID, PROJ_ID, DEP_NO, INVOICE_NUM, ACC_DATE and
+// TOTAL_DISCOUNT2, and the two date entries.
+const QSet<QString>& escapeBackBoxes()
+{
+    static const QSet<QString> names{QStringLiteral("bsSkinDBDateEdit1"),
+                                     QStringLiteral("bsSkinDBEdit1"),
+                                     QStringLiteral("wwDBLookupCombo1"),
+                                     QStringLiteral("bsSkinDBEdit2"),
+                                     QStringLiteral("bsSkinDBComboBox1"),
+                                     QStringLiteral("bsSkinDBComboBox2"),
+                                     QStringLiteral("bsSkinDBButtonEdit1"),
+                                     QStringLiteral("wwDBLookupCombo2"),
+                                     QStringLiteral("bsSkinDBEdit11"),
+                                     QStringLiteral("bsSkinDBDateEdit2"),
+                                     QStringLiteral("bsSkinDBEdit15"),
+                                     QStringLiteral("MaskEdit1"),
+                                     QStringLiteral("MaskEdit2")};
+    return names;
+}
+
+// The component a widget belongs to: itself or the nearest parent below `top` named in `names`.
+QString componentIn(QWidget* w, const QWidget* top, const QSet<QString>& names)
+{
+    for (; w && w != top; w = w->parentWidget())
+        if (names.contains(w->objectName()))
+            return w->objectName();
+    return {};
+}
+
+}  // namespace
+
+WindowKeys::WindowKeys(QWidget* window, bill::BillForm& form, CommandRunner run, const Controls& controls)
+    : m_window(window)
+    , m_form(form)
+    , m_run(std::move(run))
+    , m_controls(controls)
+{
+    buildActions();
+    qApp->installEventFilter(this);
+    // The function keys are the clerk's main tool: whenever this window is the active one, the
+    // keyboard is in it, also after a message box and without a window manager to hand it back.
+    holdKeyboardFocus(m_window);
+}
+
+WindowKeys::~WindowKeys() = default;
+
+void WindowKeys::buildActions()
+{
+    // The toolbar's function keys run the button's command whether or not it is enabled.
+    for (const ToolButtonInfo& info : toolButtons()) {
+        if (!info.functionKey)
+            continue;
+        auto* a = new QAction(QString::fromUtf8(info.caption), m_window);
+        a->setObjectName(QString::fromLatin1(info.actionName));
+        a->setShortcut(QKeySequence(Qt::Key_F1 + info.functionKey - 1));
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        const int key = info.functionKey;
+        connect(a, &QAction::triggered, this, [this, key] { pressKey(key); });
+        m_window->addAction(a);
+    }
+    // Ctrl+P, Ctrl+R, Ctrl+F and Ctrl+W start the commands their bindings connect them to;
+    // Ctrl+F1 goes by where the keyboard is.
+    const std::pair<const char*, QKeySequence> list2[5] = {{"BarCodePrint", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                                                           {"Pelmar", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                                           {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                                           {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                                                           {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}};
+    for (int i = 0; i < 5; ++i) {
+        auto* a = new QAction(QString::fromLatin1(list2[i].first), m_window);
+        a->setObjectName(QStringLiteral("Action%1").arg(i + 1));
+        a->setShortcut(list2[i].second);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_window->addAction(a);
+        if (i == 4)
+            connect(a, &QAction::triggered, this, [this] { Action5Execute(); });
+    }
+}
+
+bool WindowKeys::commitPending()
+{
+    if (m_controls.bsSkinDBGrid1 && !m_controls.bsSkinDBGrid1->commitEditor())
+        return false;
+    if (FieldBinding* b = FieldBinding::of(QApplication::focusWidget()))
+        return b->commit();
+    return true;
+}
+
+bool WindowKeys::readyFor(ToolButton button) { return !takesPendingText(button) || commitPending(); }
+
+void WindowKeys::pressKey(int functionKey)
+{
+    const ToolButtonInfo* info = toolButtonForKey(functionKey);
+    if (info && takesPendingText(info->id) && !commitPending())
+        return;
+    m_form.command(QStringLiteral("F%1").arg(functionKey));
+}
+
+bool WindowKeys::inGrid(const QWidget* w) const
+{
+    return w == m_controls.bsSkinDBGrid1 || m_controls.bsSkinDBGrid1->isAncestorOf(w);
+}
+
+bool WindowKeys::moveFocusOnEnter(QWidget* from, bool forward)
+{
+    // Next (or previous) in tab order among this window's controls that take the keyboard.
+    QWidget* w = from;
+    for (int guard = 0; guard < 1000; ++guard) {
+        w = forward ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (!w || w == from)
+            return false;
+        if (!m_window->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+            w->focusProxy())
+            continue;
+        // A radio group is one stop: its checked button, or its first when none is checked.
+        if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->group()) {
+            QAbstractButton* stop = radio->group()->checkedButton();
+            if (!stop)
+                stop = radio->group()->buttons().value(0);
+            if (stop != radio)
+                continue;
+        }
+        w->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut && watched == m_controls.MaskEdit1) {
+        // Only where the clerk moves on inside the window: a message box or a menu taking the
+        // keyboard for a moment is no leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            MaskEdit1Exit();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    DbGrid* grid = m_controls.bsSkinDBGrid1;
+    // The line grid's keys, where they start: the grid itself or the editor of its cell.
+    if (auto* w = qobject_cast<QWidget*>(watched); w && grid && inGrid(w)) {
+        QWidget* focus = QApplication::focusWidget();
+        if (w == focus)
+            return bsSkinDBGrid1KeyPress(key);
+        // Enter and Tab never travel up from where the keyboard is in the grid (the line above
+        // uses them up), so one reaching the grid, its viewport or a cell closed meanwhile was
+        // aimed there before the entry moved on: a scanner's burst. It acts where the entry is
+        // now; the grid hands on the characters of such a burst itself.
+        const bool enterOrTab = isLineEnd(key) ||
+            (key->key() == Qt::Key_Tab && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+        if (enterOrTab && focus && inGrid(focus))
+            return bsSkinDBGrid1KeyPress(key);
+        return false;
+    }
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Escape)
+        return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !m_window->isAncestorOf(w) || w->window() != m_window->window())
+        return false;
+    // In the lines and in the note, Enter keeps its own meaning.
+    DbMemo* memo = m_controls.bsSkinDBMemo1;
+    if (inGrid(w) || w == memo || memo->isAncestorOf(w))
+        return false;
+    // Only where the key starts: a key a control passes on to its parents (the grid does) is
+    // not typed into those.
+    if (w != QApplication::focusWidget())
+        return false;
+    return headerKeyPress(w, key);
+}
+
+bool WindowKeys::headerKeyPress(QWidget* w, QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget* from = w;
+    while (from->focusProxy())
+        from = from->focusProxy();
+    if (!componentIn(w, m_window, gridKeyHeaderBoxes()).isEmpty()) {
+        if (!enter)
+            return false;
+        bill::GridKeyInput in;
+        in.source = bill::GridKeySource::HeaderBox;
+        in.key = bill::GridKey::Enter;
+        if (bill::GridKeyMove(in).focusNext)
+            moveFocusOnEnter(from);
+        return true;
+    }
+    if (!enter) {
+        if (componentIn(w, m_window, escapeBackBoxes()).isEmpty())
+            return false;
+        // Esc in a box with typing not yet handed over takes the typing back first.
+        if (FieldBinding* b = FieldBinding::of(w); b && b->isDirty())
+            return false;
+        moveFocusOnEnter(from, false);
+        return true;
+    }
+    moveFocusOnEnter(from);
+    return true;
+}
+
+void WindowKeys::MaskEdit1Exit()
+{
+    if (m_leavingMaskEdit1)
+        return;
+    m_leavingMaskEdit1 = true;
+    const bool ok = m_form.command(QStringLiteral("MaskEdit1Exit"));
+    m_leavingMaskEdit1 = false;
+    // Refused: the entry keeps the keyboard. Queued, as the focus is still on its way out.
+    if (!ok)
+        QMetaObject::invokeMethod(
+            m_window, [edit = m_controls.MaskEdit1] { edit->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+void WindowKeys::Action5Execute()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !m_window->isAncestorOf(focus))
+        return;
+    if (inGrid(focus)) {
+        m_form.command(QStringLiteral("Action5Grid"));
+        return;
+    }
+    static const QSet<QString> combos{QStringLiteral("wwDBLookupCombo1"), QStringLiteral("wwDBLookupCombo2"),
+                                      QStringLiteral("wwDBLookupCombo3")};
+    if (!componentIn(focus, m_window, combos).isEmpty())
+        m_form.command(QStringLiteral("Action5Header"));
+}
+
+bool WindowKeys::bsSkinDBGrid1KeyPress(QKeyEvent* event)
+{
+    DbGrid* grid = m_controls.bsSkinDBGrid1;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    bill::GridKey key = bill::GridKey::Other;
+    if (isLineEnd(event))
+        key = bill::GridKey::Enter;
+    else if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+        key = bill::GridKey::Tab;
+    else if (event->key() == Qt::Key_Down && mods == Qt::NoModifier)
+        key = bill::GridKey::Down;
+    else if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier)
+        key = bill::GridKey::Insert;
+    else if (event->text().isEmpty() || !event->text().at(0).isPrint() ||
+             (mods & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;  // movement and command keys keep their own meaning
+
+    const bool typed = key == bill::GridKey::Other;
+    // A key typed into an open cell is typing, whatever the column.
+    if (typed && grid->isEditingCell())
+        return false;
+    const QModelIndex current = grid->currentIndex();
+    const QString column = current.isValid() ? current.data(RecordSetModel::FieldNameRole).toString() : QString();
+    bill::GridKeys& keys = m_form.gridKeys();
+    const int lastInput = m_form.model().bsSkinComboBox1;
+    // A key typed before the last input column opens the cell as usual, and Down short of the
+    // last line is the grid's own move.
+    if ((typed || key == bill::GridKey::Down) && keys.plannedMove(key, column, lastInput) == bill::GridMove{})
+        return false;
+    // What was typed into the cell is handed over first; a refused value keeps the entry there.
+    if (!grid->commitEditor())
+        return true;
+    bill::GridMove move;
+    // A refusal (the edit guard while the bill is only viewed) has spoken: the key is used up.
+    if (!m_run([&] { move = keys.bsSkinDBGrid1KeyPress(key, column, lastInput); }))
+        return true;
+    const int row = m_form.records().CDS_InstorageSub.currentRow();
+    const int col = move.column.isEmpty() ? grid->currentIndex().column()
+                                          : grid->recordSetModel()->columnOfField(move.column);
+    if (row < 0 || col < 0)
+        return true;
+    const QModelIndex target = grid->model()->index(row, col);
+    grid->setCurrentIndex(target);
+    // A new line's code opens at once, in this same key press: the keys a scanner sends on find
+    // it open, with nothing in between that could take them elsewhere.
+    if (move.openCell && !grid->isEditingCell())
+        grid->edit(target);
+    if (move.typeKey) {
+        if (QWidget* editor = grid->cellEditor())
+            QCoreApplication::sendEvent(editor, event);
+    }
+    return true;
+}
+
+}  // namespace tovra

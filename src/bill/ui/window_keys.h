@@ -1,0 +1,75 @@
+#pragma once
+// The bill window's keyboard and focus: the function keys and the shortcuts Ctrl+P … Ctrl+F1
+// (ActionNew … ActionPrint, Action1 … Action5), Enter and Tab along the line grid, Enter and
+// Esc through the header's and the footer's boxes, the bill-date entry's leaving, the typing
+// handed over before a command, and the keyboard kept in the window. What a key does is the
+// logic's (the command table, bill::GridKeys); this only sees where it starts and where the
+// focus goes next.
+#include <QObject>
+
+#include "forms/base/toolbar.h"
+#include "platform/widgets/db_controls.h"
+
+class QKeyEvent;
+class QLineEdit;
+class QWidget;
+
+namespace tovra {
+
+namespace bill {
+class BillForm;
+}
+class DbGrid;
+class DbMemo;
+
+class WindowKeys : public QObject {
+public:
+    // The controls whose keys have their own rules; all are the window's.
+    struct Controls {
+        DbGrid* bsSkinDBGrid1 = nullptr;
+        DbMemo* bsSkinDBMemo1 = nullptr;
+        QLineEdit* MaskEdit1 = nullptr;
+    };
+
+    // Adds the key actions to window and watches the application's keys and focus for it;
+    // form and window must outlive this object.
+    WindowKeys(QWidget* window, bill::BillForm& form, CommandRunner run, const Controls& controls);
+    ~WindowKeys() override;
+    WindowKeys(const WindowKeys&) = delete;
+    WindowKeys& operator=(const WindowKeys&) = delete;
+
+    // Hands over what the clerk typed into the focused control before a command that finishes
+    // the record; false when that was refused.
+    bool commitPending();
+    // The same before a toolbar command: only those that finish the record take the typing
+    // along. False when the command must not run.
+    bool readyFor(ToolButton button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildActions();
+    void pressKey(int functionKey);
+    bool inGrid(const QWidget* w) const;
+    // The next (or, backwards, the previous) control in tab order that takes the keyboard.
+    bool moveFocusOnEnter(QWidget* from, bool forward = true);
+
+    // Enter, Tab or a typed key in the line grid; true when the key was used up.
+    bool bsSkinDBGrid1KeyPress(QKeyEvent* event);
+    // Enter and Esc in the header's and the footer's boxes; true when the key was used up.
+    bool headerKeyPress(QWidget* w, QKeyEvent* event);
+    // Ctrl+F1: the product module from the lines, the provider module from a header lookup
+    // combo; elsewhere nothing.
+    void Action5Execute();
+    // Focus left the bill-date entry; a refusal brings it back.
+    void MaskEdit1Exit();
+
+    QWidget* m_window;
+    bill::BillForm& m_form;
+    CommandRunner m_run;
+    Controls m_controls;
+    bool m_leavingMaskEdit1 = false;
+};
+
+}  // namespace tovra
