@@ -40,7 +40,7 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_numbering(m_connections, m_settings)
     , m_list(m_ctx, m_productIndex)
     , m_orderImport(m_ctx, m_lineEntry)
-    , m_headerRules(m_ctx, m_numbering, m_orderImport)
+    , m_headerRules(m_ctx, m_orderImport)
     , m_externalPrograms(this->hostFolder(), QString::fromLatin1(kFormName), m_records, m_settings, connections, ui)
     , m_dataImports(this->hostFolder(), m_records, m_settings, ui)
     , m_post(m_ctx, m_numbering, m_headerTotals, m_dataImports)

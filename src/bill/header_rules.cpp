@@ -37,9 +37,8 @@ QString shownDate(const Field& f)
 
 }  // namespace
 
-HeaderRules::HeaderRules(const BillContext& ctx, BillNumbering& numbering, OrderImport& orderImport)
+HeaderRules::HeaderRules(const BillContext& ctx, OrderImport& orderImport)
     : m_ctx(ctx)
-    , m_numbering(numbering)
     , m_orderImport(orderImport)
     , m_header(&ctx.header())
 {

@@ -9,7 +9,6 @@
 #include <optional>
 
 #include "bill/bill_context.h"
-#include "bill/numbering.h"
 #include "platform/recordset/record_set.h"
 
 namespace tovra::bill {
@@ -22,7 +21,7 @@ public:
     // rule_wiring) and watches the header for the date pickers, the arrival mode and the state display.
     // A new bill offers the open orders of every provider through orderImport. ctx and the
     // peers must outlive this object.
-    HeaderRules(const BillContext& ctx, BillNumbering& numbering, OrderImport& orderImport);
+    HeaderRules(const BillContext& ctx, OrderImport& orderImport);
     ~HeaderRules() override;
     HeaderRules(const HeaderRules&) = delete;
     HeaderRules& operator=(const HeaderRules&) = delete;
@@ -82,7 +81,6 @@ private:
     void refuse(const QString& message);
 
     const BillContext& m_ctx;
-    BillNumbering& m_numbering;
     OrderImport& m_orderImport;
     RecordSet* m_header;
     // What the date pickers and the arrival-mode group showed last: their change handlers run
