@@ -74,18 +74,21 @@ function(_tovra_library_view name view folder)
   endforeach()
 endfunction()
 
-# tovra_test(NAME [GUI] SOURCES ... LIBS ... [LABELS ...] [ENV ...]
+# tovra_test(NAME [GUI|CORE] SOURCES ... LIBS ... [LABELS ...] [ENV ...]
 #            [FIXTURES_REQUIRED fixture] [RESOURCE_LOCK resource])
 # A GoogleTest executable; every test case becomes a CTest test, run in a process of its own.
-# GUI gives it a main with a QApplication on the offscreen platform. FIXTURES_REQUIRED and
+# GUI gives it a main with a QApplication on the offscreen platform; CORE a QCoreApplication, for
+# logic tests that run an event loop. FIXTURES_REQUIRED and
 # RESOURCE_LOCK go on every case of the program: a fixture that a setup test prepares once
 # for the run, a resource whose users CTest runs one at a time. One name each (a one-value
 # keyword): the discovered tests' properties cannot carry a list.
 function(tovra_test name)
-  cmake_parse_arguments(A "GUI" "FIXTURES_REQUIRED;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(A "GUI;CORE" "FIXTURES_REQUIRED;RESOURCE_LOCK" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   if(A_GUI)
     list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/common/qt_test_main.cpp)
     list(APPEND A_LIBS Qt6::Widgets)
+  elseif(A_CORE)
+    list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/common/core_test_main.cpp)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock)

@@ -4,8 +4,6 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
-#include <QMimeData>
 #include <gtest/gtest.h>
 
 #include "bill/external_programs.h"
@@ -311,18 +309,13 @@ TEST(BarcodeLabels, FieldAndCountRules)
 
 // ---- the companion feed --------------------------------------------------------------------
 
-TEST(CompanionFeed, TheTopPanelPutsTheProviderOnTheClipboardWithoutACompanion)
+// What reaches the application's clipboard, text and link format, is the window test's.
+TEST(CompanionFeed, TheTopPanelCopiesTheProviderWithoutACompanion)
 {
     Desk d;
-    // Through the application's clipboard, as the window does it.
-    d.programs().setLinkCopier([](const LinkItem& item) { item.copyToClipboard(QGuiApplication::clipboard()); });
-    QGuiApplication::clipboard()->setText("what the clerk had");
     d.programs().bsSkinPanel1MouseMove();
-    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
-    ASSERT_TRUE(m);
-    EXPECT_EQ(m->text(), "P001");
-    ASSERT_TRUE(m->hasFormat(linkMimeType()));
-    EXPECT_EQ(m->data(linkMimeType()), d.programs().link().linkBytes());
+    EXPECT_EQ(d.copied, QList<QString>{"P001"});
+    EXPECT_EQ(d.programs().link().text(), "P001");
     EXPECT_EQ(d.programs().link().item(), "DdeServerInstItem1");
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -25,6 +27,7 @@
 #include "bill/bill_settings.h"
 #include "bill/ui/form_tovra_bill.h"
 #include "bill_window_host.h"
+#include "platform/os/link_item.h"
 #include "platform/widgets/db_grid.h"
 #include "plugin/host_link.h"
 
@@ -313,10 +316,17 @@ TEST_F(BillWindow, TheMouseOverTheTopPanelFeedsTheCompanionTheProvider)
         QApplication::processEvents();
         EXPECT_EQ(link.text(), "") << where;
     }
+    QGuiApplication::clipboard()->setText("what the clerk had");
     auto* panel = child(*w, "bsSkinPanel1");
     QTest::mouseMove(panel, QPoint(2, 2));
     QApplication::processEvents();
     EXPECT_EQ(link.text(), "P002");
+    // On the clipboard as plain text and as the link format, for a companion that reads either.
+    const QMimeData* m = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->text(), "P002");
+    ASSERT_TRUE(m->hasFormat(linkMimeType()));
+    EXPECT_EQ(m->data(linkMimeType()), link.linkBytes());
 }
 
 // A host's MDI area does not scroll: on a 1024-pixel screen the window must fit the room the area
