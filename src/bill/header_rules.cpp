@@ -144,8 +144,18 @@ void HeaderRules::CDS_InstoragePROVIDER_IDValidate(Field& field)
     const int closeDay = files::strToIntDef(text("CLOSE_ACCDATE").trimmed(), 31);
     m_ctx.state.ProviderCloseDay = closeDay;
     m_ctx.model.update([closeDay](FormControls& m) { m.Label2 = QString::number(closeDay); });
-    h.setValue(hf::ACC_DATE, accountsDateFor(h.field(hf::BILL_DATE).asString(), closeDay));
+    h.setValue(hf::ACC_DATE, accountsDateFor(billDateAsTyped(), closeDay));
     m_ctx.model.update([](FormControls& m) { m.bsSkinButton1Enabled = true; });
+}
+
+QString HeaderRules::billDateAsTyped() const
+{
+    // The bill date reaches BILL_DATE only at the post: until then a new bill holds the date it
+    // started with, and an accounts date worked out from that would lie before the bill's own
+    // date. The entry's date, when it holds one, is the bill's date.
+    if (const std::optional<QDate> typed = entryDate(m_ctx.model.get().MaskEdit1))
+        return files::formatDate(*typed);
+    return m_header->field(hf::BILL_DATE).asString();
 }
 
 QString HeaderRules::accountsDateFor(const QString& billDate, int closeDay)

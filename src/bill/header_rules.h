@@ -75,6 +75,7 @@ private:
     void recordSetDestroyed() override { m_header = nullptr; }
 
     void followHeader();
+    QString billDateAsTyped() const;
     void newBillClosingCheck(const QString& billDate);
     void setMaskEdit1(const QString& text);
     void setMaskEdit2(const QString& text);

@@ -82,6 +82,30 @@ TEST(HeaderRules, ProviderRuleByProvider)
     }
 }
 
+// A bill typed with a later date than today, then given its provider, owes by the date typed:
+// the accounts date is never taken from the default date the new bill started with.
+TEST(HeaderRules, TheProvidersAccountsDateFollowsTheBillDateAsTyped)
+{
+    for (const bool leftTheEntry : {true, false}) {
+        SCOPED_TRACE(leftTheEntry ? "entry left" : "still in the entry");
+        Header t(QDate(2024, 1, 10));
+        ASSERT_TRUE(t.h.press("F5"));
+        t.h.form().setMaskEdit1("2024/01/28");
+        if (leftTheEntry)
+            ASSERT_TRUE(t.h.form().command("MaskEdit1Exit"));
+        ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));  // closes on the 25th
+        EXPECT_EQ(t.h.header().field("ACC_DATE").asString(), "2024/02/03");
+        EXPECT_EQ(t.h.form().model().MaskEdit2, "2024/02/03");
+        ASSERT_TRUE(test::scanLine(t.h, "A1001", 1, 100));
+        ASSERT_TRUE(t.h.press("F8")) << t.h.messages().join("|").toStdString();
+        const QString bill = t.h.header().field("MASTERBILLID").asString();
+        EXPECT_EQ(t.h.value("select ACC_DATE from TOVRA_MASTER where MASTERBILLID = :B", {{"B", bill}}).toString(),
+                  "2024/02/03");
+        EXPECT_EQ(t.h.value("select BILL_DATE from TOVRA_MASTER where MASTERBILLID = :B", {{"B", bill}}).toString(),
+                  "2024/01/28");
+    }
+}
+
 TEST(HeaderRules, OnlyTheExactTextTrueStopsAProvider)
 {
     for (const char* state : {"true", "TRUE", "True "}) {
