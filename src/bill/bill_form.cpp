@@ -48,7 +48,7 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_browse(m_ctx, m_list)
     , m_productActions(m_ctx)
     , m_lineMenus(m_ctx, m_lineRules, m_unitMenu, m_productActions)
-    , m_headerActions(m_ctx, m_lists, m_periodGuards, m_productIndex)
+    , m_headerActions(m_ctx, m_lists, m_periodGuards, m_productIndex, m_headerTotals)
 {
     m_model.update([this](Model& m) {
         for (const char* column : lineGridColumns())

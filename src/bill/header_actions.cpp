@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include "bill/command_table.h"
+#include "bill/rule_wiring.h"
 #include "dialogs/lookup_dialog.h"
 #include "platform/db/connection.h"
 
@@ -22,11 +23,12 @@ const QString kAccDateLines = QStringLiteral(
 }  // namespace
 
 HeaderActions::HeaderActions(const BillContext& ctx, LookupLists& lists, PeriodGuards& periodGuards,
-                             ProductIndex& index)
+                             ProductIndex& index, HeaderTotals& totals)
     : m_ctx(ctx)
     , m_lists(lists)
     , m_periodGuards(periodGuards)
     , m_index(index)
+    , m_totals(totals)
 {
 }
 
@@ -113,16 +115,24 @@ void HeaderActions::bsSkinButton2Click()
     if (m_ctx.lines().isActive())
         kept.copyFrom(m_ctx.lines());
     h.insert();
-    for (int i = 0; i < h.fieldCount(); ++i)
-        if (!h.fieldAt(i).isCalculated())
-            h.fieldAt(i).setValue(texts[i]);
-    h.setValue(hf::SURPLUS, h.value(hf::TOTAL_MONEY));
+    {
+        // The copy's lines are the kept ones: importing the source order again would only add
+        // lines that step 6 throws away, and ask about an order that is already received.
+        const RuleSuspended noImport(h.field(hf::SOURCEID));
+        for (int i = 0; i < h.fieldCount(); ++i)
+            if (!h.fieldAt(i).isCalculated())
+                h.fieldAt(i).setValue(texts[i]);
+    }
     h.setValue(hf::PAYED_AMT, 0.0);
     if (kept.isActive()) {
         m_ctx.lines().copyFrom(kept);
         if (m_ctx.settings.INPDLINE == 1)
             m_index.refresh();
     }
+    // The totals on screen are those of the lines on screen: the tax-kind rule worked them out
+    // over the lines the new bill had while its fields were copied, not over these.
+    m_totals.RecalcTotals();
+    h.setValue(hf::SURPLUS, h.value(hf::TOTAL_MONEY));
 }
 
 }  // namespace tovra::bill

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "bill/bill_context.h"
+#include "bill/header_totals.h"
 #include "bill/lookup_lists.h"
 #include "bill/period_guards.h"
 #include "bill/product_index.h"
@@ -26,7 +27,8 @@ public:
     static QString notADateText(const QString& text) { return QStringLiteral("「%1」不是正確的日期...!").arg(text); }
 
     // ctx and the peers must outlive this object.
-    HeaderActions(const BillContext& ctx, LookupLists& lists, PeriodGuards& periodGuards, ProductIndex& index);
+    HeaderActions(const BillContext& ctx, LookupLists& lists, PeriodGuards& periodGuards, ProductIndex& index,
+                  HeaderTotals& totals);
 
     // bsSkinDBButtonEdit1Button (the project edit's button), SpeedButton5 and bsSkinButton2.
     void registerCommands(CommandTable& commands);
@@ -45,6 +47,7 @@ private:
     LookupLists& m_lists;
     PeriodGuards& m_periodGuards;
     ProductIndex& m_index;
+    HeaderTotals& m_totals;
     std::function<QString()> m_shownAccountsDate;
 };
 

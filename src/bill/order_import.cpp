@@ -44,6 +44,10 @@ const QString kOrderOpen = QStringLiteral(
     "AND A.DISABLE_FLAG = 'False' AND B.IN_QTY < B.QTY + b.give_qty \norder by b.keyintime");
 
 const QString kProgress = QStringLiteral("採購單轉入中...");
+// A receipt stored before that names the order.
+const QString kEarlierReceipt = QStringLiteral(
+    "select first 1 MASTERBILLID from TOVRA_MASTER where SOURCEID = :SOURCEID and MASTERBILLID <> :MASTERBILLID "
+    "order by MASTERBILLID");
 
 enum class Copy { Value, Text };
 struct LineCopy {
@@ -274,8 +278,34 @@ void OrderImport::wwDBLookupCombo1Exit()
 
 // ---- the import ----
 
+QString OrderImport::importedBeforeQuestion(const QString& order)
+{
+    // With repeated products refused, a second import stops at its first line by itself.
+    if (order.isEmpty() || m_ctx.settings.INPDLINE == 1)
+        return {};
+    RecordSet& lines = m_ctx.lines();
+    if (lines.isActive()) {
+        const int source = lines.fieldIndex(lf::SOURCEID);
+        for (int r = 0; r < lines.rowCount(); ++r)
+            if (lines.valueAt(r, source).toString() == order)
+                return alreadyOnThisBillQuestion(order);
+    }
+    const QString bill = m_ctx.header().field(hf::MASTERBILLID).asString();
+    const QString earlier = m_ctx.connections.conn1()
+                                .selectValue(
+                                    kEarlierReceipt,
+                                    {{QStringLiteral("SOURCEID"), order}, {QStringLiteral("MASTERBILLID"), bill}})
+                                .toString();
+    return earlier.isEmpty() ? QString() : receivedBeforeQuestion(order, earlier);
+}
+
 void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
 {
+    // The same order imported twice doubles its lines without a word; the clerk decides, and a
+    // reflexive Enter keeps the bill as it is.
+    const QString question = importedBeforeQuestion(field.asString());
+    if (!question.isEmpty() && !m_ctx.ui.confirmGivingUp(question))
+        throw Abort();
     const OrderImportScope importing(m_ctx.state);
     m_lineEntry.orderImportBegins();
     RecordSet& h = m_ctx.header();

@@ -45,14 +45,25 @@ public:
     // The focus leaves the provider combo (wwDBLookupCombo1Exit), in any state: the box offers
     // the open orders of the header's provider.
     void wwDBLookupCombo1Exit();
-    // The import of the order just assigned.
+    // The import of the order just assigned. An order whose lines are already on this bill, or
+    // that a stored receipt names, is imported only when the clerk says so.
     void CDS_InstorageSOURCEIDValidate(Field& field);
+    static QString alreadyOnThisBillQuestion(const QString& order)
+    {
+        return QStringLiteral("採購單 %1 已轉入本單,再次轉入將重複其明細,確定轉入?").arg(order);
+    }
+    static QString receivedBeforeQuestion(const QString& order, const QString& receipt)
+    {
+        return QStringLiteral("採購單 %1 已由進貨單 %2 轉入,再次轉入將重複進貨,確定轉入?").arg(order, receipt);
+    }
 
     // wwDBLookupCombo1Exit.
     void registerCommands(CommandTable& commands);
 
 private:
     void offer(const QStringList& orders);
+    // The question to ask before importing `order` again; empty when it was not imported.
+    QString importedBeforeQuestion(const QString& order);
 
     const BillContext& m_ctx;
     LineEntry& m_lineEntry;

@@ -8,6 +8,7 @@
 #include "dialogs/lookup_dialog.h"
 #include "dialogs/multi_lookup_dialog.h"
 #include "harness/bill_harness.h"
+#include "scenario/scanned_lines.h"
 #include "support/scripted_dialogs.h"
 
 using namespace tovra;
@@ -164,10 +165,67 @@ TEST(OrderImport, OpenLinesAgainstQuantityAndGift)
     EXPECT_EQ(l.valueAt(0, l.fieldIndex("PACK1_NAME")).toString(),
               t.h.value("select PACK1 from PRODUCT where PROD_ID = 'W0600'").toString());
 
-    // The same order again appends its lines again, below the ones there; those stay.
+    // The same order again is asked about first: No leaves the bill as it is; Yes appends its
+    // lines again, below the ones there, which stay.
+    t.h.answer(false);
+    EXPECT_FALSE(t.h.typeHeader("SOURCEID", "T01"));
+    EXPECT_EQ(t.codes(), QStringList({"W0600", "A2002"}));
+    t.h.answer(true);
     ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01"));
     EXPECT_EQ(t.codes(), QStringList({"W0600", "A2002", "W0600", "A2002"}));
     EXPECT_DOUBLE_EQ(t.at(1, "AMT"), 200);
+    EXPECT_EQ(t.h.ui().questions(), QStringList(2, bill::OrderImport::alreadyOnThisBillQuestion("T01")));
+}
+
+// An order a stored receipt already took in is asked about before a new bill takes it again;
+// the receipt is named. An order no receipt names is imported without a question.
+TEST(OrderImport, AnOrderAnEarlierReceiptTookInIsAskedAboutFirst)
+{
+    Orders t;
+    t.order("T01", "P001", {kOpen});
+    t.order("T04", "P001", {kOpen});
+    t.start();
+    ASSERT_TRUE(t.h.press("F5"));
+    ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));
+    ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01"));
+    ASSERT_TRUE(t.h.press("F8")) << t.h.messages().join("|").toStdString();
+    const QString first = t.h.header().field("MASTERBILLID").asString();
+    EXPECT_TRUE(t.h.ui().questions().isEmpty());
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        ASSERT_TRUE(t.h.press("F5"));
+        ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));
+        t.h.answer(yes);
+        EXPECT_EQ(t.h.typeHeader("SOURCEID", "T01"), yes);
+        EXPECT_EQ(t.h.ui().questions().back(), bill::OrderImport::receivedBeforeQuestion("T01", first));
+        EXPECT_EQ(t.codes(), yes ? QStringList{"W0600"} : QStringList{});
+        t.h.press("F9");
+    }
+}
+
+// A copy of a receipt that came from an order is its lines, not the order's again: the totals
+// shown are those of the copied lines, and the order is neither imported nor asked about.
+TEST(OrderImport, ACopyOfAReceiptFromAnOrderShowsTheTotalsOfItsLines)
+{
+    Orders t;
+    t.order("T01", "P001", {kOpen, {"A2002", 10, 2, 10, 4, 50, 100, 50}});
+    t.start();
+    ASSERT_TRUE(t.h.press("F5"));
+    ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));
+    ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01"));
+    ASSERT_TRUE(test::scanLine(t.h, "A1001", 3, 1000));  // received beyond the order
+    ASSERT_TRUE(t.h.press("F8")) << t.h.messages().join("|").toStdString();
+    const double stored = t.h.header().field("TOTAL_MONEY").asFloat();
+    ASSERT_GT(stored, 3000);
+    const QStringList lines = t.codes();
+
+    ASSERT_TRUE(t.h.press("bsSkinButton2")) << t.h.messages().join("|").toStdString();
+    EXPECT_EQ(t.codes(), lines);
+    EXPECT_DOUBLE_EQ(t.h.header().field("TOTAL_MONEY").asFloat(), stored);
+    EXPECT_DOUBLE_EQ(t.h.header().field("SURPLUS").asFloat(), stored);
+    EXPECT_EQ(t.h.header().field("SOURCEID").asString(), "T01");
+    EXPECT_TRUE(t.h.ui().questions().isEmpty());
 }
 
 TEST(OrderImport, ProviderFromTheOrderOrNone)

@@ -139,8 +139,12 @@ TEST(SideActions, BillCopyOfFiveLinesIsANewUnsavedBillOwingItsWholeTotal)
     RecordSet& head = d.h.header();
     EXPECT_EQ(head.state(), DataSetState::Insert);
     EXPECT_EQ(head.field("PROVIDER_ID").asString(), "P001");
-    EXPECT_DOUBLE_EQ(head.field("TOTAL_MONEY").asFloat(), 500);
-    EXPECT_DOUBLE_EQ(head.field("SURPLUS").asFloat(), 500);
+    // What its lines add up to, 500 and 5 % tax added, whatever the stored bill said (its
+    // total was stored without the tax).
+    EXPECT_DOUBLE_EQ(head.field("TOTAL_AMT").asFloat(), 500);
+    EXPECT_DOUBLE_EQ(head.field("TOTAL_TAX").asFloat(), 25);
+    EXPECT_DOUBLE_EQ(head.field("TOTAL_MONEY").asFloat(), 525);
+    EXPECT_DOUBLE_EQ(head.field("SURPLUS").asFloat(), 525);
     EXPECT_DOUBLE_EQ(head.field("PAYED_AMT").asFloat(), 0);
     RecordSet& lines = d.h.lines();
     ASSERT_EQ(lines.recordCount(), 5);

@@ -64,6 +64,15 @@ public:
     const QList<Entry>& log() const { return m_log; }
     // Texts of every message shown so far, in order, whatever their kind.
     QStringList texts() const;
+    // Texts of the Yes/No questions asked so far, in order.
+    QStringList questions() const
+    {
+        QStringList out;
+        for (const Entry& e : m_log)
+            if (e.kind == Kind::Confirm)
+                out.append(e.text);
+        return out;
+    }
     void clear() { m_log.clear(); }
     int busyDepth() const { return m_busyDepth; }
     const QString& focused() const { return m_focus; }
