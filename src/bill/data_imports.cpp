@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
+#include <optional>
 
 #include "bill/command_table.h"
 #include "platform/files/errors.h"
@@ -155,27 +157,54 @@ void DataImports::readDataTerminal()
         m_pending.insert(key);
 }
 
-void DataImports::reportRefusedRow(int row, const QString& code, int stored, const QString& why)
+namespace {
+
+// Which assignment of a row's line refused it: the rule that refused has said why in its own
+// box, so the list at the end names what was not taken.
+enum class RowStep { Code, Quantity, Unit, Store };
+
+QString refusedStepText(RowStep step)
 {
-    QString text = QStringLiteral("第 %1 筆（商品編號 %2）無法加入明細，匯入停止；之前的 %3 筆已加入。")
-                       .arg(row + 1)
-                       .arg(code)
-                       .arg(stored);
-    if (!why.isEmpty())
-        text += QLatin1Char('\n') + why;
-    m_ui.warning(text);
+    switch (step) {
+    case RowStep::Code:
+        return QStringLiteral("商品編號未被接受");
+    case RowStep::Quantity:
+        return QStringLiteral("數量未被接受");
+    case RowStep::Unit:
+        return QStringLiteral("單位未被接受");
+    case RowStep::Store:
+        break;
+    }
+    return QStringLiteral("明細無法存入");
 }
 
-void DataImports::appendLine(const files::DataPacket& packet, int row, int codeColumn, int qtyColumn, int unitColumn)
+// The quantity of a row as a number a line can hold; nothing for a text that is none.
+std::optional<double> rowQuantity(const QVariant& v)
 {
-    RecordSet& lines = m_records.CDS_InstorageSub;
-    const QVariantList& values = packet.rows[row];
-    lines.setValue(lf::TEMPPRODID, values.value(codeColumn));
-    lines.setValue(lf::V_QTY, values.value(qtyColumn));
-    // With the sales-package lookup the unit is the package's own; the line rules set it.
-    if (m_settings.PROD_CODE == 0)
-        lines.setValue(lf::V_UNIT, values.value(unitColumn));
-    lines.post();
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.typeId() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+// The longest list one box shows; a file of nothing but bad rows would not fit on the screen.
+constexpr int kRefusedShown = 20;
+
+}  // namespace
+
+QString DataImports::refusedRowsText(const QList<RefusedRow>& refused, int stored)
+{
+    QString text = QStringLiteral("盤點機資料有 %1 筆未加入明細，已加入 %2 筆：").arg(refused.size()).arg(stored);
+    for (qsizetype i = 0; i < refused.size() && i < kRefusedShown; ++i) {
+        const RefusedRow& r = refused[i];
+        text += QStringLiteral("\n第 %1 筆「%2」：%3").arg(r.row + 1).arg(r.text, r.reason);
+    }
+    if (refused.size() > kRefusedShown)
+        text += QStringLiteral("\n…其餘 %1 筆").arg(refused.size() - kRefusedShown);
+    return text;
 }
 
 int DataImports::importTerminalRows(const files::DataPacket& packet)
@@ -186,31 +215,57 @@ int DataImports::importTerminalRows(const files::DataPacket& packet)
     RecordSet& lines = m_records.CDS_InstorageSub;
     const int total = int(packet.rows.size());
     BusyCursor busy(m_ui);
-    ProgressScope progress(m_ui, total);
+    QList<RefusedRow> refused;
     int stored = 0;
-    for (int row = 0; row < total; ++row) {
-        // A refused new line (the bill is only being viewed) has said why itself.
-        try {
-            lines.append();
-        } catch (const Abort&) {
-            return stored;
+    {
+        ProgressScope progress(m_ui, total);
+        for (int row = 0; row < total; ++row) {
+            const QVariantList& values = packet.rows[row];
+            const QString codeText = values.value(code).toString();
+            // A row is checked whole before a line is made of it: a line is either the row's,
+            // stored, or none.
+            const std::optional<double> quantity = rowQuantity(values.value(qty));
+            if (codeText.trimmed().isEmpty()) {
+                refused.append({row, codeText, QStringLiteral("沒有商品編號")});
+            } else if (!quantity) {
+                refused.append({row, codeText, QStringLiteral("數量「%1」不是數字").arg(values.value(qty).toString())});
+            } else {
+                // A refused new line (the bill is only being viewed) has said why itself, and
+                // no later row would fare better.
+                try {
+                    lines.append();
+                } catch (const Abort&) {
+                    return stored;
+                }
+                RowStep step = RowStep::Code;
+                try {
+                    lines.setValue(lf::TEMPPRODID, values.value(code));
+                    step = RowStep::Quantity;
+                    lines.setValue(lf::V_QTY, *quantity);
+                    // With the sales-package lookup the unit is the package's own; the line
+                    // rules set it.
+                    step = RowStep::Unit;
+                    if (m_settings.PROD_CODE == 0)
+                        lines.setValue(lf::V_UNIT, values.value(unit));
+                    step = RowStep::Store;
+                    lines.post();
+                    ++stored;
+                } catch (const UiPortFailure&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    // The half-made line goes: what stays is only what a whole row gave.
+                    if (lines.isEditing())
+                        lines.cancel();
+                    const bool silent = dynamic_cast<const Abort*>(&e) != nullptr;
+                    refused.append({row, codeText, silent ? refusedStepText(step) : QString::fromUtf8(e.what())});
+                }
+            }
+            if (!progress.step(row + 1))
+                break;
         }
-        try {
-            appendLine(packet, row, code, qty, unit);
-        } catch (const Abort&) {
-            // The rule that refused has said why, or the clerk declined creating the product.
-            reportRefusedRow(row, packet.rows[row].value(code).toString(), stored, QString());
-            return stored;
-        } catch (const UiPortFailure&) {
-            throw;
-        } catch (const std::exception& e) {
-            reportRefusedRow(row, packet.rows[row].value(code).toString(), stored, QString::fromUtf8(e.what()));
-            return stored;
-        }
-        ++stored;
-        if (!progress.step(row + 1))
-            break;
     }
+    if (!refused.isEmpty())
+        m_ui.warning(refusedRowsText(refused, stored));
     return stored;
 }
 

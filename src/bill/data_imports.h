@@ -49,11 +49,19 @@ public:
     void importHistory();
 
     // ---- the steps after the module returned, also for the benches ----
-    // One line per row of temppdt.dat, in file order. Returns the number of lines stored. A row
-    // the line rules refuse stops the import there: the lines stored before it stay, the line
-    // being filled stays open, and the clerk is told which row it was. The clerk's stop in the
-    // progress box ends it the same way, after the line of the row being filled.
+    // One line per row of temppdt.dat, in file order. Returns the number of lines stored. A
+    // line is made only of a whole row: one without a code or with a quantity that is no
+    // number is left out before a line is made, and a row the line rules refuse takes its half
+    // line with it. The import goes on with the next row, and the rows left out are listed to
+    // the clerk at the end (row, code, why). The clerk's stop in the progress box ends it after
+    // the row being read.
     int importTerminalRows(const files::DataPacket& packet);
+    struct RefusedRow {
+        int row;  // 0-based
+        QString text;
+        QString reason;
+    };
+    static QString refusedRowsText(const QList<RefusedRow>& refused, int stored);
     // One line per row whose chk is "Y", in file order; the last one stays open for editing.
     int importHistoryRows(const files::DataPacket& packet);
 
@@ -71,9 +79,6 @@ private:
     void callModule(const char* baseName, const char* exportName);
     QString currentBill() const;
     const QSet<QString>& savedImports(const QString& billId);
-    // Stores the line being filled; throws what the line rules throw.
-    void appendLine(const files::DataPacket& packet, int row, int codeColumn, int qtyColumn, int unitColumn);
-    void reportRefusedRow(int row, const QString& code, int stored, const QString& why);
 
     QString m_hostFolder;
     BillRecords& m_records;

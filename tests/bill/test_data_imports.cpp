@@ -140,7 +140,7 @@ TEST(DataTerminal, EachRowBecomesALineThroughTheLineRules)
     }
 }
 
-TEST(DataTerminal, ARefusedRowStopsTheImportKeepingTheLinesBefore)
+TEST(DataTerminal, ARefusedRowLeavesNoLineAndTheImportGoesOnListingItAtTheEnd)
 {
     Desk d;
     d.installModules();
@@ -148,15 +148,50 @@ TEST(DataTerminal, ARefusedRowStopsTheImportKeepingTheLinesBefore)
     d.nextTerminalFile({{"T100", 1, ""}, {"T300", 2, ""}, {"NOPE", 1, ""}, {"T400", 1, ""}});
     d.h.answer(false);
     EXPECT_TRUE(d.h.press("bsSkinButton1"));
-    // Two lines stored, the third open without its code, the fourth never reached.
     RecordSet& l = d.h.lines();
-    EXPECT_EQ(l.state(), DataSetState::Insert);
-    EXPECT_EQ(d.lineCodes(), (QStringList{"T100", "T300", ""}));
+    EXPECT_FALSE(l.isEditing());
+    EXPECT_EQ(d.lineCodes(), (QStringList{"T100", "T300", "T400"}));
     ASSERT_FALSE(d.h.messages().isEmpty());
     EXPECT_EQ(d.h.messages().last(),
-              QStringLiteral("第 3 筆（商品編號 NOPE）無法加入明細，匯入停止；之前的 2 筆已加入。"));
+              QStringLiteral("盤點機資料有 1 筆未加入明細，已加入 3 筆：\n"
+                             "第 3 筆「NOPE」：商品編號未被接受"));
     EXPECT_EQ(d.h.ui().busyDepth(), 0);
     EXPECT_EQ(d.h.ui().progressDone(), 4);  // the progress display ended
+}
+
+// Rows that are not whole are left out before a line is made of them, so nothing of them can
+// reach the bill: the stored bill holds exactly the good rows.
+TEST(DataTerminal, RowsWithoutACodeOrANumberForAQuantityMakeNoLine)
+{
+    files::DataPacket p;
+    p.fields = {{"TEMPPRODID", "string", 20}, {"P_QTY", "string", 20}, {"V_UNIT", "string", 10}};
+    const struct {
+        const char* code;
+        const char* qty;
+        const char* unit;
+    } rows[] = {{"T100", "2", "瓶"},   {"T300", "abc", "包"}, {"", "1", "包"},      {"T400", "inf", "包"},
+                {"T300", "nan", "包"}, {"T400", "", "包"},    {"T300", " 3 ", "包"}};
+    for (const auto& r : rows) {
+        const int i = p.appendRow();
+        p.setValue(i, "TEMPPRODID", QString::fromUtf8(r.code));
+        p.setValue(i, "P_QTY", QString::fromUtf8(r.qty));
+        p.setValue(i, "V_UNIT", QString::fromUtf8(r.unit));
+    }
+    Desk d;
+    d.installModules();
+    files::writeDataPacket(d.file("next_temppdt.dat"), p);
+    EXPECT_TRUE(d.h.press("bsSkinButton1"));
+    EXPECT_EQ(d.lineCodes(), (QStringList{"T100", "T300"}));
+    EXPECT_EQ(d.h.messages(),
+              QStringList{QStringLiteral("盤點機資料有 5 筆未加入明細，已加入 2 筆：\n"
+                                         "第 2 筆「T300」：數量「abc」不是數字\n"
+                                         "第 3 筆「」：沒有商品編號\n"
+                                         "第 4 筆「T400」：數量「inf」不是數字\n"
+                                         "第 5 筆「T300」：數量「nan」不是數字\n"
+                                         "第 6 筆「T400」：數量「」不是數字")});
+    ASSERT_TRUE(d.h.press("F8")) << d.messages().toStdString();
+    EXPECT_EQ(d.h.value("select count(*) from TOVRA_SUB where MASTERBILLID = 'B1'").toInt(), 2);
+    EXPECT_DOUBLE_EQ(d.h.value("select sum(V_QTY) from TOVRA_SUB where MASTERBILLID = 'B1'").toDouble(), 5);
 }
 
 TEST(DataTerminal, WhileTheBillIsOnlyViewedTheLineGuardRefusesTheFirstLine)
