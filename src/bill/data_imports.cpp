@@ -11,6 +11,7 @@
 #include "bill/command_table.h"
 #include "platform/files/errors.h"
 #include "platform/files/ini_file.h"
+#include "platform/files/texts.h"
 #include "platform/os/sibling_module.h"
 #include "platform/recordset/errors.h"
 
@@ -301,7 +302,7 @@ int DataImports::importHistoryRows(const files::DataPacket& packet)
     int added = 0;
     for (int row = 0; row < total; ++row) {
         const QVariantList& values = packet.rows[row];
-        if (values.value(chk).toString() == QLatin1String("Y")) {
+        if (files::flagIs(values.value(chk).toString(), QLatin1String("Y"))) {
             // Appending stores the line before; a refusal there or of the code has said why.
             lines.append();
             lines.setValue(lf::TEMPPRODID, values.value(code).toString());

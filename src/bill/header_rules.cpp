@@ -131,8 +131,8 @@ void HeaderRules::CDS_InstoragePROVIDER_IDValidate(Field& field)
         m_ctx.model.update([](FormControls& m) { m.bsSkinButton1Enabled = false; });
         refuse(kNoProvider);
     }
-    // Only the exact text stops a provider: that is how the provider file marks it.
-    if (row.value(QStringLiteral("STATE")).toString() == QLatin1String("True"))
+    // Only the text True stops a provider: that is how the provider file marks it, padded or not.
+    if (files::flagIs(row.value(QStringLiteral("STATE")).toString(), QLatin1String("True")))
         refuse(kStoppedProvider);
     auto text = [&](const char* column) { return row.value(QString::fromLatin1(column)).toString(); };
     h.setValue(hf::PROVIDER_IDAC, text("PROVIDER_IDAC"));

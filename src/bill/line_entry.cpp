@@ -9,6 +9,7 @@
 #include "bill/unit_menu.h"
 #include "forms/base/command.h"
 #include "platform/files/big5.h"
+#include "platform/files/texts.h"
 #include "platform/os/sibling_module.h"
 #include "platform/recordset/errors.h"
 
@@ -338,11 +339,11 @@ void LineEntry::checkProduct(const ProductRow& p)
             throw Abort();
         }
     }
-    if (p.text("DEL_FLAG").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+    if (files::flagIs(p.text("DEL_FLAG"), QLatin1String("true"), Qt::CaseInsensitive)) {
         m_ui.warning(kDiscontinued);
         throw Abort();
     }
-    if (p.text("IN_TAG") == QLatin1String("1")) {
+    if (files::flagIs(p.text("IN_TAG"), QLatin1String("1"))) {
         m_ui.warning(kBarred);
         throw Abort();
     }

@@ -106,13 +106,18 @@ TEST(HeaderRules, TheProvidersAccountsDateFollowsTheBillDateAsTyped)
     }
 }
 
-TEST(HeaderRules, OnlyTheExactTextTrueStopsAProvider)
+TEST(HeaderRules, OnlyTheTextTrueStopsAProviderPaddedOrNot)
 {
-    for (const char* state : {"true", "TRUE", "True "}) {
+    const struct {
+        const char* state;
+        bool stopped;
+    } cases[] = {{"True", true},  {"True ", true}, {" True  ", true},
+                 {"true", false}, {"TRUE", false}, {"False", false}};
+    for (const auto& c : cases) {
         Header t;
-        t.h.exec("update PROVIDER set state = :S where PROVIDER_ID = 'P011'", {{"S", state}});
+        t.h.exec("update PROVIDER set state = :S where PROVIDER_ID = 'P011'", {{"S", c.state}});
         ASSERT_TRUE(t.h.press("F5"));
-        EXPECT_TRUE(t.h.typeHeader("PROVIDER_ID", "P011")) << state;
+        EXPECT_EQ(t.h.typeHeader("PROVIDER_ID", "P011"), !c.stopped) << c.state;
     }
 }
 

@@ -32,6 +32,15 @@ const char* const kProducts[] = {
     "'舊品二', '個', 5, 'True', '0', 'P1')",
     "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T202', "
     "'禁進品', '個', 5, 'False', '1', 'P1')",
+    // Flags as other programs of the ERP write them, padded.
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T203', "
+    "'舊品三', '個', 5, 'True ', '0', 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T204', "
+    "'舊品四', '個', 5, ' true', '0', 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T205', "
+    "'禁進品二', '個', 5, 'False', ' 1  ', 'P1')",
+    "insert into PRODUCT(PROD_ID, PROD_NAME, UNITNAME, STD_COST, DEL_FLAG, IN_TAG, PROVIDER_ID) values('T206', "
+    "'在售品', '個', 5, 'False', '10', 'P1')",
     // One barcode on two products: the lower id counts, whatever order they were entered in.
     "insert into PRODUCT(PROD_ID, PROD_BARCODE, PROD_NAME, UNITNAME, IN_PACK, STD_COST, PROVIDER_ID) values('T402', "
     "'4719999999999', '共碼乙', '個', '個', 7, 'P1')",
@@ -206,6 +215,10 @@ TEST(LineEntry, ProductChecksRejectTheCode)
         {0, "T200", false, "商品已淘汰..!"},
         {0, "T201", false, "商品已淘汰..!"},
         {0, "T202", false, "商品禁止進貨..!"},
+        {0, "T203", false, "商品已淘汰..!"},
+        {0, "T204", false, "商品已淘汰..!"},
+        {0, "T205", false, "商品禁止進貨..!"},
+        {0, "T206", true, ""},  // a flag other than 1, not one with 1 in it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.code) + " PD_FAC_CHK " + std::to_string(c.pdFacChk));

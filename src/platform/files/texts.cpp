@@ -100,6 +100,11 @@ QString floatToStr(double value) { return realText(value, 15); }
 
 QString floatToStrExact(double value) { return realText(value, 0); }
 
+bool flagIs(const QString& stored, QLatin1String word, Qt::CaseSensitivity cs)
+{
+    return QStringView(stored).trimmed().compare(word, cs) == 0;
+}
+
 int strToIntDef(const QString& text, int defaultValue)
 {
     qsizetype i = 0;

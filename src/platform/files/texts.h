@@ -22,6 +22,11 @@ QString floatToStrExact(double value);
 // Whole number from text: optional blanks in front, a sign, decimal digits or $/0x hex,
 // within 32 bits; anything else gives the default.
 int strToIntDef(const QString& text, int defaultValue);
+
+// Whether a stored flag says `word`. The ERP's programs write such columns padded (a CHAR
+// column, or an IIF of texts of different lengths gives "True "), so blanks at either end do
+// not count.
+bool flagIs(const QString& stored, QLatin1String word, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 // As strToIntDef, but a text that is not a whole number throws
 // ConvertError "'abc' is not a valid integer value".
 int strToInt(const QString& text);
