@@ -4,11 +4,14 @@
 #include "bill/bill_save.h"
 #include "bill/header_rules.h"
 #include "bill/line_entry.h"
+#include "bill/line_rules.h"
+
 #include "bill/rounding.h"
 #include "bill/totals.h"
 #include "platform/db/db_error.h"
 #include "platform/db/lock_retry.h"
 #include "platform/files/texts.h"
+#include <cmath>
 
 namespace tovra::bill {
 
@@ -104,6 +107,11 @@ void BillPost::checkLinesBeforeNumber()
     }
     if (storableLines(lines) == 0)
         refuse(kNoLines);
+    // Lines each within bounds can still add up past what the total boxes show.
+    const double total = NumberOrZero(m_ctx.header().value(hf::TOTAL_MONEY));
+    if (std::fabs(total) > LineRules::kLargestAmount)
+        refuse(LineRules::beyondText(m_ctx.header().field(hf::TOTAL_MONEY).displayLabel(), LineRules::kLargestAmount,
+                                     total));
     const int give = lines.fieldIndex(lf::give_qty);
     const int price = lines.fieldIndex(lf::V_PRICE);
     const int code = lines.fieldIndex(lf::TEMPPRODID);

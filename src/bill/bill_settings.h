@@ -1,6 +1,7 @@
 #pragma once
 // The settings the bill window reads when it is shown and keeps while it stays open:
 // Corvane.ini [privite], the first row of Corvane.dat, and the window's own section of Bill.ini.
+#include <QHash>
 #include <QString>
 
 namespace tovra::bill {
@@ -34,6 +35,12 @@ struct BillSettings {
 
     // Bill.ini [FormTovraBill] COST_SLIP_FACTOR (see BillWindowSettings).
     double COST_SLIP_FACTOR = 3;
+    // The quantity of a line above which the clerk is asked once whether it is right (a scan
+    // that landed in the quantity, a carton count typed as pieces): by the line's unit, else
+    // the default.
+    double QTY_PLAUSIBLE = 10000;
+    QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
+    double plausibleQuantity(const QString& unit) const { return QTY_PLAUSIBLE_BY_UNIT.value(unit, QTY_PLAUSIBLE); }
 
     bool accLinkEnabled() const { return ACC_LINK == QLatin1String("Y"); }
 };

@@ -5,6 +5,9 @@
 #include "bill/product_index.h"
 #include "platform/recordset/errors.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace tovra::bill {
 
 namespace {
@@ -37,18 +40,60 @@ LineUnits LineRules::lineUnits() const
 // Each rule reads its own field as the new value (the record set shows it so while the rule runs)
 // and every other field as stored.
 
+QString LineRules::beyondText(const QString& label, double largest, double value)
+{
+    const QLocale l(QLocale::English);
+    return QStringLiteral("「%1」最多 %2，%3 無法接受...!")
+        .arg(label, l.toString(qlonglong(largest)), l.toString(value, 'g', 15));
+}
+
+QString LineRules::implausibleQuantityText(double qty, const QString& unit, double plausible)
+{
+    const QLocale l(QLocale::English);
+    return QStringLiteral("數量 %1 %2 超過平常的 %3，確定無誤?")
+        .arg(l.toString(qty, 'g', 15), unit, l.toString(qlonglong(plausible)));
+}
+
+void LineRules::refuseBeyond(const Field& field, double largest)
+{
+    const double v = NumberOrZero(field.value());
+    if (std::fabs(v) <= largest)
+        return;
+    m_ui.warning(beyondText(field.displayLabel().isEmpty() ? field.name() : field.displayLabel(), largest, v));
+    throw Abort();
+}
+
+void LineRules::confirmPlausibleQuantity()
+{
+    const double qty = number(m_f.V_QTY);
+    const QString unit = m_f.V_UNIT->asString();
+    const double plausible = m_settings.plausibleQuantity(unit);
+    const QString line = m_lines.field(lf::KEYINTIME).asString();
+    if (plausible <= 0 || std::fabs(qty) <= plausible || (line == m_confirmedLine && qty == m_confirmedQty))
+        return;
+    if (!m_ui.confirmGivingUp(implausibleQuantityText(qty, unit, plausible))) {
+        m_ui.focus(QStringLiteral("bsSkinDBGrid1"));
+        throw Abort();
+    }
+    m_confirmedLine = line;
+    m_confirmedQty = qty;
+}
+
 void LineRules::CDS_InstorageSubV_QTYValidate(Field& field)
 {
+    refuseBeyond(field, kLargestQuantity);
     applyAssignments(m_lines, AmountRule({mode(), NumberOrZero(field.value()), number(m_f.V_PRICE)}).assignments());
 }
 
 void LineRules::CDS_InstorageSubV_PRICEValidate(Field& field)
 {
+    refuseBeyond(field, kLargestAmount);
     applyAssignments(m_lines, AmountRule({mode(), number(m_f.V_QTY), NumberOrZero(field.value())}).assignments());
 }
 
 void LineRules::CDS_InstorageSubB_PRICEValidate(Field& field)
 {
+    refuseBeyond(field, kLargestAmount);
     applyAssignments(m_lines,
                      DiscountRule({NumberOrZero(field.value()), OptionalNumber(m_f.U_DIS->value())}).assignments());
 }
@@ -80,6 +125,7 @@ void LineRules::guardLineChange()
 
 void LineRules::CDS_InstorageSubBeforePost(RecordSet&)
 {
+    confirmPlausibleQuantity();
     LinePostingInput in;
     in.mode = mode();
     in.totalKind = m_settings.TOTAL_KIND;
@@ -100,6 +146,8 @@ void LineRules::CDS_InstorageSubBeforePost(RecordSet&)
     // STD_COST sets off the cost rule on its way; the margin assigned after it replaces the
     // rule's figure.
     applyAssignments(m_lines, LinePosting(in).assignments());
+    // A quantity and a price each within bounds can still multiply past what a line can show.
+    refuseBeyond(*m_f.AMT, kLargestAmount);
 }
 
 // ================================================================================================

@@ -20,6 +20,14 @@ class ProductIndex;
 
 class LineRules {
 public:
+    // The largest quantity a line holds and the largest price or amount a line or a bill comes
+    // to: what the grid's cells and the total boxes show whole, and well inside the fifteen
+    // digits the save stores exactly. Beyond them a value is refused, never stored.
+    static constexpr double kLargestQuantity = 9'999'999;
+    static constexpr double kLargestAmount = 9'999'999'999;
+    static QString beyondText(const QString& label, double largest, double value);
+    static QString implausibleQuantityText(double qty, const QString& unit, double plausible);
+
     // records, settings and ui must outlive this object; settings are read each time a rule
     // runs. The fields are looked up once here, so the records keep the fields they were made
     // with. The rules are wired by wireLineArithmetic (rule_wiring.h).
@@ -46,6 +54,11 @@ public:
 
 private:
     LineUnits lineUnits() const;
+    // Refuses (a warning and Abort) a value of `field` beyond `largest` either way.
+    void refuseBeyond(const Field& field, double largest);
+    // Before a line is stored: a quantity above what its unit plausibly comes in is asked about
+    // once for that line and quantity, Enter answering No.
+    void confirmPlausibleQuantity();
     LookupMode mode() const { return LookupModeFromProdCode(m_settings.PROD_CODE); }
 
     RecordSet& m_lines;
@@ -59,6 +72,9 @@ private:
             *PACK2_NAME, *PACK2_QTY, *PACK_QTY, *QTY, *V_GIVE_QTY, *give_qty, *SALE_PRICE, *OLD_QTY, *TAX_KIND,
             *FREE_TAX;
     } m_f;
+    // The line and quantity the clerk last confirmed as right.
+    QString m_confirmedLine;
+    double m_confirmedQty = 0;
 };
 
 }  // namespace tovra::bill

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "bill/header_rules.h"
+#include "bill/line_rules.h"
 #include "harness/bill_harness.h"
 #include "scenario/scanned_lines.h"
 
@@ -192,6 +193,24 @@ TEST(HeaderRules, PostFiguresDiscountNetCostAndFreeGoods)
                 .toDouble(),
             100, 1e-9);
     }
+}
+
+// Two lines each within what a line holds add up past what the total boxes show: the bill is not
+// numbered or stored.
+TEST(HeaderRules, ABillWhoseTotalTheBoxesCannotShowIsNotSaved)
+{
+    Header t;
+    ASSERT_TRUE(t.h.press("F5"));
+    ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P004"));
+    ASSERT_TRUE(t.h.typeHeader("TAX_KIND", "2"));
+    for (const char* code : {"A1001", "A2002"}) {
+        t.h.answer(true);  // more than usual, and the clerk says it is right
+        ASSERT_TRUE(test::scanLine(t.h, code, 5'000'000, 1200)) << t.h.messages().join("|").toStdString();
+    }
+    EXPECT_FALSE(t.h.press("F8"));
+    EXPECT_EQ(t.h.messages().last(), bill::LineRules::beyondText("總計", bill::LineRules::kLargestAmount, 12e9));
+    EXPECT_EQ(t.h.header().state(), DataSetState::Insert);
+    EXPECT_EQ(t.h.value("select count(*) from TOVRA_MASTER where TOTAL_MONEY > 1e10").toInt(), 0);
 }
 
 TEST(HeaderRules, StateDisplayAndConsigneeGroup)

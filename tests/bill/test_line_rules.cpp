@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -863,6 +864,113 @@ TEST(CheckSubIndexTest, KeptThroughLinesPostedWithControlsDisabled)
     bill.L.deleteRecord();
     bill.L.enableControls();
     expectIndexMatches(bill);
+}
+
+}  // namespace
+}  // namespace tovra::bill
+
+namespace tovra::bill {
+namespace {
+
+// ---- limits on what a line holds ---------------------------------------------------------------
+
+// What a typed value, or the product of two, may not be: infinite or undefined, or beyond what
+// the cells and the total boxes show. Each is refused with its own text and the line keeps what
+// it held before.
+TEST(LineLimits, ValuesBeyondWhatALineShowsAreRefusedAndNothingOfThemIsKept)
+{
+    const struct {
+        const char* what;
+        const char* field;
+        QVariant value;
+        QString message;  // empty: the store's own refusal (ConversionError)
+    } cases[] = {
+        {"a quantity of 1e308", "V_QTY", 1e308, LineRules::beyondText("數量", LineRules::kLargestQuantity, 1e308)},
+        {"a scan in the quantity", "V_QTY", 4712001000458.0,
+         LineRules::beyondText("數量", LineRules::kLargestQuantity, 4712001000458.0)},
+        {"a negative quantity beyond", "V_QTY", -1e7, LineRules::beyondText("數量", LineRules::kLargestQuantity, -1e7)},
+        {"a price beyond", "V_PRICE", 1e11, LineRules::beyondText("單價", LineRules::kLargestAmount, 1e11)},
+        {"a list price beyond", "B_PRICE", 2e10, LineRules::beyondText("折前單價", LineRules::kLargestAmount, 2e10)},
+        {"an infinite quantity", "V_QTY", std::numeric_limits<double>::infinity(), {}},
+        {"an undefined price", "V_PRICE", std::numeric_limits<double>::quiet_NaN(), {}},
+        {"an infinite text", "V_QTY", QStringLiteral("inf"), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bill b;
+        b.addLine("k1", "A1", 2, 10);
+        b.L.edit();
+        bool refused = false;
+        try {
+            b.L.setValue(QString::fromLatin1(c.field), c.value);
+        } catch (const Abort&) {
+            refused = true;
+            EXPECT_EQ(b.ui.texts(), QStringList{c.message});
+        } catch (const ConversionError&) {
+            refused = true;
+            EXPECT_TRUE(c.message.isEmpty());
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_DOUBLE_EQ(b.line("V_QTY"), 2);
+        EXPECT_DOUBLE_EQ(b.line("AMT"), 20);
+        b.L.post();
+        EXPECT_DOUBLE_EQ(b.header("TOTAL_AMT"), 20);
+    }
+}
+
+TEST(LineLimits, AQuantityAndAPriceThatMultiplyPastALinesAmountAreNotStored)
+{
+    Bill b;
+    b.L.append();
+    b.L.setValue("KEYINTIME", "k1");
+    b.L.setValue("UNITNAME", "個");
+    b.L.setValue("V_UNIT", "個");
+    b.ui.answer(true);  // 9,000,000 pieces is more than usual: the clerk says it is right
+    b.L.setValue("V_QTY", 9'000'000.0);
+    b.L.setValue("B_PRICE", 2000.0);
+    EXPECT_THROW(b.L.post(), Abort);
+    EXPECT_TRUE(b.L.isEditing());
+    EXPECT_EQ(b.ui.texts().last(), LineRules::beyondText("金額", LineRules::kLargestAmount, 18e9));
+    EXPECT_TRUE(b.H.field("TOTAL_AMT").isNull() || b.header("TOTAL_AMT") == 0);
+}
+
+// A quantity above what the unit usually comes in is asked about once, and Enter (No) keeps the
+// line in editing; a quantity the clerk confirmed is not asked about again.
+TEST(LineLimits, AnImplausibleQuantityIsAskedAboutOnceBeforeTheLineIsStored)
+{
+    Bill b;
+    b.settings.QTY_PLAUSIBLE_BY_UNIT.insert("箱", 200);
+    const struct {
+        const char* unit;
+        double qty;
+        bool asked;
+    } cases[] = {{"個", 10000, false}, {"個", 10001, true}, {"箱", 200, false}, {"箱", 201, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.qty));
+        b.ui.clear();
+        b.L.append();
+        b.L.setValue("KEYINTIME", QString::fromUtf8(c.unit) + QString::number(c.qty));
+        b.L.setValue("UNITNAME", "個");
+        b.L.setValue("V_UNIT", QString::fromUtf8(c.unit));
+        b.L.setValue("V_QTY", c.qty);
+        b.L.setValue("B_PRICE", 1.0);
+        if (!c.asked) {
+            b.L.post();
+            EXPECT_TRUE(b.ui.questions().isEmpty());
+            continue;
+        }
+        const QString question = LineRules::implausibleQuantityText(c.qty, QString::fromUtf8(c.unit),
+                                                                    b.settings.plausibleQuantity(c.unit));
+        b.ui.answer(false);
+        EXPECT_THROW(b.L.post(), Abort);
+        EXPECT_TRUE(b.L.isEditing());
+        b.ui.answer(true);
+        b.L.post();
+        EXPECT_EQ(b.ui.questions(), QStringList(2, question));
+        b.L.edit();
+        b.L.post();  // the same quantity again: not asked
+        EXPECT_EQ(b.ui.questions().size(), 2);
+    }
 }
 
 }  // namespace

@@ -80,10 +80,14 @@ bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 QVariant realForStore(const Field& f, const QVariant& v)
 {
-    if (v.typeId() == QMetaType::Double)
-        return v;
-    if (isNumericType(v))
-        return v.toDouble();
+    // An infinite or undefined number is no value a field can hold: it would be stored, summed
+    // and shown as nonsense. Refused like a text that is no number.
+    if (v.typeId() == QMetaType::Double || isNumericType(v)) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            throw ConversionError(floatError(QString::number(d), f.name()));
+        return d;
+    }
     const QString text = v.toString();
     if (text.trimmed().isEmpty())
         return QVariant();
