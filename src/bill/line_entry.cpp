@@ -278,7 +278,8 @@ QString LineEntry::createProduct(const QString& typed)
         m_ui.warning(kCreatedIdUnknown.arg(typed));
         throw Abort();
     }
-    if (!m_ui.confirm(kAskCreate))
+    // A scanner's Enter, or the next scan's, must not open the product form: Enter answers No.
+    if (!m_ui.confirmGivingUp(kAskCreate))
         throw Abort();
     m_ui.setClipboardText(typed + QLatin1Char('*'));
     m_state.NewProductPending = true;

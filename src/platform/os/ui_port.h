@@ -25,8 +25,9 @@ public:
     virtual void message(const QString& text) = 0;  // plain message box
     // Yes/No confirmation: anything but Yes (No, Escape, closing the box) is No.
     virtual bool confirm(const QString& text) = 0;
-    // The same for a question whose Yes gives something up: Enter answers No, so a reflex does
-    // not lose the clerk's work. A port without default buttons asks it as confirm().
+    // The same for a question whose Yes must not come from a reflex (it gives something up, or
+    // starts something a stray Enter of a scanner should not): Enter answers No. A port without
+    // default buttons asks it as confirm().
     virtual bool confirmGivingUp(const QString& text) { return confirm(text); }
     // Text prompt; nullopt when the clerk closes the box without confirming. A mask such as
     // "!0000/99/99;1;_" restricts what can be typed.
