@@ -55,6 +55,15 @@ DbError Status::error(const QString& prefix, const QString& suffix) const
     QString msg = QString::fromUtf8(text).trimmed();
     if (!prefix.isEmpty())
         msg = prefix + QStringLiteral(": ") + msg;
+    // The common failures are said first in the clerk's language; the engine's text stays below
+    // for the administrator.
+    QList<long> osErrors;
+    for (const ISC_STATUS* a = v; a && *a != isc_arg_end; a += (*a == isc_arg_cstring) ? 3 : 2)
+        if (*a == isc_arg_unix)
+            osErrors.append(long(a[1]));
+    const QString summary = clerkSummary(codes(), osErrors);
+    if (!summary.isEmpty())
+        msg = summary + QLatin1Char('\n') + msg;
     if (!suffix.isEmpty())
         msg += QLatin1Char('\n') + suffix;
     const long gds = (v && v[0] == isc_arg_gds) ? long(v[1]) : 0;

@@ -1,5 +1,7 @@
 #include "platform/db/db_error.h"
 
+#include <initializer_list>
+
 namespace tovra::db {
 
 DbError::DbError(const QString& message, int sqlCode, long gdsCode, const QString& sqlState)
@@ -50,6 +52,28 @@ bool DbError::isConnectionLost() const
     default:
         return false;
     }
+}
+
+QString clerkSummary(const QList<long>& codes, const QList<long>& osErrors)
+{
+    const auto any = [&codes](std::initializer_list<long> wanted) {
+        for (long c : wanted)
+            if (codes.contains(c))
+                return true;
+        return false;
+    };
+    constexpr long kNoSpace = 28;  // ENOSPC
+    if (any({335544472L}))  // your user name and password are not defined
+        return QStringLiteral("資料庫登入失敗：帳號或密碼不正確，請洽系統管理員。");
+    if (any({335544352L}))  // no permission for ... access
+        return QStringLiteral("資料庫權限不足：此帳號沒有這項作業所需的權限，請洽系統管理員。");
+    if (any({335544648L, 335544721L, 335544726L, 335544727L, 335544741L, 335544856L, 335544528L}))
+        return QStringLiteral("無法連線到資料庫伺服器，請確認網路與伺服器是否正常。");
+    if (any({335544336L, 335544345L, 335544451L, 335544878L}))
+        return QStringLiteral("其他使用者正在修改相同的資料，請稍後再試一次。");
+    if (osErrors.contains(kNoSpace))
+        return QStringLiteral("資料庫所在的磁碟空間不足，資料未寫入，請洽系統管理員。");
+    return {};
 }
 
 DbError attachError(const QString& database, const DbError& engine, const QList<long>& codes)

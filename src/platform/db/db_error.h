@@ -33,6 +33,12 @@ private:
     QString m_sqlState;
 };
 
+// What the clerk is told first about the engine's failure of these codes (every code of the
+// error chain, in order, and the operating-system error numbers it carries), in the window's
+// language; empty where the engine's own text is all there is to say. The engine's text follows
+// it, for the administrator.
+QString clerkSummary(const QList<long>& codes, const QList<long>& osErrors = {});
+
 // The engine's code for an embedded file held by an engine of another mode.
 inline constexpr long kEngineAlreadyOpened = 335545107L;
 

@@ -714,6 +714,8 @@ TEST_P(DbServer, AWrongPasswordIsRefusedWithoutShowingIt)
         c.open();
         FAIL();
     } catch (const DbError& e) {
+        // Said first in the clerk's language, the engine's text kept below.
+        EXPECT_TRUE(e.message().contains(clerkSummary({335544472L}) + "\n")) << e.what();
         EXPECT_TRUE(e.message().contains("user name and password")) << e.what();
         EXPECT_FALSE(e.message().contains(wrong.password)) << e.what();
         EXPECT_FALSE(e.message().contains(m_params.password)) << e.what();

@@ -45,6 +45,35 @@ TEST(DbErrorKinds, EachEngineCodeAnswersItsOwnQuestion)
     }
 }
 
+// The failures a clerk meets most are named in the window's language; the rest keep only the
+// engine's text.
+TEST(ClerkSummary, TheCommonFailuresAreNamedInTheClerksLanguage)
+{
+    const struct {
+        QList<long> codes;
+        QList<long> osErrors;
+        const char* starts;  // empty: no summary
+    } cases[] = {
+        {{335544472L}, {}, "資料庫登入失敗"},
+        {{335544352L}, {}, "資料庫權限不足"},
+        {{335544721L, 335544702L}, {}, "無法連線到資料庫伺服器"},
+        {{335544344L, 335544741L}, {}, "無法連線到資料庫伺服器"},
+        {{335544336L}, {}, "其他使用者正在修改相同的資料"},
+        {{335544451L}, {}, "其他使用者正在修改相同的資料"},
+        {{335544344L}, {28}, "資料庫所在的磁碟空間不足"},
+        {{335544344L}, {13}, ""},  // another I/O failure: the engine says which
+        {{335544665L}, {}, ""},  // a duplicate key is the caller's to explain
+        {{}, {}, ""},
+    };
+    for (const auto& c : cases) {
+        const QString summary = tovra::db::clerkSummary(c.codes, c.osErrors);
+        if (*c.starts)
+            EXPECT_TRUE(summary.startsWith(QString::fromUtf8(c.starts))) << summary.toStdString();
+        else
+            EXPECT_TRUE(summary.isEmpty()) << summary.toStdString();
+    }
+}
+
 TEST(AttachError, AFileHeldByAnotherEngineModeIsToldInTheClerksLanguageWithTheEngineTextAfter)
 {
     // As the engine gives it when another process holds the file in another mode.
