@@ -165,7 +165,7 @@ TEST(ExternalPrograms, EachCommandStartsItsProgramUnlessItsWindowIsOpen)
 TEST(ExternalPrograms, TheReportCommandLineKeepsAHostFolderWithBlanksOneArgument)
 {
     Desk d;
-    for (const QString folder : {QStringLiteral("/srv/E R P/"), QStringLiteral("/srv/進貨 系統/")}) {
+    for (const QString& folder : {QStringLiteral("/srv/E R P/"), QStringLiteral("/srv/進貨 系統/")}) {
         SCOPED_TRACE(folder.toStdString());
         bill::ExternalPrograms other(folder, "FormTovraBill", d.h.form().records(), d.h.form().settings(),
                                      d.h.form().connections(), d.h.ui());
