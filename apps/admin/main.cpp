@@ -1,5 +1,6 @@
 // tovra-admin: the shop's tool for the database and the host folder's data files.
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QStringList>
 #include <cstdio>
 
@@ -45,6 +46,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("tovra-admin"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TOVRA_VERSION));
+    // The tool says what it does on its own output; the module's diagnostics (the connection
+    // file read by check, for one) are for the windows' log.
+    QLoggingCategory::setFilterRules(QStringLiteral("tovra.*=false"));
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args[0] == "--help" || args[0] == "-h") {
         usage();
