@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/db/connection_params.h"
@@ -25,6 +26,45 @@ void writeFile(const QString& path, const QByteArray& bytes, mode_t mode = 0600)
     f.write(bytes);
     f.close();
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// The refusal's text when the host folder's connection file is loaded by a process that has no
+// right to read it: as root, a child that has become nobody.
+QString refusalOfAnUnreadableFile(const QString& hostFolder)
+{
+    if (::geteuid() != 0) {
+        try {
+            loadConnectionParams(hostFolder);
+        } catch (const ConnectionFileError& e) {
+            return e.message();
+        }
+        return {};
+    }
+    int out[2];
+    if (::pipe(out) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        QByteArray text;
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                loadConnectionParams(hostFolder);
+            } catch (const ConnectionFileError& e) {
+                text = e.message().toUtf8();
+            }
+        }
+        [[maybe_unused]] const ssize_t n = ::write(out[1], text.constData(), size_t(text.size()));
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, n);
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return QString::fromUtf8(text);
 }
 
 TEST(ConnectionParams, WithoutTheFileFallsBackToTheEmbeddedDatabaseOfTheHostFolder)
@@ -99,19 +139,27 @@ TEST(ConnectionParams, AFileThatCannotServeIsRefusedNamingTheFileAndTheFault)
         {"value not Big5", "[Tessaly]\nDatabase=srv:/\x81\x20.fdb\n", 0600, "Database 無法讀取"},
     };
     for (const Case& c : cases) {
-        if (c.mode == 0000 && ::geteuid() == 0)
-            continue;  // root reads any file
         QTemporaryDir host;
         const QString ini = host.filePath("dbconnections.ini");
         writeFile(ini, c.bytes, c.mode);
-        try {
-            loadConnectionParams(host.path());
-            ADD_FAILURE() << c.fault << ": no refusal";
-        } catch (const ConnectionFileError& e) {
-            EXPECT_TRUE(e.message().contains(ini)) << c.fault << ": " << qPrintable(e.message());
-            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << c.fault << ": " << qPrintable(e.message());
-            EXPECT_FALSE(e.message().contains("pw")) << c.fault;
+        QString message;
+        if (c.mode == 0000) {
+            // Root reads any file: there the file is root's alone, and another user reads it.
+            ASSERT_EQ(::chmod(QFile::encodeName(host.path()).constData(), 0755), 0);
+            if (::geteuid() == 0)
+                ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+            message = refusalOfAnUnreadableFile(host.path());
+        } else {
+            try {
+                loadConnectionParams(host.path());
+                ADD_FAILURE() << c.fault << ": no refusal";
+            } catch (const ConnectionFileError& e) {
+                message = e.message();
+            }
         }
+        EXPECT_TRUE(message.contains(ini)) << c.fault << ": " << qPrintable(message);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << c.fault << ": " << qPrintable(message);
+        EXPECT_FALSE(message.contains("pw")) << c.fault;
     }
 }
 
