@@ -22,6 +22,14 @@ Q_LOGGING_CATEGORY(lcStartup, "tovra.startup")
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
+// The start-up stops here; the host shows the text in a box of its own, which the log does not
+// see, so it is written there first.
+[[noreturn]] void stop(const QString& text)
+{
+    qCWarning(lcStartup).noquote() << "start-up stopped:" << text;
+    throw files::FileError(text);
+}
+
 }  // namespace
 
 void readCorvaneIni(const QString& hostFolder, BillSettings& s)
@@ -30,14 +38,14 @@ void readCorvaneIni(const QString& hostFolder, BillSettings& s)
     // employee and numbering rules would fail much later with nothing to say why.
     const QString path = hostFolder + QStringLiteral("Corvane.ini");
     if (!QFileInfo::exists(path))
-        throw files::FileError(QStringLiteral("找不到設定檔 %1：其中 [privite] 的 userid（這台電腦的店員代號）與 "
-                                              "storeid（分社代號）是開單所必需的。")
-                                   .arg(shown(path)));
+        stop(QStringLiteral("找不到設定檔 %1：其中 [privite] 的 userid（這台電腦的店員代號）與 "
+                            "storeid（分社代號）是開單所必需的。")
+                 .arg(shown(path)));
     IniFile ini;
     try {
         ini.load(path);
     } catch (const files::Error& e) {
-        throw files::FileError(QStringLiteral("無法讀取設定檔 %1：%2").arg(shown(path), e.message()));
+        stop(QStringLiteral("無法讀取設定檔 %1：%2").arg(shown(path), e.message()));
     }
     const QString section = QStringLiteral("privite");
     s.userid = ini.value(section, QStringLiteral("userid"));
@@ -49,8 +57,7 @@ void readCorvaneIni(const QString& hostFolder, BillSettings& s)
     if (s.storeid.isEmpty())
         missing << QStringLiteral("storeid（分社代號）");
     if (!missing.isEmpty())
-        throw files::FileError(
-            QStringLiteral("設定檔 %1 的 [privite] 缺少 %2。").arg(shown(path), missing.join(QStringLiteral("、"))));
+        stop(QStringLiteral("設定檔 %1 的 [privite] 缺少 %2。").arg(shown(path), missing.join(QStringLiteral("、"))));
     qCInfo(lcStartup).noquote() << shown(path) << "[privite] userid" << s.userid << "storeid" << s.storeid << "stockid"
                                 << s.stockid;
 }
@@ -125,13 +132,17 @@ private:
 void readCorvaneDat(const QString& hostFolder, BillSettings& s)
 {
     const QString path = hostFolder + QStringLiteral("Corvane.dat");
-    files::DataPacket packet = files::readDataPacket(path);
+    files::DataPacket packet;
+    try {
+        packet = files::readDataPacket(path);
+    } catch (const files::Error& e) {
+        stop(e.message());
+    }
     // A packet with its fields and no row would give every setting its default: the stock
     // location empty, found missing only at the first save.
     if (packet.rows.isEmpty())
-        throw files::FileError(
-            QStringLiteral("設定檔 %1 沒有任何資料列：系統參數（分倉代號 STOCK_ID、稅率 TAX_IN…）都讀不到。")
-                .arg(shown(path)));
+        stop(QStringLiteral("設定檔 %1 沒有任何資料列：系統參數（分倉代號 STOCK_ID、稅率 TAX_IN…）都讀不到。")
+                 .arg(shown(path)));
     const FirstRow r(std::move(packet));
     // In the order the ERP reads them, so the first bad field is the one reported.
     s.Cost_Tax = r.wholeOr("Cost_Tax", 0);
