@@ -305,7 +305,8 @@ BEGIN
         IIF(MOD(:I, 4) = 0, :UNITNAME, :PACK1), :UNITNAME, 'True',
         ROUND(:PRICE * 0.95, 0), :PRICE, :COST, :COST, ROUND(:COST * (0.97 + MOD(:I, 6) * 0.01), 2),
         ROUND(:COST * (0.98 + MOD(:I, 4) * 0.01), 2),
-        IIF(MOD(:I, 41) = 17, '1', '0'), '0', IIF(MOD(:I, 37) = 11, 'True', 'False'),
+        IIF(MOD(:I, 41) = 17, '1', '0'), '0', -- Unpadded: IIF of two texts of different lengths would give CHAR(5), 'True '.
+        IIF(MOD(:I, 37) = 11, CAST('True' AS VARCHAR(5)), CAST('False' AS VARCHAR(5))),
         IIF(MOD(:I, 29) = 28, '贈品', '商品'),
         '1', '1' || SUBSTRING(:PD_ITEMID FROM 2 FOR 1), :PD_ITEMID, :PD_ITEMNAME,
         IIF(:CAT = 4, '2', '1'), IIF(:CAT = 4, '冷藏', '常溫'),
@@ -641,7 +642,7 @@ BEGIN
       D = DATEADD(-3 DAY TO DATEADD(-1 MONTH TO DATEADD(1 - EXTRACT(DAY FROM TODAY) DAY TO TODAY)));
     DT = REPLACE(CAST(D AS VARCHAR(10)), '-', '/');
     ORDER_ID = 'PO' || REPLACE(DT, '/', '') || LPAD(B, 3, '0');
-    DISABLE_FLAG = IIF(B = 3, 'True', 'False');
+    DISABLE_FLAG = IIF(B = 3, CAST('True' AS VARCHAR(5)), CAST('False' AS VARCHAR(5)));
     SELECT PROVIDER_NAME, Tax_Kind FROM PROVIDER WHERE PROVIDER_ID = :PROVIDER_ID INTO :PROVIDER_NAME, :TAX_KIND;
     TOTAL = 0;
     L = 0;

@@ -116,6 +116,8 @@ bool BillForm::FormShow()
     m_records.setDisplayFormats(m_settings);
     const BillWindowSettings w = readBillIni(hostFolder(), formName());
     m_settings.COST_SLIP_FACTOR = w.COST_SLIP_FACTOR;
+    m_settings.QTY_PLAUSIBLE = w.QTY_PLAUSIBLE;
+    m_settings.QTY_PLAUSIBLE_BY_UNIT = w.QTY_PLAUSIBLE_BY_UNIT;
     m_model.update([this, &w](Model& m) {
         m.CheckBox1Enabled = m_settings.accLinkEnabled();
         m.CheckBox1Checked = m_settings.accLinkEnabled();

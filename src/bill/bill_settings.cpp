@@ -1,5 +1,7 @@
 #include "bill/bill_settings.h"
 
+#include <cmath>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -115,12 +117,20 @@ public:
         const QVariant v = raw(name);
         if (!v.isValid())
             return 0;
-        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int)
-            return v.toDouble();
-        const QString t = v.toString();
-        if (t.trimmed().isEmpty())
-            return 0;
-        return wrap(name, [&] { return files::strToFloat(t); });
+        double d = 0;
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int) {
+            d = v.toDouble();
+        } else {
+            const QString t = v.toString();
+            if (t.trimmed().isEmpty())
+                return 0;
+            d = wrap(name, [&] { return files::strToFloat(t); });
+        }
+        // An infinite or undefined rate would be carried into every total of every bill.
+        if (!std::isfinite(d))
+            stop(QStringLiteral("設定檔 %1 的 %2 不是有效的數值（%3）。")
+                     .arg(shown(m_p.fileName), QString::fromLatin1(name), v.toString()));
+        return d;
     }
 
 private:
@@ -153,6 +163,11 @@ void readCorvaneDat(const QString& hostFolder, BillSettings& s)
     s.TOTAL_KIND = r.integer("TOTAL_KIND");
     s.INBILL_AUTOSHOW = r.text("INBILL_AUTOSHOW");
     s.TAX_IN = r.real("TAX_IN");
+    // A rate, such as 0.05: one of 100 % or more is no rate, and would multiply totals past
+    // what they can show.
+    if (s.TAX_IN < 0 || s.TAX_IN >= 1)
+        stop(QStringLiteral("設定檔 %1 的 TAX_IN（稅率）%2 不在 0 與 1 之間，例如 5% 應寫 0.05。")
+                 .arg(shown(path), files::floatToStr(s.TAX_IN)));
     s.PROD_CODE = r.integer("PROD_CODE");
     s.Qty_Dot = r.wholeOr("Qty_Dot", 0);
     s.PRICE_DOT = r.wholeOr("PRICE_DOT", 0);
@@ -182,10 +197,31 @@ BillWindowSettings readBillIni(const QString& hostFolder, const QString& section
     w.PID_CLASS = ini.intValue(section, QStringLiteral("PID_CLASS"), 0);
     w.SUBGRID_INDEX = ini.intValue(section, QStringLiteral("SUBGRID_INDEX"), 15);
     w.acc_check = ini.boolValue(section, QStringLiteral("acc_check"), false);
-    bool ok = false;
-    const double factor = ini.value(section, QStringLiteral("COST_SLIP_FACTOR")).trimmed().toDouble(&ok);
-    if (ok && factor >= 0)
-        w.COST_SLIP_FACTOR = factor;
+    // A number of the window's own, when given: refused when it is none, or out of its range.
+    const auto number = [&](const char* key, double& into, double least) {
+        const QString text = ini.value(section, QString::fromLatin1(key)).trimmed();
+        if (text.isEmpty())
+            return;
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!ok || !std::isfinite(d) || d < least)
+            stop(QStringLiteral("設定檔 %1 的 [%2] %3=%4 不是有效的數值（不可小於 %5）。")
+                     .arg(shown(ini.path()), section, QString::fromLatin1(key), text)
+                     .arg(least));
+        into = d;
+    };
+    number("COST_SLIP_FACTOR", w.COST_SLIP_FACTOR, 0);
+    number("QTY_PLAUSIBLE", w.QTY_PLAUSIBLE, 0);
+    const QString byUnit = ini.value(section, QStringLiteral("QTY_PLAUSIBLE_BY_UNIT")).trimmed();
+    for (const QString& entry : byUnit.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const double d = colon > 0 ? entry.mid(colon + 1).trimmed().toDouble(&ok) : 0;
+        if (!ok || !std::isfinite(d) || d < 0)
+            stop(QStringLiteral("設定檔 %1 的 [%2] QTY_PLAUSIBLE_BY_UNIT 的「%3」不是「單位:數量」。")
+                     .arg(shown(ini.path()), section, entry.trimmed()));
+        w.QTY_PLAUSIBLE_BY_UNIT.insert(entry.left(colon).trimmed(), d);
+    }
     qCInfo(lcStartup).noquote() << shown(ini.path()) << QStringLiteral("[%1]").arg(section) << "PID_CLASS"
                                 << w.PID_CLASS << "SUBGRID_INDEX" << w.SUBGRID_INDEX << "acc_check" << w.acc_check
                                 << "COST_SLIP_FACTOR" << w.COST_SLIP_FACTOR;

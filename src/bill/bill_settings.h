@@ -53,9 +53,18 @@ struct BillWindowSettings {
     // COST_SLIP_FACTOR: a line whose cost per base unit lies more than this factor above or
     // below the product's latest cost is marked in the grid (a carton keyed as a piece). It lives
     // here, in the module's own file, because it is a habit of this window and of no other
-    // program of the ERP; 0 turns the mark off, a text that is no number gives 3.
+    // program of the ERP; 0 turns the mark off, no value gives 3.
     double COST_SLIP_FACTOR = 3;
+    // QTY_PLAUSIBLE, and QTY_PLAUSIBLE_BY_UNIT as "unit:quantity;unit:quantity": the quantity
+    // above which a line is asked about once (see BillSettings).
+    double QTY_PLAUSIBLE = 10000;
+    QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
 };
+
+// Reads Bill.ini's section of the window. A value that is there but no finite number of its
+// range (a negative factor, "inf", "abc") stops with a FileError naming the file and the key: it
+// would quietly turn a check off. A missing value gives its default.
+// (BillWindowSettings above.)
 
 // Reads Corvane.ini of the host folder. A missing or unreadable file, or one without a userid
 // or storeid, stops with a FileError naming the file and what it lacks: each clerk's machine has

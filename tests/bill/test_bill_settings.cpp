@@ -149,8 +149,20 @@ TEST(CorvaneDatValues, NonWholeNumbersStopTheStartUp)
         const char* field;
         const char* value;
         bool fails;
-    } cases[] = {{"TOTAL_KIND", "abc", true}, {"PROD_CODE", "1.5", true}, {"TAX_IN", "5%", true},
-                 {"TOTAL_KIND", "", false},   {"TAX_IN", "", false},      {"Qty_Dot", "abc", false}};
+    } cases[] = {{"TOTAL_KIND", "abc", true},
+                 {"PROD_CODE", "1.5", true},
+                 {"TAX_IN", "5%", true},
+                 {"TOTAL_KIND", "", false},
+                 {"TAX_IN", "", false},
+                 {"Qty_Dot", "abc", false},
+                 // A rate that is no finite fraction would carry into every total.
+                 {"TAX_IN", "1e308", true},
+                 {"TAX_IN", "inf", true},
+                 {"TAX_IN", "nan", true},
+                 {"TAX_IN", "-0.05", true},
+                 {"TAX_IN", "1", true},
+                 {"TAX_IN", "0.05", false},
+                 {"TAX_IN", "0", false}};
     for (const Case& c : cases) {
         files::DataPacket q = p;
         q.setValue(0, c.field, QString::fromLatin1(c.value));
@@ -167,6 +179,44 @@ TEST(CorvaneDatValues, NonWholeNumbersStopTheStartUp)
             EXPECT_NE(error.find(c.field), std::string::npos) << error;
         }
     }
+}
+
+// The window's own numbers: one given that is no finite number of its range would quietly turn a
+// check off ("inf" never marks a slipped cost), so the start-up stops naming the file and key.
+TEST_F(HostFolder, BillIniNumbersThatAreNoneStopTheStartUpNamingTheKey)
+{
+    const struct {
+        const char* key;
+        const char* value;
+        bool fails;
+    } cases[] = {
+        {"COST_SLIP_FACTOR", "inf", true},     {"COST_SLIP_FACTOR", "nan", true},
+        {"COST_SLIP_FACTOR", "-1", true},      {"COST_SLIP_FACTOR", "abc", true},
+        {"COST_SLIP_FACTOR", "0", false},      {"COST_SLIP_FACTOR", "", false},
+        {"QTY_PLAUSIBLE", "1e999", true},      {"QTY_PLAUSIBLE", "500", false},
+        {"QTY_PLAUSIBLE_BY_UNIT", "箱", true}, {"QTY_PLAUSIBLE_BY_UNIT", "箱:abc", true},
+        {"QTY_PLAUSIBLE_BY_UNIT", ":5", true}, {"QTY_PLAUSIBLE_BY_UNIT", "箱:200; 打:50 ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        QFile::remove(folder + "Bill.ini");
+        files::IniFile::writeString(folder + "Bill.ini", "FormTovraBill", QString::fromLatin1(c.key),
+                                    QString::fromUtf8(c.value));
+        std::string error;
+        try {
+            readBillIni(folder, "FormTovraBill");
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(!error.empty(), c.fails) << error;
+        if (c.fails) {
+            EXPECT_NE(error.find(c.key), std::string::npos) << error;
+            EXPECT_NE(error.find("Bill.ini"), std::string::npos) << error;
+        }
+    }
+    const BillWindowSettings w = readBillIni(folder, "FormTovraBill");
+    EXPECT_EQ(w.QTY_PLAUSIBLE_BY_UNIT.value("箱"), 200);
+    EXPECT_EQ(w.QTY_PLAUSIBLE_BY_UNIT.value("打"), 50);
 }
 
 TEST_F(HostFolder, BillIniDefaultsAndRoundTrip)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "bill/line_entry.h"
+#include "forms/base/command.h"
 #include "harness/bill_harness.h"
 
 using namespace tovra;
@@ -242,6 +243,29 @@ TEST(LineEntry, ProductChecksRejectTheCode)
     Entry e(s);
     ASSERT_TRUE(e.type("T300"));
     EXPECT_DOUBLE_EQ(e.number("V_PRICE"), 18);
+}
+
+// The demo's discontinued products are stored as other programs of the ERP store the flag, and
+// the demo refuses them: the seed's flags carry no padding (an IIF of "True" and "False" gives
+// "True " unless cast), and the check ignores padding anyway.
+TEST(LineEntry, TheDemosDiscontinuedProductsAreRefused)
+{
+    BillHarness h;
+    h.seedDemo();
+    EXPECT_EQ(
+        h.value("select count(*) from PRODUCT where CHAR_LENGTH(DEL_FLAG) <> CHAR_LENGTH(TRIM(DEL_FLAG))").toInt(), 0);
+    const QString code =
+        h.value("select first 1 PROD_ID from PRODUCT where DEL_FLAG = 'True' order by PROD_ID").toString();
+    ASSERT_FALSE(code.isEmpty());
+    const QString provider = h.value("select PROVIDER_ID from PRODUCT where PROD_ID = :P", {{"P", code}}).toString();
+    h.setToday(QDate(2026, 12, 20));
+    h.create();
+    ASSERT_TRUE(h.show());
+    ASSERT_TRUE(h.press("F5")) << h.messages().join("|").toStdString();
+    ASSERT_TRUE(h.typeHeader("PROVIDER_ID", provider)) << h.messages().join("|").toStdString();
+    ASSERT_TRUE(runCommand(h.ui(), [&] { h.lines().append(); }));
+    EXPECT_FALSE(h.typeCell("TEMPPRODID", code));
+    EXPECT_EQ(h.messages().last(), "商品已淘汰..!");
 }
 
 // ---- repeated product and entry stamps -------------------------------------------------------
