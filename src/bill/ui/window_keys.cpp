@@ -6,6 +6,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSet>
 
@@ -86,6 +88,7 @@ WindowKeys::WindowKeys(QWidget* window, bill::BillForm& form, CommandRunner run,
     , m_controls(controls)
 {
     buildActions();
+    takeKeysFromSubWindow();
     qApp->installEventFilter(this);
     // The function keys are the clerk's main tool: whenever this window is the active one, the
     // keyboard is in it, also after a message box and without a window manager to hand it back.
@@ -123,6 +126,21 @@ void WindowKeys::buildActions()
         m_window->addAction(a);
         if (i == 4)
             connect(a, &QAction::triggered, this, [this] { Action5Execute(); });
+    }
+}
+
+void WindowKeys::takeKeysFromSubWindow()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+    if (!sub || !sub->systemMenu())
+        return;
+    QList<QKeySequence> own;
+    for (const QAction* a : m_window->actions())
+        own += a->shortcuts();
+    for (QAction* a : sub->systemMenu()->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeIf([&own](const QKeySequence& k) { return own.contains(k); }) > 0)
+            a->setShortcuts(keys);
     }
 }
 
@@ -177,6 +195,10 @@ bool WindowKeys::moveFocusOnEnter(QWidget* from, bool forward)
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ParentChange && watched == m_window) {
+        takeKeysFromSubWindow();
+        return false;
+    }
     if (event->type() == QEvent::FocusOut && watched == m_controls.MaskEdit1) {
         // Only where the clerk moves on inside the window: a message box or a menu taking the
         // keyboard for a moment is no leaving.

@@ -50,6 +50,10 @@ protected:
 
 private:
     void buildActions();
+    // Inside a host's MDI area the sub-window's own menu binds keys of this window's commands
+    // (Ctrl+W closes it there): the window's commands keep those keys, and closing stays on the
+    // sub-window's close box and the toolbar's 關閉.
+    void takeKeysFromSubWindow();
     void pressKey(int functionKey);
     bool inGrid(const QWidget* w) const;
     // The next (or, backwards, the previous) control in tab order that takes the keyboard.

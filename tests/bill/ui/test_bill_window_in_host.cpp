@@ -1,0 +1,102 @@
+// The bill window inside a host's MDI area, driven by keys alone as a clerk does: the window's
+// own shortcuts beside those of the host's sub-window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
+
+#include "bill_window_host.h"
+#include "plugin/host_link.h"
+#include "support/scripted_dialogs.h"
+#include "support/scripted_ui.h"
+
+using namespace tovra;
+
+namespace {
+
+struct BillWindowInHost : test::BillWindowHost {
+    ScriptedUi ui;
+    test::ScriptedDialogs dialogs;
+    QMainWindow screen;
+    QMdiArea* area = nullptr;
+    std::unique_ptr<plugin::HostLink> link;
+    TFormTovraBill* w = nullptr;
+
+    void openInArea()
+    {
+        link = std::make_unique<plugin::HostLink>([this](QWidget* parent) {
+            auto* form = new TFormTovraBill(host, ui, parent);
+            form->form().setToday([] { return QDate(2006, 11, 20); });
+            form->form().setDialogs(&dialogs);
+            return form;
+        });
+        area = new QMdiArea;
+        screen.setCentralWidget(area);
+        screen.resize(1280, 800);
+        screen.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+        w = qobject_cast<TFormTovraBill*>(link->showMdiForm(qApp, nullptr, 1, &screen));
+        ASSERT_NE(w, nullptr);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        if (link)
+            link->closeForm();
+    }
+    // Keys go where the keyboard is, as the window system sends them.
+    static QWidget* keyboard() { return QApplication::focusWidget(); }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QWidget* to = keyboard();
+        ASSERT_NE(to, nullptr) << "the keyboard is nowhere";
+        QTest::keyClick(to, k, mods);
+    }
+};
+
+TEST_F(BillWindowInHost, CtrlWUpdatesTheLinesPriceAndTheWindowStays)
+{
+    openInArea();
+    dialogs.priceReset = [](const dialogs::PriceResetLine& line) { return line.salePrice; };
+    const struct {
+        const char* name;
+        Qt::Key before;  // a key pressed first, or none
+    } steps[] = {{"browsing", Qt::Key_unknown}, {"editing (F7)", Qt::Key_F7}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.before != Qt::Key_unknown)
+            key(s.before);
+        const int before = dialogs.priceResets;
+        key(Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs.priceResets, before + 1) << "Ctrl+W did not open the price update";
+        ASSERT_EQ(area->subWindowList().size(), 1) << "Ctrl+W closed the window";
+        EXPECT_TRUE(area->subWindowList().value(0)->isVisible());
+        EXPECT_TRUE(w->isVisible());
+    }
+    EXPECT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Edit);
+    EXPECT_EQ(ui.texts(), QStringList{}) << ui.texts().join('|').toStdString();
+}
+
+// The sub-window keeps its close box and its other keys: only those the window uses are taken.
+TEST_F(BillWindowInHost, TheSubWindowLosesOnlyTheKeysTheWindowUses)
+{
+    openInArea();
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(sub->systemMenu(), nullptr);
+    QList<QKeySequence> left;
+    for (QAction* a : sub->systemMenu()->actions())
+        left += a->shortcuts();
+    EXPECT_FALSE(left.contains(QKeySequence(Qt::CTRL | Qt::Key_W)));
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Close))
+        if (k != QKeySequence(Qt::CTRL | Qt::Key_W)) {
+            EXPECT_TRUE(left.contains(k)) << k.toString().toStdString();
+        }
+}
+
+}  // namespace
