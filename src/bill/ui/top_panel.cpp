@@ -67,7 +67,12 @@ QLabel* buildTopPanel(const PanelContext& ctx, QBoxLayout* row)
     monthButton->setMenu(monthMenu);
     monthButton->setPopupMode(QToolButton::InstantPopup);
     monthButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    monthButton->setFocusPolicy(Qt::NoFocus);
+    // Unlike the speed buttons, the month choice is reached by the keyboard too: Tab stops on it
+    // and Space drops the menu, or Alt+M from anywhere in the window. The menu's arrows and
+    // Enter pick the month.
+    monthButton->setFocusPolicy(Qt::TabFocus);
+    monthButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    monthButton->setToolTip(QStringLiteral("Alt+M"));
     monthButton->setMinimumHeight(28);
     layout->addWidget(monthButton);
 

@@ -1,13 +1,16 @@
 // The bill window inside a host's MDI area, driven by keys alone as a clerk does: the window's
-// own shortcuts beside those of the host's sub-window.
+// own shortcuts beside those of the host's sub-window, and the month menu without a mouse.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include "bill_window_host.h"
 #include "plugin/host_link.h"
@@ -56,6 +59,7 @@ struct BillWindowInHost : test::BillWindowHost {
         ASSERT_NE(to, nullptr) << "the keyboard is nowhere";
         QTest::keyClick(to, k, mods);
     }
+    QString month() { return child<QLabel>(*w, "bsSkinStdLabel15")->text(); }
 };
 
 TEST_F(BillWindowInHost, CtrlWUpdatesTheLinesPriceAndTheWindowStays)
@@ -97,6 +101,57 @@ TEST_F(BillWindowInHost, TheSubWindowLosesOnlyTheKeysTheWindowUses)
         if (k != QKeySequence(Qt::CTRL | Qt::Key_W)) {
             EXPECT_TRUE(left.contains(k)) << k.toString().toStdString();
         }
+}
+
+// Opens the month menu by the keys given and picks the month by arrows and Enter, with the
+// menu's own keys sent to the menu once it is up (it runs its own loop while open).
+TEST_F(BillWindowInHost, TheMonthMenuIsReachedAndUsedByKeys)
+{
+    openInArea();
+    auto* button = child<QToolButton>(*w, "bsSkinMenuSpeedButton1");
+    ASSERT_EQ(month(), "2006/11");
+
+    auto pickMonthWhenOpen = [](const QString& wanted, QString* seen) {
+        QTimer::singleShot(0, [=] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                *seen = QStringLiteral("no menu");
+                return;
+            }
+            *seen = menu->objectName();
+            for (int i = 0; i < 20 && !(menu->activeAction() && menu->activeAction()->text() == wanted); ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+    };
+
+    {
+        SCOPED_TRACE("Alt+M from the line grid");
+        child(*w, "bsSkinDBGrid1")->setFocus();
+        QString seen;
+        pickMonthWhenOpen(QStringLiteral("03"), &seen);
+        key(Qt::Key_M, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return month() == "2006/03"; }, 3000)) << month().toStdString();
+        EXPECT_EQ(seen, "bsSkinPopupMenu2");
+        EXPECT_EQ(billIds(*w).join(',').toStdString(), "20060305001");
+    }
+    {
+        SCOPED_TRACE("Shift+Tab from the first entry to the button, then Space");
+        // The offscreen platform leaves no window active once a menu has closed; a window
+        // system gives the host its activation back.
+        screen.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen; }));
+        child(*w, "bsSkinDBDateEdit1")->setFocus();
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(keyboard(), button) << "the keyboard went to "
+                                      << (keyboard() ? keyboard()->objectName().toStdString() : "nowhere");
+        QString seen;
+        pickMonthWhenOpen(QStringLiteral("本月"), &seen);
+        key(Qt::Key_Space);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return month() == "2006/11"; }, 3000)) << month().toStdString();
+        EXPECT_EQ(seen, "bsSkinPopupMenu2");
+    }
+    EXPECT_EQ(ui.texts(), QStringList{}) << ui.texts().join('|').toStdString();
 }
 
 }  // namespace
