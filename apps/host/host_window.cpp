@@ -8,12 +8,23 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 
 HostWindow* HostWindow::s_host = nullptr;
+
+namespace {
+
+// The size the demo opens at where the screen has room, and what a window manager's frame
+// takes around it at most (a title bar and borders).
+constexpr QSize kRoomy(1280, 800);
+constexpr QSize kFrameRoom(16, 40);
+
+}  // namespace
 
 HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -35,7 +46,19 @@ HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent)
     auto* quit = menu->addAction(QStringLiteral("結束(&X)"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     statusBar()->showMessage(QStringLiteral("就緒"));
-    resize(1280, 800);
+    resize(kRoomy);
+}
+
+void HostWindow::showOnScreen()
+{
+    const QRect free = screen()->availableGeometry();
+    if (free.width() >= kRoomy.width() + kFrameRoom.width() && free.height() >= kRoomy.height() + kFrameRoom.height()) {
+        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, kRoomy, free));
+        show();
+        return;
+    }
+    setGeometry(free);
+    showMaximized();
 }
 
 HostWindow::~HostWindow()
