@@ -20,9 +20,9 @@ HostWindow* HostWindow::s_host = nullptr;
 namespace {
 
 // The size the demo opens at where the screen has room, and what a window manager's frame
-// takes around it at most (a title bar and borders).
+// takes around it at most: a title bar above, borders around.
 constexpr QSize kRoomy(1280, 800);
-constexpr QSize kFrameRoom(16, 40);
+constexpr QMargins kFrame(8, 32, 8, 8);
 
 }  // namespace
 
@@ -52,8 +52,9 @@ HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent)
 void HostWindow::showOnScreen()
 {
     const QRect free = screen()->availableGeometry();
-    if (free.width() >= kRoomy.width() + kFrameRoom.width() && free.height() >= kRoomy.height() + kFrameRoom.height()) {
-        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, kRoomy, free));
+    const QRect room = free.marginsRemoved(kFrame);
+    if (room.width() >= kRoomy.width() && room.height() >= kRoomy.height()) {
+        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, kRoomy, room));
         show();
         return;
     }
