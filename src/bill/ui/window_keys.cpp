@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
@@ -144,6 +145,21 @@ void WindowKeys::takeKeysFromSubWindow()
     }
 }
 
+void WindowKeys::modalWindowClosed()
+{
+    if (!m_window->isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != m_window->window())
+        return;
+    if (active && m_window->isAncestorOf(QApplication::focusWidget()))
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+        sub && sub->mdiArea() && sub->mdiArea()->currentSubWindow() != sub)
+        return;
+    takeKeyboardFocus(m_window);
+}
+
 bool WindowKeys::commitPending()
 {
     if (m_controls.bsSkinDBGrid1 && !m_controls.bsSkinDBGrid1->commitEditor())
@@ -197,6 +213,13 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::ParentChange && watched == m_window) {
         takeKeysFromSubWindow();
+        return false;
+    }
+    if (event->type() == QEvent::Hide) {
+        if (auto* w = qobject_cast<QWidget*>(watched);
+            w && w->isWindow() && w->isModal() && w != m_window->window() && !w->isAncestorOf(m_window))
+            // Once the closing is through: the window system's own hand-over comes first.
+            QMetaObject::invokeMethod(this, &WindowKeys::modalWindowClosed, Qt::QueuedConnection);
         return false;
     }
     if (event->type() == QEvent::FocusOut && watched == m_controls.MaskEdit1) {

@@ -54,6 +54,10 @@ private:
     // (Ctrl+W closes it there): the window's commands keep those keys, and closing stays on the
     // sub-window's close box and the toolbar's 關閉.
     void takeKeysFromSubWindow();
+    // A modal window of this process closed (a dialog of the bill, a sibling module's form):
+    // the keyboard comes back here, where it was before, when the window system hands it to
+    // nobody (as it does without a window manager) and this window is the host's current child.
+    void modalWindowClosed();
     void pressKey(int functionKey);
     bool inGrid(const QWidget* w) const;
     // The next (or, backwards, the previous) control in tab order that takes the keyboard.

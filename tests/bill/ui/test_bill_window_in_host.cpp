@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -28,13 +29,15 @@ struct BillWindowInHost : test::BillWindowHost {
     QMdiArea* area = nullptr;
     std::unique_ptr<plugin::HostLink> link;
     TFormTovraBill* w = nullptr;
+    bool scriptedDialogs = true;  // false: the window's own dialogs, shown modally
 
     void openInArea()
     {
         link = std::make_unique<plugin::HostLink>([this](QWidget* parent) {
             auto* form = new TFormTovraBill(host, ui, parent);
             form->form().setToday([] { return QDate(2006, 11, 20); });
-            form->form().setDialogs(&dialogs);
+            if (scriptedDialogs)
+                form->form().setDialogs(&dialogs);
             return form;
         });
         area = new QMdiArea;
@@ -83,6 +86,29 @@ TEST_F(BillWindowInHost, CtrlWUpdatesTheLinesPriceAndTheWindowStays)
         EXPECT_TRUE(w->isVisible());
     }
     EXPECT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Edit);
+    EXPECT_EQ(ui.texts(), QStringList{}) << ui.texts().join('|').toStdString();
+}
+
+// A dialog over the window closes, and the window system hands the keyboard to nobody (as it does
+// without a window manager, and as the offscreen platform does): the function keys still work.
+TEST_F(BillWindowInHost, TheKeysWorkAgainOnceADialogHasClosed)
+{
+    scriptedDialogs = false;
+    openInArea();
+    child(*w, "bsSkinDBGrid1")->setFocus();
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = dialog->windowTitle();
+            dialog->reject();  // 取消
+        }
+    });
+    key(Qt::Key_F1);  // the bill search
+    ASSERT_FALSE(shown.isEmpty()) << "F1 showed no dialog";
+    ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+    QCoreApplication::processEvents();
+    key(Qt::Key_F7);
+    EXPECT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Edit) << "F7 after the dialog did nothing";
     EXPECT_EQ(ui.texts(), QStringList{}) << ui.texts().join('|').toStdString();
 }
 
