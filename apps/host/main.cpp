@@ -4,12 +4,14 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "demo/common/qt_translations.h"
 #include "host_window.h"
 #include "quit_on_signal.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    tovra::demo::installQtTranslations();
     QCoreApplication::setApplicationName(QStringLiteral("tovra-host"));
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Demo host: opens the purchase-receipt window of Tovra.so"));

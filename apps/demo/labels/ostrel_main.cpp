@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "demo/common/print_output.h"
+#include "demo/common/qt_translations.h"
 #include "demo/labels/bar_list.h"
 #include "demo/labels/label_sheet.h"
 #include "platform/files/errors.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     // RESOURCE_NAME, read when the first window is made, the class from the application name.
     qputenv("RESOURCE_NAME", kWindowClass);
     QApplication app(argc, argv);
+    tovra::demo::installQtTranslations();
     QCoreApplication::setApplicationName(QLatin1String(kWindowClass));
 
     QCommandLineParser options;

@@ -1,14 +1,19 @@
 // The report's and the labels' print preview on each screen of the offscreen platform
-// (screens.json): the whole window, its buttons included, is on the screen it opens on.
+// (screens.json): the whole window, its buttons included, is on the screen it opens on; and
+// the texts Qt itself shows in the demo's windows, in Chinese.
 #include <QApplication>
+#include <QMessageBox>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "demo/common/print_output.h"
+#include "demo/common/qt_translations.h"
 
 namespace {
 
@@ -48,6 +53,18 @@ TEST(PrintPreview, FitsTheScreenItOpensOn)
         if (free.height() >= 1100) {
             EXPECT_GE(frame.height(), 1000) << "a screen with room shows it at its full height";
         }
+    }
+}
+
+TEST(QtTexts, TheButtonsOfMessageBoxesAndDialogsAreChinese)
+{
+    ASSERT_TRUE(tovra::demo::installQtTranslations()) << "Qt's zh_TW translations are not installed";
+    EXPECT_TRUE(tovra::demo::installQtTranslations()) << "a second call";
+    QMessageBox box(QMessageBox::Question, QStringLiteral("進貨作業"), QStringLiteral("確定?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+    for (const auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Ok, QMessageBox::Cancel}) {
+        const QString text = box.button(b)->text();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}")))) << text.toStdString();
     }
 }
 
