@@ -34,8 +34,9 @@ HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_area);
 
     auto* menu = menuBar()->addMenu(QStringLiteral("作業(&W)"));
+    // No shortcut of the host's own: the bill window's keys (Ctrl+R is its cost recomputation)
+    // are the clerk's while it is open, and a key two windows claim does nothing in either.
     auto* open = menu->addAction(QStringLiteral("進貨作業(&R)"));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(open, &QAction::triggered, this, [this] { openBillWindow(); });
     auto* close = menu->addAction(QStringLiteral("關閉進貨作業"));
     connect(close, &QAction::triggered, this, [this] {

@@ -1,12 +1,14 @@
 // The demo host as it starts without options, on each screen of the offscreen platform
 // (screens.json): the main window fits the screen it is on, and the bill window it opens fits
 // the host's MDI area with every control of it in view.
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -71,6 +73,38 @@ TEST(DemoHost, OpensFittedToItsScreenWithTheWholeBillWindowInView)
         }
         EXPECT_GT(seen, 60) << "the window's controls were not found";
     }
+}
+
+// The host's own menu keys leave the bill window's alone: each of the window's shortcuts, pressed
+// inside it, runs the window's action and nothing of the host's.
+TEST(DemoHost, TheBillWindowsShortcutsAreItsOwnInTheHost)
+{
+    prepareThisHostFolder();
+    HostWindow host;
+    host.showOnScreen();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    ASSERT_TRUE(host.openBillWindow());
+    QCoreApplication::processEvents();
+    QWidget* bill = host.mdiArea()->subWindowList().value(0)->widget();
+    ASSERT_NE(bill, nullptr);
+    QList<QKeySequence> billKeys;
+    for (const QAction* a : bill->actions())
+        billKeys += a->shortcuts();
+    for (const QAction* a : host.findChildren<QAction*>()) {
+        if (bill->isAncestorOf(qobject_cast<QWidget*>(a->parent())) || a->parent() == bill)
+            continue;
+        for (const QKeySequence& k : a->shortcuts())
+            EXPECT_FALSE(billKeys.contains(k))
+                << a->text().toStdString() << " of the host takes " << k.toString().toStdString();
+    }
+    // Ctrl+R by key: the window's cost recomputation action runs (what it starts is the
+    // settings' business).
+    auto* pelmar = bill->findChild<QAction*>(QStringLiteral("Action2"));
+    ASSERT_NE(pelmar, nullptr);
+    QSignalSpy triggered(pelmar, &QAction::triggered);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(triggered.count(), 1);
 }
 
 }  // namespace
