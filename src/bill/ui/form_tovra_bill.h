@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "bill/bill_connections.h"
+#include "bill/ui/clerk_ui.h"
 #include "bill/ui/window_dialogs.h"
 #include "forms/base/toolbar.h"
 #include "platform/widgets/qt_ui.h"
@@ -120,7 +121,8 @@ private:
 
     QString m_hostFolder;
     QtUi m_qtUi;
-    Ui& m_ui;
+    // What the logic says goes to the clerk through here: the platform's refusals in Chinese.
+    ClerkUi m_ui;
     bill::BillConnections m_connections;
     // Before the logic, which holds on to it until it goes.
     WindowDialogs m_dialogs{this};

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "bill/ui/clerk_ui.h"
 #include "bill_window_host.h"
 #include "plugin/host_link.h"
 #include "support/scripted_dialogs.h"
@@ -110,6 +111,33 @@ TEST_F(BillWindowInHost, TheKeysWorkAgainOnceADialogHasClosed)
     key(Qt::Key_F7);
     EXPECT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Edit) << "F7 after the dialog did nothing";
     EXPECT_EQ(ui.texts(), QStringList{}) << ui.texts().join('|').toStdString();
+}
+
+// F8 with no bill being edited: the record set's refusal reaches the clerk in Chinese.
+TEST_F(BillWindowInHost, ThePlatformsRefusalsReachTheClerkInChinese)
+{
+    openInArea();
+    key(Qt::Key_F8);
+    EXPECT_EQ(ui.texts().join('|').toStdString(), "目前沒有修改或新增中的單據，無須存檔。");
+}
+
+TEST(ClerkText, OnlyThePlatformsRefusalsAreReworded)
+{
+    const struct {
+        const char* shown;
+        const char* read;
+    } cases[] = {
+        {"Dataset not in edit or insert mode", "目前沒有修改或新增中的單據，無須存檔。"},
+        {"Cannot perform this operation on an empty dataset", "沒有資料，無法執行此項作業。"},
+        {"Must apply updates before refreshing data", "本月的單據在此視窗中已有存檔或刪除，請重新選擇年月以更新資料。"},
+        // The loader's refusal keeps the line that names the file.
+        {"Unable to Load DLL\n找不到 /erp/Dravik.so", "無法載入模組。\n找不到 /erp/Dravik.so"},
+        {"請先進入修改模式...!", "請先進入修改模式...!"},
+        {"Dataset not in edit or insert mode.", "Dataset not in edit or insert mode."},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clerkText(QString::fromUtf8(c.shown)).toStdString(), c.read) << c.shown;
 }
 
 // The sub-window keeps its close box and its other keys: only those the window uses are taken.
