@@ -115,6 +115,8 @@ private:
     // A cell button of the line grid.
     void bsSkinDBGrid1EditButtonClick(const QString& fieldName);
     void showPopupUnit();
+    // Where a cell's menu opens.
+    QPoint cellMenuPlace() const;
 
     void FormClose();
     void FormDestroy();

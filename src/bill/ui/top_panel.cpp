@@ -90,6 +90,11 @@ QLabel* buildTopPanel(const PanelContext& ctx, QBoxLayout* row)
     queryButton->setMenu(queryMenu);
     queryButton->setPopupMode(QToolButton::InstantPopup);
     queryButton->setAutoRaise(false);
+    // Reached by the keyboard as the month choice is, or by Alt+Q. On either button the menu key
+    // opens the panel's own menu.
+    queryButton->setFocusPolicy(Qt::TabFocus);
+    queryButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Q));
+    queryButton->setToolTip(QStringLiteral("Alt+Q"));
     queryButton->setMinimumHeight(28);
     layout->addWidget(queryButton);
 

@@ -41,6 +41,13 @@ bool isLineEnd(const QKeyEvent* e)
     return e->text() == QLatin1String("\n") || (e->key() == Qt::Key_J && mods == Qt::ControlModifier);
 }
 
+// Ctrl+Enter presses the button of the line grid's current cell, as in the ERP's grids.
+bool isCellButtonKey(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
 // The header boxes that take their Enter from the grid keys' rule.
 const QSet<QString>& gridKeyHeaderBoxes()
 {
@@ -237,6 +244,8 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
     // The line grid's keys, where they start: the grid itself or the editor of its cell.
     if (auto* w = qobject_cast<QWidget*>(watched); w && grid && inGrid(w)) {
         QWidget* focus = QApplication::focusWidget();
+        if (w == focus && isCellButtonKey(key))
+            return pressCellButton();
         if (w == focus)
             return bsSkinDBGrid1KeyPress(key);
         // Enter and Tab never travel up from where the keyboard is in the grid (the line above
@@ -307,6 +316,16 @@ void WindowKeys::MaskEdit1Exit()
     if (!ok)
         QMetaObject::invokeMethod(
             m_window, [edit = m_controls.MaskEdit1] { edit->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+bool WindowKeys::pressCellButton()
+{
+    DbGrid* grid = m_controls.bsSkinDBGrid1;
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid() || !grid->hasEllipsis(current.column()))
+        return false;
+    emit grid->ellipsisClicked(current.row(), current.data(RecordSetModel::FieldNameRole).toString());
+    return true;
 }
 
 void WindowKeys::Action5Execute()

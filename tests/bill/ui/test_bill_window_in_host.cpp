@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
@@ -12,9 +13,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 
+#include "bill/product_actions.h"
 #include "bill/ui/clerk_ui.h"
 #include "bill_window_host.h"
+#include "platform/widgets/db_grid.h"
 #include "plugin/host_link.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_ui.h"
@@ -64,6 +68,45 @@ struct BillWindowInHost : test::BillWindowHost {
         QTest::keyClick(to, k, mods);
     }
     QString month() { return child<QLabel>(*w, "bsSkinStdLabel15")->text(); }
+    // The menu key: the window system turns it into a keyboard context-menu request for the
+    // control with the keyboard (Qt's xcb platform does; the offscreen one does not).
+    void menuKey()
+    {
+        QWidget* to = keyboard();
+        ASSERT_NE(to, nullptr) << "the keyboard is nowhere";
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(4, 4), to->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(to, &request);
+    }
+    // Presses keys that open a menu and, once it is up, picks the item with the caption given
+    // by arrows and Enter (none: Escape). The menu's name, or "no menu".
+    QString pickFromMenu(const std::function<void()>& press, const QString& item)
+    {
+        QString seen;
+        QTimer::singleShot(0, [&seen, item] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) {
+                seen = QStringLiteral("no menu");
+                return;
+            }
+            seen = menu->objectName();
+            if (item.isEmpty()) {
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            for (int i = 0; i < 20 && !(menu->activeAction() && menu->activeAction()->text() == item); ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        press();
+        // A menu that runs its own loop has been through all this already; one that pops up
+        // and returns is handled here.
+        EXPECT_TRUE(QTest::qWaitFor([&seen] { return !seen.isEmpty(); }, 2000));
+        // The offscreen platform leaves no window active once a menu has closed; a window
+        // system gives the host its activation back.
+        screen.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &screen; }, 2000));
+        return seen;
+    }
 };
 
 TEST_F(BillWindowInHost, CtrlWUpdatesTheLinesPriceAndTheWindowStays)
@@ -111,6 +154,65 @@ TEST_F(BillWindowInHost, TheKeysWorkAgainOnceADialogHasClosed)
     key(Qt::Key_F7);
     EXPECT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Edit) << "F7 after the dialog did nothing";
     EXPECT_EQ(ui.texts(), QStringList{}) << ui.texts().join('|').toStdString();
+}
+
+// The query menu by Alt+Q, and the top panel's own menu by the menu key on its buttons.
+TEST_F(BillWindowInHost, TheQueryAndPanelMenusAreReachedByKeys)
+{
+    openInArea();
+    dialogs.lookup = [](dialogs::LookupDialog&) { return false; };
+    child(*w, "bsSkinDBGrid1")->setFocus();
+    EXPECT_EQ(pickFromMenu([&] { key(Qt::Key_Q, Qt::AltModifier); }, QStringLiteral("主檔查詢")).toStdString(),
+              "bsSkinPopupMenu4");
+    EXPECT_EQ(dialogs.lookups, 1) << "主檔查詢 opened no search";
+
+    for (const char* button : {"bsSkinMenuSpeedButton1", "bsSkinMenuSpeedButton2"}) {
+        SCOPED_TRACE(button);
+        const int before = dialogs.histories;
+        child(*w, button)->setFocus();
+        ASSERT_EQ(keyboard(), child(*w, button));
+        EXPECT_EQ(pickFromMenu([&] { menuKey(); }, QStringLiteral("歷史進價")).toStdString(), "bsSkinPopupMenu3");
+        EXPECT_EQ(dialogs.histories, before + 1) << "歷史進價 opened no history";
+    }
+    EXPECT_EQ(ui.texts(), QStringList{}) << ui.texts().join('|').toStdString();
+}
+
+// Ctrl+Enter in the line grid presses the current cell's button, open or not, as a click does.
+TEST_F(BillWindowInHost, CtrlEnterPressesTheButtonOfTheLinesCell)
+{
+    openInArea();
+    key(Qt::Key_F7);
+    auto* grid = child<DbGrid>(*w, "bsSkinDBGrid1");
+    grid->setFocus();
+    const QString barcodeQuestion = bill::ProductActions::barcodeQuestion();
+    const struct {
+        const char* column;
+        const char* menu;  // the menu it opens, or none
+        int priceResets;  // price updates opened
+        bool asksBarcode;
+    } cases[] = {
+        {"TEMPPRODID", "bsSkinPopupMenuCode", 0, false},
+        {"V_UNIT", "PopupUnit", 0, false},
+        {"SALE_PRICE", nullptr, 1, false},
+        {"PROD_BARCODE", nullptr, 0, true},
+        {"V_QTY", nullptr, 0, false},
+    };
+    dialogs.priceReset = [](const dialogs::PriceResetLine& line) { return line.salePrice; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        ui.clear();
+        const int resets = dialogs.priceResets;
+        grid->setCurrentIndex(grid->model()->index(0, grid->recordSetModel()->columnOfField(c.column)));
+        grid->setFocus();
+        if (c.asksBarcode)
+            ui.answer(false);
+        const QString menu = pickFromMenu([&] { key(Qt::Key_Return, Qt::ControlModifier); }, QString());
+        EXPECT_EQ(menu.toStdString(), c.menu ? c.menu : "no menu");
+        EXPECT_EQ(dialogs.priceResets - resets, c.priceResets);
+        EXPECT_EQ(ui.texts(), c.asksBarcode ? QStringList{barcodeQuestion} : QStringList{})
+            << ui.texts().join('|').toStdString();
+        EXPECT_FALSE(ui.answersLeft());
+    }
 }
 
 // F8 with no bill being edited: the record set's refusal reaches the clerk in Chinese.
@@ -190,12 +292,14 @@ TEST_F(BillWindowInHost, TheMonthMenuIsReachedAndUsedByKeys)
         EXPECT_EQ(billIds(*w).join(',').toStdString(), "20060305001");
     }
     {
-        SCOPED_TRACE("Shift+Tab from the first entry to the button, then Space");
+        SCOPED_TRACE("Shift+Tab from the first entry past the query menu to the button, then Space");
         // The offscreen platform leaves no window active once a menu has closed; a window
         // system gives the host its activation back.
         screen.activateWindow();
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &screen; }));
         child(*w, "bsSkinDBDateEdit1")->setFocus();
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(keyboard(), child(*w, "bsSkinMenuSpeedButton2"));
         key(Qt::Key_Backtab, Qt::ShiftModifier);
         ASSERT_EQ(keyboard(), button) << "the keyboard went to "
                                       << (keyboard() ? keyboard()->objectName().toStdString() : "nowhere");
