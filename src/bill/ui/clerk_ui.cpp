@@ -24,4 +24,29 @@ QString clerkText(const QString& text)
     return end < 0 ? *it : *it + text.mid(end);
 }
 
+bool ClerkUi::progress(const QString& label, int done, int total)
+{
+    if (done >= total) {
+        const bool went = m_boxOpen ? m_shown.progress(label, done, total) : true;
+        const bool ok = went && !m_cancelled;
+        m_boxOpen = m_cancelled = false;
+        return ok;
+    }
+    if (m_cancelled)
+        return false;
+    m_boxOpen = true;
+    m_label = label;
+    m_total = total;
+    return m_shown.progress(label, done, total);
+}
+
+void ClerkUi::closeProgress()
+{
+    if (!m_boxOpen)
+        return;
+    m_boxOpen = false;
+    if (!m_shown.progress(m_label, m_total, m_total))
+        m_cancelled = true;
+}
+
 }  // namespace tovra

@@ -242,6 +242,39 @@ TEST(ClerkText, OnlyThePlatformsRefusalsAreReworded)
         EXPECT_EQ(clerkText(QString::fromUtf8(c.shown)).toStdString(), c.read) << c.shown;
 }
 
+// An import row asks a question while the import shows its progress: the progress box goes
+// first (it would block the question's window), and comes back with the next row.
+TEST(ClerkUiProgress, ABoxDuringALongStepClosesTheProgressFirst)
+{
+    using Step = ScriptedUi::ProgressStep;
+    const QString label = QStringLiteral("匯入中...");
+    {
+        SCOPED_TRACE("a question in the second of three rows");
+        ScriptedUi shown;
+        ClerkUi ui(shown);
+        EXPECT_TRUE(ui.progress(label, 0, 3));
+        EXPECT_TRUE(ui.progress(label, 1, 3));
+        shown.answer(false);
+        EXPECT_FALSE(ui.confirm(QStringLiteral("品代號不存在,確定新增商品資料.  now?")));
+        EXPECT_TRUE(ui.progress(label, 2, 3));
+        EXPECT_TRUE(ui.progress(label, 3, 3));
+        EXPECT_EQ(shown.progressSteps(),
+                  (QList<Step>{{label, 0, 3}, {label, 1, 3}, {label, 3, 3}, {label, 2, 3}, {label, 3, 3}}));
+    }
+    {
+        SCOPED_TRACE("the clerk cancelled before the warning: the cancel holds to the end");
+        ScriptedUi shown;
+        shown.cancelProgressAt(1);
+        ClerkUi ui(shown);
+        EXPECT_TRUE(ui.progress(label, 0, 3));
+        EXPECT_FALSE(ui.progress(label, 1, 3));
+        ui.warning(QStringLiteral("分倉代號輸入錯誤..!"));
+        EXPECT_FALSE(ui.progress(label, 2, 3));
+        EXPECT_FALSE(ui.progress(label, 3, 3));
+        EXPECT_EQ(shown.progressSteps(), (QList<Step>{{label, 0, 3}, {label, 1, 3}, {label, 3, 3}}));
+    }
+}
+
 // The sub-window keeps its close box and its other keys: only those the window uses are taken.
 TEST_F(BillWindowInHost, TheSubWindowLosesOnlyTheKeysTheWindowUses)
 {
