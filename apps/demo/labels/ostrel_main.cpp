@@ -86,6 +86,7 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    tovra::demo::showPrintPreview(QLatin1String(kWindowClass), paint);
+    // The bill window finds the program by its class; the title is the clerk's.
+    tovra::demo::showPrintPreview(QStringLiteral("條碼標籤"), paint);
     return 0;
 }
