@@ -8,12 +8,23 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <algorithm>
 #include <cstdio>
 #include <exception>
 
 HostWindow* HostWindow::s_host = nullptr;
+
+namespace {
+
+// The size the demo opens at where the screen has room, and what a window manager's frame
+// takes around it at most: a title bar above, borders around.
+constexpr QSize kRoomy(1280, 800);
+constexpr QMargins kFrame(8, 32, 8, 8);
+
+}  // namespace
 
 HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent)
 {
@@ -23,8 +34,9 @@ HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(m_area);
 
     auto* menu = menuBar()->addMenu(QStringLiteral("作業(&W)"));
+    // No shortcut of the host's own: the bill window's keys (Ctrl+R is its cost recomputation)
+    // are the clerk's while it is open, and a key two windows claim does nothing in either.
     auto* open = menu->addAction(QStringLiteral("進貨作業(&R)"));
-    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(open, &QAction::triggered, this, [this] { openBillWindow(); });
     auto* close = menu->addAction(QStringLiteral("關閉進貨作業"));
     connect(close, &QAction::triggered, this, [this] {
@@ -35,7 +47,20 @@ HostWindow::HostWindow(QWidget* parent) : QMainWindow(parent)
     auto* quit = menu->addAction(QStringLiteral("結束(&X)"));
     connect(quit, &QAction::triggered, this, &QWidget::close);
     statusBar()->showMessage(QStringLiteral("就緒"));
-    resize(1280, 800);
+    resize(kRoomy);
+}
+
+void HostWindow::showOnScreen()
+{
+    const QRect free = screen()->availableGeometry();
+    const QRect room = free.marginsRemoved(kFrame);
+    if (room.width() >= kRoomy.width() && room.height() >= kRoomy.height()) {
+        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, kRoomy, room));
+        show();
+        return;
+    }
+    setGeometry(free);
+    showMaximized();
 }
 
 HostWindow::~HostWindow()

@@ -12,6 +12,10 @@ public:
     explicit HostWindow(QWidget* parent = nullptr);
     ~HostWindow() override;
 
+    // Shows the main window on the screen it opens on: 1280x800 where the screen's free area
+    // holds that with a window frame around it, else the whole free area, maximized, so that
+    // a window manager keeps the frame on the screen too.
+    void showOnScreen();
     // Loads the module from the host's own folder (once) and opens the bill window in the MDI area.
     bool openBillWindow();
     QMdiArea* mdiArea() const { return m_area; }

@@ -4,12 +4,14 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "demo/common/qt_translations.h"
 #include "host_window.h"
 #include "quit_on_signal.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    tovra::demo::installQtTranslations();
     QCoreApplication::setApplicationName(QStringLiteral("tovra-host"));
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Demo host: opens the purchase-receipt window of Tovra.so"));
@@ -20,13 +22,16 @@ int main(int argc, char** argv)
         QStringLiteral("FILE"));
     options.addOption(screenshot);
     QCommandLineOption size(QStringLiteral("size"),
-                            QStringLiteral("Open the main window WIDTHxHEIGHT pixels large (default 1280x800)."),
+                            QStringLiteral("Open the main window WIDTHxHEIGHT pixels large (default: 1280x800, or the "
+                                           "whole screen where that does not fit)."),
                             QStringLiteral("WIDTHxHEIGHT"));
     options.addOption(size);
     options.process(app);
 
     HostWindow host;
-    if (options.isSet(size)) {
+    if (!options.isSet(size)) {
+        host.showOnScreen();
+    } else {
         const QStringList wh = options.value(size).split(QLatin1Char('x'));
         const int w = wh.value(0).toInt(), h = wh.size() == 2 ? wh.value(1).toInt() : 0;
         if (w < 320 || h < 240) {
@@ -34,8 +39,8 @@ int main(int argc, char** argv)
             return 2;
         }
         host.resize(w, h);
+        host.show();
     }
-    host.show();
     // Stopped from outside (a session ending, a script, Ctrl+C in the terminal), the host ends
     // as when the clerk quits: the windows close, saving their settings.
     QuitOnSignal quitOnSignal([&host](int) { host.closeAllAndQuit(); });

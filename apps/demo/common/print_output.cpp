@@ -10,6 +10,8 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <cstring>
 
@@ -54,8 +56,19 @@ void showPrintPreview(const QString& windowTitle, const PaintPages& paint, QWidg
                 QMessageBox::warning(&preview, QStringLiteral("另存 PDF"), error);
         });
     }
-    preview.resize(900, 1000);
+    // A page and a half high where the screen has room; a laptop's 800 pixels show the whole
+    // window with its buttons all the same.
+    fitToScreen(preview, QSize(900, 1000));
     preview.exec();
+}
+
+void fitToScreen(QWidget& window, const QSize& wanted)
+{
+    // Inside what a window manager's frame leaves of the screen at most: a title bar above,
+    // borders around.
+    const QRect room = window.screen()->availableGeometry().marginsRemoved(QMargins(8, 32, 8, 8));
+    const QSize size = wanted.boundedTo(room.size()).expandedTo(window.minimumSize());
+    window.setGeometry(QStyle::alignedRect(window.layoutDirection(), Qt::AlignCenter, size, room));
 }
 
 void useOffscreenWhenWritingPdf(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QPagedPaintDevice;
+class QSize;
 class QWidget;
 
 namespace tovra::demo {
@@ -17,6 +18,10 @@ QString writePdf(const QString& path, const PaintPages& paint);
 // The print preview with the printer's own print button and a "save as PDF" button; returns
 // when the user closes it. The window title is what other programs look for.
 void showPrintPreview(const QString& windowTitle, const PaintPages& paint, QWidget* parent = nullptr);
+
+// Sizes a top-level window to wanted, or to the free area of the screen it opens on where that
+// is smaller (leaving room for a window frame), and centres it there.
+void fitToScreen(QWidget& window, const QSize& wanted);
 
 // Programs that write a PDF without a window need no display: they run on the offscreen
 // platform unless the caller chose one. Call before the application object is made.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "demo/common/print_output.h"
+#include "demo/common/qt_translations.h"
 #include "demo/labels/bar_list.h"
 #include "demo/labels/label_sheet.h"
 #include "platform/files/errors.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     // RESOURCE_NAME, read when the first window is made, the class from the application name.
     qputenv("RESOURCE_NAME", kWindowClass);
     QApplication app(argc, argv);
+    tovra::demo::installQtTranslations();
     QCoreApplication::setApplicationName(QLatin1String(kWindowClass));
 
     QCommandLineParser options;
@@ -84,6 +86,7 @@ int main(int argc, char** argv)
         }
         return 0;
     }
-    tovra::demo::showPrintPreview(QLatin1String(kWindowClass), paint);
+    // The bill window finds the program by its class; the title is the clerk's.
+    tovra::demo::showPrintPreview(QStringLiteral("條碼標籤"), paint);
     return 0;
 }

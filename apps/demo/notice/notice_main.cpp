@@ -15,9 +15,11 @@ namespace {
 
 #if defined(NOTICE_PELMAR)
 const char kWindowClass[] = "TFormPelmar";
+const char kTitle[] = "平均成本重算";
 QString notice(const QStringList& args) { return tovra::demo::recomputationNotice(args); }
 #elif defined(NOTICE_VALMONT)
 const char kWindowClass[] = "TFormValmont";
+const char kTitle[] = "回傳確認";
 QString notice(const QStringList& args) { return tovra::demo::sendCheckNotice(args); }
 #else
 #error "NOTICE_PELMAR or NOTICE_VALMONT"
@@ -28,7 +30,7 @@ QString notice(const QStringList& args) { return tovra::demo::sendCheckNotice(ar
 int main(int argc, char** argv)
 {
     // As for Ostrel: the resource name of WM_CLASS from RESOURCE_NAME, its class from the
-    // application name; the title is the class name too, so either query finds it.
+    // application name, which is what the bill window looks for; the title is the clerk's.
     qputenv("RESOURCE_NAME", kWindowClass);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QLatin1String(kWindowClass));
@@ -45,7 +47,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     QWidget window;
-    window.setWindowTitle(QLatin1String(kWindowClass));
+    window.setWindowTitle(QString::fromUtf8(kTitle));
     auto* layout = new QVBoxLayout(&window);
     auto* label = new QLabel(text, &window);
     label->setObjectName(QStringLiteral("notice"));

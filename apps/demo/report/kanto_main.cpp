@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "demo/common/print_output.h"
+#include "demo/common/qt_translations.h"
 #include "demo/report/bill_report.h"
 #include "platform/db/connection.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
 {
     tovra::demo::useOffscreenWhenWritingPdf(argc, argv);
     QApplication app(argc, argv);
+    tovra::demo::installQtTranslations();
     // The bill window looks for a window titled so before it starts a second copy; the class
     // part of WM_CLASS says the same.
     QCoreApplication::setApplicationName(kTitle);

@@ -278,7 +278,17 @@ void TFormTovraBill::bsSkinDBGrid1EditButtonClick(const QString& fieldName)
         showPopupUnit();
     else if (menu == bill::LineMenus::CellMenu::Code)
         if (auto* codeMenu = findChild<QMenu*>(QStringLiteral("bsSkinPopupMenuCode")))
-            codeMenu->popup(QCursor::pos());
+            codeMenu->popup(cellMenuPlace());
+}
+
+QPoint TFormTovraBill::cellMenuPlace() const
+{
+    // At the mouse when the cell's button was clicked; pressed by Ctrl+Enter, under the cell.
+    const QPoint mouse = QCursor::pos();
+    QWidget* cells = m_grid->viewport();
+    if (cells->rect().contains(cells->mapFromGlobal(mouse)))
+        return mouse;
+    return cells->mapToGlobal(m_grid->visualRect(m_grid->currentIndex()).bottomLeft());
 }
 
 void TFormTovraBill::showPopupUnit()
@@ -293,7 +303,7 @@ void TFormTovraBill::showPopupUnit()
     }
     // The cell's editor goes, so that the cell shows the unit chosen.
     m_grid->commitEditor();
-    m_popupUnit->popup(QCursor::pos());
+    m_popupUnit->popup(cellMenuPlace());
 }
 
 // ---- close and destroy

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "bill/bill_connections.h"
+#include "bill/ui/clerk_ui.h"
 #include "bill/ui/window_dialogs.h"
 #include "forms/base/toolbar.h"
 #include "platform/widgets/qt_ui.h"
@@ -114,13 +115,16 @@ private:
     // A cell button of the line grid.
     void bsSkinDBGrid1EditButtonClick(const QString& fieldName);
     void showPopupUnit();
+    // Where a cell's menu opens.
+    QPoint cellMenuPlace() const;
 
     void FormClose();
     void FormDestroy();
 
     QString m_hostFolder;
     QtUi m_qtUi;
-    Ui& m_ui;
+    // What the logic says goes to the clerk through here: the platform's refusals in Chinese.
+    ClerkUi m_ui;
     bill::BillConnections m_connections;
     // Before the logic, which holds on to it until it goes.
     WindowDialogs m_dialogs{this};

@@ -67,7 +67,12 @@ QLabel* buildTopPanel(const PanelContext& ctx, QBoxLayout* row)
     monthButton->setMenu(monthMenu);
     monthButton->setPopupMode(QToolButton::InstantPopup);
     monthButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    monthButton->setFocusPolicy(Qt::NoFocus);
+    // Unlike the speed buttons, the month choice is reached by the keyboard too: Tab stops on it
+    // and Space drops the menu, or Alt+M from anywhere in the window. The menu's arrows and
+    // Enter pick the month.
+    monthButton->setFocusPolicy(Qt::TabFocus);
+    monthButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_M));
+    monthButton->setToolTip(QStringLiteral("Alt+M"));
     monthButton->setMinimumHeight(28);
     layout->addWidget(monthButton);
 
@@ -85,6 +90,11 @@ QLabel* buildTopPanel(const PanelContext& ctx, QBoxLayout* row)
     queryButton->setMenu(queryMenu);
     queryButton->setPopupMode(QToolButton::InstantPopup);
     queryButton->setAutoRaise(false);
+    // Reached by the keyboard as the month choice is, or by Alt+Q. On either button the menu key
+    // opens the panel's own menu.
+    queryButton->setFocusPolicy(Qt::TabFocus);
+    queryButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Q));
+    queryButton->setToolTip(QStringLiteral("Alt+Q"));
     queryButton->setMinimumHeight(28);
     layout->addWidget(queryButton);
 

@@ -6,6 +6,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSet>
 
@@ -36,6 +39,13 @@ bool isLineEnd(const QKeyEvent* e)
     if (mods & Qt::AltModifier)
         return false;
     return e->text() == QLatin1String("\n") || (e->key() == Qt::Key_J && mods == Qt::ControlModifier);
+}
+
+// Ctrl+Enter presses the button of the line grid's current cell, as in the ERP's grids.
+bool isCellButtonKey(const QKeyEvent* e)
+{
+    return (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+        (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
 }
 
 // The header boxes that take their Enter from the grid keys' rule.
@@ -86,6 +96,7 @@ WindowKeys::WindowKeys(QWidget* window, bill::BillForm& form, CommandRunner run,
     , m_controls(controls)
 {
     buildActions();
+    takeKeysFromSubWindow();
     qApp->installEventFilter(this);
     // The function keys are the clerk's main tool: whenever this window is the active one, the
     // keyboard is in it, also after a message box and without a window manager to hand it back.
@@ -124,6 +135,36 @@ void WindowKeys::buildActions()
         if (i == 4)
             connect(a, &QAction::triggered, this, [this] { Action5Execute(); });
     }
+}
+
+void WindowKeys::takeKeysFromSubWindow()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+    if (!sub || !sub->systemMenu())
+        return;
+    QList<QKeySequence> own;
+    for (const QAction* a : m_window->actions())
+        own += a->shortcuts();
+    for (QAction* a : sub->systemMenu()->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeIf([&own](const QKeySequence& k) { return own.contains(k); }) > 0)
+            a->setShortcuts(keys);
+    }
+}
+
+void WindowKeys::modalWindowClosed()
+{
+    if (!m_window->isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != m_window->window())
+        return;
+    if (active && m_window->isAncestorOf(QApplication::focusWidget()))
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_window->parentWidget());
+        sub && sub->mdiArea() && sub->mdiArea()->currentSubWindow() != sub)
+        return;
+    takeKeyboardFocus(m_window);
 }
 
 bool WindowKeys::commitPending()
@@ -177,6 +218,17 @@ bool WindowKeys::moveFocusOnEnter(QWidget* from, bool forward)
 
 bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ParentChange && watched == m_window) {
+        takeKeysFromSubWindow();
+        return false;
+    }
+    if (event->type() == QEvent::Hide) {
+        if (auto* w = qobject_cast<QWidget*>(watched);
+            w && w->isWindow() && w->isModal() && w != m_window->window() && !w->isAncestorOf(m_window))
+            // Once the closing is through: the window system's own hand-over comes first.
+            QMetaObject::invokeMethod(this, &WindowKeys::modalWindowClosed, Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() == QEvent::FocusOut && watched == m_controls.MaskEdit1) {
         // Only where the clerk moves on inside the window: a message box or a menu taking the
         // keyboard for a moment is no leaving.
@@ -192,6 +244,8 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
     // The line grid's keys, where they start: the grid itself or the editor of its cell.
     if (auto* w = qobject_cast<QWidget*>(watched); w && grid && inGrid(w)) {
         QWidget* focus = QApplication::focusWidget();
+        if (w == focus && isCellButtonKey(key))
+            return pressCellButton();
         if (w == focus)
             return bsSkinDBGrid1KeyPress(key);
         // Enter and Tab never travel up from where the keyboard is in the grid (the line above
@@ -262,6 +316,16 @@ void WindowKeys::MaskEdit1Exit()
     if (!ok)
         QMetaObject::invokeMethod(
             m_window, [edit = m_controls.MaskEdit1] { edit->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+bool WindowKeys::pressCellButton()
+{
+    DbGrid* grid = m_controls.bsSkinDBGrid1;
+    const QModelIndex current = grid->currentIndex();
+    if (!current.isValid() || !grid->hasEllipsis(current.column()))
+        return false;
+    emit grid->ellipsisClicked(current.row(), current.data(RecordSetModel::FieldNameRole).toString());
+    return true;
 }
 
 void WindowKeys::Action5Execute()

@@ -1,6 +1,7 @@
 #pragma once
 // The bill window's keyboard and focus: the function keys and the shortcuts Ctrl+P … Ctrl+F1
-// (ActionNew … ActionPrint, Action1 … Action5), Enter and Tab along the line grid, Enter and
+// (ActionNew … ActionPrint, Action1 … Action5), Enter and Tab along the line grid, Ctrl+Enter
+// for the button of its cell, Enter and
 // Esc through the header's and the footer's boxes, the bill-date entry's leaving, the typing
 // handed over before a command, and the keyboard kept in the window. What a key does is the
 // logic's (the command table, bill::GridKeys); this only sees where it starts and where the
@@ -50,11 +51,22 @@ protected:
 
 private:
     void buildActions();
+    // Inside a host's MDI area the sub-window's own menu binds keys of this window's commands
+    // (Ctrl+W closes it there): the window's commands keep those keys, and closing stays on the
+    // sub-window's close box and the toolbar's 關閉.
+    void takeKeysFromSubWindow();
+    // A modal window of this process closed (a dialog of the bill, a sibling module's form):
+    // the keyboard comes back here, where it was before, when the window system hands it to
+    // nobody (as it does without a window manager) and this window is the host's current child.
+    void modalWindowClosed();
     void pressKey(int functionKey);
     bool inGrid(const QWidget* w) const;
     // The next (or, backwards, the previous) control in tab order that takes the keyboard.
     bool moveFocusOnEnter(QWidget* from, bool forward = true);
 
+    // Ctrl+Enter in the line grid: the button of the current cell, when it has one (the code's
+    // menu, the unit menu, the price update, the barcode update); true when it had.
+    bool pressCellButton();
     // Enter, Tab or a typed key in the line grid; true when the key was used up.
     bool bsSkinDBGrid1KeyPress(QKeyEvent* event);
     // Enter and Esc in the header's and the footer's boxes; true when the key was used up.

@@ -148,7 +148,7 @@ TEST_F(BillWindowEntry, CtrlF1OpensTheProductModuleFromTheLinesAndTheProviderMod
     qputenv("TOVRA_NEW_PRODUCT_ID", "NEWPROD1");
     openShown();
     newBillInGrid();
-    const QString loadError = QStringLiteral("Unable to Load DLL");
+    const QString loadError = QStringLiteral("無法載入模組。");
     struct Case {
         const char* where;
         bool cellOpen;
