@@ -32,6 +32,7 @@ struct HostFolder {
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Tessaly]\nDatabase=" + QFile::encodeName(db.path()) + "\n");
         ini.close();
+        ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // as the README asks
         QFile corvane(QDir(db.folder()).filePath("Corvane.ini"));
         EXPECT_TRUE(corvane.open(QIODevice::WriteOnly));
         corvane.write("[privite]\r\nuserid=A001\r\n");
