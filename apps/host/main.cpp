@@ -3,19 +3,29 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "demo/common/qt_translations.h"
 #include "host_window.h"
 #include "quit_on_signal.h"
+#include "tovra_version.h"
 
 int main(int argc, char** argv)
 {
+    // Asked for its version, the host answers without a window system to open a window on.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            std::printf("tovra-host %s\n", TOVRA_VERSION);
+            return 0;
+        }
     QApplication app(argc, argv);
     tovra::demo::installQtTranslations();
     QCoreApplication::setApplicationName(QStringLiteral("tovra-host"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TOVRA_VERSION));
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Demo host: opens the purchase-receipt window of Tovra.so"));
     options.addHelpOption();
+    options.addVersionOption();
     QCommandLineOption screenshot(
         QStringLiteral("screenshot"),
         QStringLiteral("Save a picture of the main window to FILE once the bill window is open, then quit."),
