@@ -470,19 +470,22 @@ QVariant RowsModel::headerData(int section, Qt::Orientation orientation, int rol
     return orientation == Qt::Horizontal ? QVariant(m_names.value(section)) : QVariant(section + 1);
 }
 
-PlainGrid::PlainGrid(const QStringList& columns, QSize size, const std::vector<int>& widths) : m_model(columns)
+PlainGrid::PlainGrid(const QStringList& columns, QSize size, const std::vector<int>& widths)
+    : m_model(columns)
+    , m_widths(widths)
 {
     m_view.setModel(&m_model);
     m_view.resize(size);
     m_view.verticalHeader()->setDefaultSectionSize(m_view.fontMetrics().height() + 8);
-    for (size_t c = 0; c < widths.size(); ++c)
-        m_view.setColumnWidth(int(c), widths[c]);
     m_view.show();
 }
 
 void PlainGrid::repaint(const Statement& s, const Rows& rows)
 {
     m_model.show(s, rows);
+    // A reset of the model gives the columns their default widths again.
+    for (size_t c = 0; c < m_widths.size(); ++c)
+        m_view.setColumnWidth(int(c), m_widths[c]);
     m_view.repaint();
 }
 

@@ -182,6 +182,7 @@ public:
 private:
     RowsModel m_model;
     QTableView m_view;
+    std::vector<int> m_widths;
 };
 
 }  // namespace tovra::bench::bare
