@@ -449,6 +449,14 @@ void RowsModel::show(const Statement& s, const Rows& rows)
     endResetModel();
 }
 
+void RowsModel::clear()
+{
+    beginResetModel();
+    m_statement = nullptr;
+    m_rows = nullptr;
+    endResetModel();
+}
+
 int RowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() || !m_rows ? 0 : m_rows->count(); }
 
 int RowsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_names.size()); }

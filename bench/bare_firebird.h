@@ -159,6 +159,7 @@ public:
     explicit RowsModel(QStringList columns) : m_names(std::move(columns)) { }
     // The rows to show, read by `s`'s columns; both must outlive their showing.
     void show(const Statement& s, const Rows& rows);
+    void clear();  // no rows
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -177,6 +178,8 @@ public:
     PlainGrid(const QStringList& columns, QSize size, const std::vector<int>& widths);
     // Shows the rows and repaints the grid once, at once.
     void repaint(const Statement& s, const Rows& rows);
+    // Shows no rows, before those shown go.
+    void clear() { m_model.clear(); }
     QTableView& view() { return m_view; }
 
 private:
