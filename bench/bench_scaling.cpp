@@ -95,7 +95,7 @@ int run(int argc, char** argv)
     auto settle = [&] { c.selectValue(QStringLiteral("select count(*) from PRODUCT where P_LTCOST is not null")); };
     // One bill saved and opened: the times of both.
     auto round = [&](int n, Size& best) {
-        const QString id = QStringLiteral("SCALE%1").arg(++serial, 6, 10, QLatin1Char('0'));
+        QString id = QStringLiteral("SCALE%1").arg(++serial, 6, 10, QLatin1Char('0'));
         bench::fillBill(records, id, cycle.take(n));
         const auto t0 = Clock::now();
         bill::saveBill(c, records.CDS_Instorage, records.CDS_InstorageSub, options);

@@ -165,6 +165,7 @@ int run(int argc, char** argv)
     bench::bare::Attachment bare(bench::bareTarget(database.params()));
     ScanFloor floor(bare);
     std::vector<QByteArray> bareCodes;
+    bareCodes.reserve(size_t(codes));
     for (int i = 0; i < codes; ++i)
         bareCodes.push_back(barcodes[i].toUtf8());
     double bestScan = 1e300, bestBare = 1e300;
