@@ -63,8 +63,8 @@ int main(int argc, char** argv)
         }
         records.CDS_InstorageSub.close();
 
-        bench::BareAttachment bare(database.params());
-        bench::BareStatement fetch(bare, "select * from TOVRA_SUB where MASTERBILLID = ? order by keyintime");
+        bench::bare::Attachment bare(bench::bareTarget(database.params()));
+        bench::bare::Statement fetch(bare, "select * from TOVRA_SUB where MASTERBILLID = ? order by keyintime");
         struct Row {
             int lines;
             double open, bare;
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         RecordSet& lines = records.CDS_InstorageSub;
         for (int n : sizes) {
             const QString id = QStringLiteral("LOAD%1").arg(n);
-            const bench::BareValue key = bench::bareValue(id);
+            const QByteArray key = id.toUtf8();
             Row best{n, 1e300, 1e300};
             const int rounds = n <= 100 ? repeat * 20 : n <= 10000 ? repeat : std::max(3, repeat / 2);
             for (int r = 0; r < rounds + 1; ++r) {  // the first round warms the caches
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
                     throw std::runtime_error("the bill did not come back whole");
                 bare.begin(true);
                 const auto t0 = Clock::now();
-                fetch.set(0, key);
+                fetch.setText(0, key);
                 const int got = fetch.fetchAll();
                 const double b = msSince(t0);
                 bare.commit();
@@ -118,9 +118,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_load: %s\n", e.what());
         return 1;
     } catch (const Firebird::FbException& e) {
-        char text[1024] = {};
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text - 1, e.getStatus());
-        std::fprintf(stderr, "bench_load: %s\n", text);
+        std::fprintf(stderr, "bench_load: %s\n", qPrintable(bench::bare::errorText(e)));
         return 1;
     }
     return 0;

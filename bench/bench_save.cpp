@@ -8,7 +8,6 @@
 //
 // Times are the best of the rounds (the machine may be shared); the ratios are what counts.
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -55,40 +54,87 @@ private:
 // The floor's statements, prepared once, on an attachment of their own.
 struct Floor {
     explicit Floor(const db::ConnectionParams& p)
-        : att(p)
+        : att(bench::bareTarget(p))
         , delMaster(att, "delete from TOVRA_MASTER where MASTERBILLID = ?")
         , delSub(att, "delete from TOVRA_SUB where MASTERBILLID = ?")
-        , header(att,
-                 bill::headerInsertStatement().replace(QRegularExpression(":[A-Za-z_0-9]+"), "?").toUtf8().constData())
-        , line(att, bill::lineInsertStatement().replace(QRegularExpression(":[A-Za-z_0-9]+"), "?").toUtf8().constData())
+        , header(att, bill::headerInsertStatement())
+        , line(att, bill::lineInsertStatement())
         , product(att, "update PRODUCT set NEAR_INDATE = ?, P_LTCOST = ? where PROD_ID = ?")
     {
     }
-    bench::BareAttachment att;
-    bench::BareStatement delMaster, delSub, header, line, product;
+    bench::bare::Attachment att;
+    bench::bare::Statement delMaster, delSub, header, line, product;
 };
+
+// A value as a client holds it before binding: UTF-8 bytes or a double, or null.
+struct BareValue {
+    bool null = true;
+    bool text = false;
+    QByteArray utf8;
+    double real = 0;
+};
+
+BareValue bareValue(const QVariant& v)
+{
+    BareValue b;
+    if (!v.isValid() || v.isNull())
+        return b;
+    b.null = false;
+    if (v.typeId() == QMetaType::QString) {
+        b.text = true;
+        b.utf8 = v.toString().toUtf8();
+    } else {
+        b.real = v.toDouble();
+    }
+    return b;
+}
+
+std::vector<BareValue> bareValues(const QVariantList& row)
+{
+    std::vector<BareValue> out;
+    out.reserve(size_t(row.size()));
+    for (const QVariant& v : row)
+        out.push_back(bareValue(v));
+    return out;
+}
+
+void set(bench::bare::Statement& s, int i, const BareValue& v)
+{
+    if (v.null)
+        s.setNull(i);
+    else if (v.text)
+        s.setText(i, v.utf8);
+    else
+        s.setDouble(i, v.real);
+}
+
+void set(bench::bare::Statement& s, const std::vector<BareValue>& row)
+{
+    for (size_t i = 0; i < row.size(); ++i)
+        set(s, int(i), row[i]);
+}
 
 // What the floor sends for one bill, in the client's own form, made before the clock starts.
 struct BareBill {
-    bench::BareValue id, date;
-    std::vector<bench::BareValue> header;
-    std::vector<std::vector<bench::BareValue>> lines;
-    std::vector<std::pair<bench::BareValue, bench::BareValue>> products;  // cost, code
+    BareValue id, date;
+    std::vector<BareValue> header;
+    std::vector<std::vector<BareValue>> lines;
+    std::vector<std::pair<BareValue, BareValue>> products;  // cost, code
 };
 
 BareBill bareBill(db::Connection& c, bill::BillRecords& r, const QString& id, const bill::SaveOptions& o)
 {
     BareBill b;
-    b.id = bench::bareValue(id);
-    b.date = bench::bareValue(kDate);
-    b.header = bench::bareValues(bill::headerParameterRow(c, r.CDS_Instorage, o));
+    b.id = bareValue(id);
+    b.date = bareValue(kDate);
+    b.header = bareValues(bill::headerParameterRow(c, r.CDS_Instorage, o));
     db::Statement st = c.prepare(bill::lineInsertStatement());
     const int costAt = st.parameterPositions("STD_COST").value(0);
     const int codeAt = st.parameterPositions("PROD_ID").value(0);
     for (const QVariantList& row : bill::lineParameterRows(c, r.CDS_InstorageSub, o)) {
-        b.lines.push_back(bench::bareValues(row));
+        b.lines.push_back(bareValues(row));
         if (bill::roundHalfEven(row[costAt].toDouble()) != 0)
-            b.products.push_back({bench::bareValue(row[costAt]), bench::bareValue(row[codeAt])});
+            b.products.push_back({bareValue(row[costAt]), bareValue(row[codeAt])});
     }
     return b;
 }
@@ -98,20 +144,20 @@ BareBill bareBill(db::Connection& c, bill::BillRecords& r, const QString& id, co
 {
     const auto t0 = Clock::now();
     f.att.begin();
-    f.delMaster.set(0, b.id);
+    set(f.delMaster, 0, b.id);
     f.delMaster.execute();
-    f.delSub.set(0, b.id);
+    set(f.delSub, 0, b.id);
     f.delSub.execute();
-    f.header.set(b.header);
+    set(f.header, b.header);
     f.header.execute();
     size_t p = 0;
     for (const auto& row : b.lines) {
-        f.line.set(row);
+        set(f.line, row);
         f.line.execute();
         if (p < b.products.size()) {
-            f.product.set(0, b.date);
-            f.product.set(1, b.products[p].first);
-            f.product.set(2, b.products[p].second);
+            set(f.product, 0, b.date);
+            set(f.product, 1, b.products[p].first);
+            set(f.product, 2, b.products[p].second);
             f.product.execute();
             ++p;
         }
@@ -220,9 +266,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_save: %s\n", e.what());
         return 1;
     } catch (const Firebird::FbException& e) {
-        char text[1024] = {};
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text - 1, e.getStatus());
-        std::fprintf(stderr, "bench_save: %s\n", text);
+        std::fprintf(stderr, "bench_save: %s\n", qPrintable(bench::bare::errorText(e)));
         return 1;
     }
     return 0;

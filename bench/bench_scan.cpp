@@ -3,8 +3,9 @@
 //
 //   scan_vs_bare   resolving and pricing one code on a line (the code rule with its product
 //                  rule, the header's history price source, quotation and promotions) against
-//                  the same reads issued bare with prepared statements: what the rules and the
-//                  record set add to the database's own work.
+//                  the same six reads on the engine's object API, prepared once, each first row
+//                  read and its cursor closed, in a read transaction kept open as the module's:
+//                  what the rules and the record set add to the database's own work.
 //   line_10000     10,000 codes entered line after line (append, scan, store): the cost of a
 //                  line around the 10,000th against one around the 100th. Nothing per line may
 //                  walk the lines already there.
@@ -48,7 +49,59 @@ void startBill(BillForm& form, const QString& day)
     head.setValue("STORE_ID", "01");
 }
 
-void readFirst(db::Statement& s, const QVariantMap& params) { firstRow(s, params); }
+// The reads of one code, prepared once as the module's.
+struct ScanFloor {
+    explicit ScanFloor(bench::bare::Attachment& a)
+        : byCode(a, ProductLookups::codeStatement(CodeKind::Any))
+        , product(a, ProductLookups::productStatement())
+        , history(a, Pricing::historyStatement())
+        , quotation(a, Pricing::quotationStatement())
+        , promotion(a, Pricing::purchasePromotionStatement())
+        , salesPromotion(a, Pricing::salesPromotionStatement())
+    {
+    }
+    bench::bare::Statement byCode, product, history, quotation, promotion, salesPromotion;
+};
+
+// Opens s, reads its first row if any and closes it; whether there was one.
+bool firstRow(bench::bare::Statement& s)
+{
+    s.open();
+    const bool found = s.fetch();
+    s.close();
+    return found;
+}
+
+// The code, its product, the history price, the quotation, the purchase promotion and, when
+// there is none, the sales promotion: what the window reads for one scanned code.
+[[gnu::noinline]] double scanFloorMs(ScanFloor& f, const std::vector<QByteArray>& codes, const QByteArray& provider,
+                                     const QByteArray& day)
+{
+    const auto t0 = Clock::now();
+    for (const QByteArray& code : codes) {
+        f.byCode.setText("CODE", code);
+        f.byCode.open();
+        const QByteArray id = f.byCode.fetch() ? f.byCode.text("PROD_ID") : QByteArray();
+        f.byCode.close();
+        f.product.setText("PROD_ID", id);
+        firstRow(f.product);
+        f.history.setText("PROVIDER_ID", provider);
+        f.history.setText("CODE", id);
+        firstRow(f.history);
+        for (bench::bare::Statement* s : {&f.quotation, &f.promotion}) {
+            s->setText("PROVIDER_ID", provider);
+            s->setText("CODE", code);
+            s->setText("BILL_DATE", day);
+        }
+        firstRow(f.quotation);
+        if (firstRow(f.promotion))
+            continue;  // a purchase promotion leaves the sales promotion unasked
+        f.salesPromotion.setText("CODE", code);
+        f.salesPromotion.setText("BILL_DATE", day);
+        firstRow(f.salesPromotion);
+    }
+    return msSince(t0);
+}
 
 double meanMs(const std::vector<double>& t, int centre)
 {
@@ -60,9 +113,8 @@ double meanMs(const std::vector<double>& t, int centre)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
     const int products = std::max(option(argc, argv, "--products", 200000), kLines + 100);
     const int codes = option(argc, argv, "--codes", 2000);
     const int repeat = option(argc, argv, "--repeat", 3);
@@ -75,11 +127,11 @@ int main(int argc, char** argv)
                                 QStringLiteral(TOVRA_ADMIN_PATH)))
         return 1;
 
-    db::Connection bare = database.connect();
+    db::Connection reader = database.connect();
     QStringList barcodes;
     {
-        db::Statement s = bare.prepare(QStringLiteral("select PROD_BARCODE from PRODUCT where PROD_ID starting with "
-                                                      "'L' and PROD_BARCODE is not null order by PROD_ID"));
+        db::Statement s = reader.prepare(QStringLiteral("select PROD_BARCODE from PRODUCT where PROD_ID starting with "
+                                                        "'L' and PROD_BARCODE is not null order by PROD_ID"));
         s.execute();
         QStringList all;
         while (s.next())
@@ -89,6 +141,7 @@ int main(int argc, char** argv)
         for (qsizetype i = 0; i < all.size() && barcodes.size() < kLines + 10; i += step)
             barcodes << all[i];
     }
+    reader.close();
     if (barcodes.size() < kLines) {
         std::fprintf(stderr, "only %lld barcodes\n", static_cast<long long>(barcodes.size()));
         return 1;
@@ -109,39 +162,33 @@ int main(int argc, char** argv)
     }
 
     // ---- one code on a line, against the same reads bare --------------------------------------
-    db::Statement byCode = bare.prepare(ProductLookups::codeStatement(CodeKind::Any));
-    db::Statement product = bare.prepare(ProductLookups::productStatement());
-    db::Statement history = bare.prepare(Pricing::historyStatement());
-    db::Statement quotation = bare.prepare(Pricing::quotationStatement());
-    db::Statement promotion = bare.prepare(Pricing::purchasePromotionStatement());
-    db::Statement salesPromotion = bare.prepare(Pricing::salesPromotionStatement());
+    bench::bare::Attachment bare(bench::bareTarget(database.params()));
+    ScanFloor floor(bare);
+    std::vector<QByteArray> bareCodes;
+    bareCodes.reserve(size_t(codes));
+    for (int i = 0; i < codes; ++i)
+        bareCodes.push_back(barcodes[i].toUtf8());
     double bestScan = 1e300, bestBare = 1e300;
+    quint64 sent = 0, sentFloor = 0;
     for (int r = 0; r < repeat; ++r) {
         startBill(form, day);
         double scan = 0;
+        sent = 0;
         for (int i = 0; i < codes; ++i) {
             lines.append();
+            const quint64 q0 = connections.conn1().executedCount();
             const auto t0 = Clock::now();
             code.setValue(barcodes[i], ChangeOrigin::User);
             scan += msSince(t0);
+            sent += connections.conn1().executedCount() - q0;
             lines.cancel();
         }
         bestScan = std::min(bestScan, scan / codes);
         form.command(QStringLiteral("F9"));  // cancel the bill
         lines.cancelUpdates();
-        auto t0 = Clock::now();
-        for (int i = 0; i < codes; ++i) {
-            const QVariantMap c{{"CODE", barcodes[i]}};
-            const std::optional<ProductRow> p = firstRow(byCode, c);
-            const QString id = p ? p->text("PROD_ID") : QString();
-            readFirst(product, {{"PROD_ID", id}});
-            readFirst(history, {{"PROVIDER_ID", "P001"}, {"CODE", id}});
-            const QVariantMap priced{{"PROVIDER_ID", "P001"}, {"CODE", barcodes[i]}, {"BILL_DATE", day}};
-            readFirst(quotation, priced);
-            readFirst(promotion, priced);
-            readFirst(salesPromotion, {{"CODE", barcodes[i]}, {"BILL_DATE", day}});
-        }
-        bestBare = std::min(bestBare, msSince(t0) / codes);
+        const quint64 f0 = bare.executed;
+        bestBare = std::min(bestBare, scanFloorMs(floor, bareCodes, "P001", day.toUtf8()) / codes);
+        sentFloor = bare.executed - f0;
     }
     ui.clear();
 
@@ -161,6 +208,8 @@ int main(int argc, char** argv)
     const double at10000 = meanMs(perLine, 10000);
     std::fprintf(stderr, "messages during the lines: %lld\n", static_cast<long long>(ui.log().size()));
 
+    std::printf("statements of %d scans: %llu (the floor's: %llu)\n", codes, static_cast<unsigned long long>(sent),
+                static_cast<unsigned long long>(sentFloor));
     std::printf("time scan: %.4f ms\n", bestScan);
     std::printf("time scan_bare: %.4f ms\n", bestBare);
     std::printf("time line_100: %.4f ms\n", at100);
@@ -169,4 +218,17 @@ int main(int argc, char** argv)
     std::printf("ratio scan_vs_bare: %.3f\n", bestScan / bestBare);
     std::printf("ratio line_10000: %.3f\n", at10000 / at100);
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        return run(argc, argv);
+    } catch (const Firebird::FbException& e) {
+        std::fprintf(stderr, "bench_scan: %s\n", qPrintable(bench::bare::errorText(e)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_scan: %s\n", e.what());
+    }
+    return 1;
 }

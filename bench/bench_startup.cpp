@@ -1,24 +1,34 @@
-// From ShowMdiForm to the first bill shown, on a large database, against its floor: what
-// showing the first bill needs at the least — attaching, the month query with its first
-// packet of 100 bills, and the first bill's lines — issued bare. Also against the same with
-// every bill of the month read, as a client without packets would.
+// From ShowMdiForm to the first bill shown, on a large database, against its floor: what the
+// window asks of the database to show its first bill, on the engine's object API, and one plain
+// repaint of a grid of the line grid's size and columns showing that bill's lines. As the
+// window does, a worker attaches, prepares the four statements of every start and then attaches
+// a second time and prepares the five of a save, while the first attachment reads the stock
+// locations, the form's registration, the month list's first packet of 100 bills, the header
+// display's lookups of the first bill and its lines, every row held, each select in the
+// attachment's read transaction. Also against the same with every bill of the month read, as a
+// client without packets would.
 //
 //   bench_startup [--bills N] [--month-bills N] [--lines N] [--products N] [--repeat N]
 #include <QApplication>
 #include <QDate>
-#include <QDir>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QProcess>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
+#include <climits>
 #include <cstdio>
+#include <future>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "bench_support.h"
+#include "bill/bill_fields.h"
+#include "bill/bill_form.h"
+#include "bill/bill_list.h"
+#include "bill/bill_save.h"
 #include "bill/ui/form_tovra_bill.h"
-#include "platform/db/connection.h"
-#include "platform/db/connection_params.h"
 #include "plugin/host_link.h"
 #include "support/test_database.h"
 
@@ -26,40 +36,115 @@ using namespace tovra;
 using tovra::bench::Clock;
 using tovra::bench::msSince;
 using tovra::bench::option;
+namespace bare = tovra::bench::bare;
 
 namespace {
 
-// With wholeMonth, every bill of the month is read instead of the first packet: the month query
-// as a client that reads its whole result would issue it.
-double floorMs(const db::ConnectionParams& params, const QString& month, bool wholeMonth = false)
+const QString kStockItems = QStringLiteral("SELECT STOCK_ID FROM STOCK_ITEM ORDER BY STOCK_ID");
+const QString kFormData = QStringLiteral("select * from SYS_FORMDATA where Form_name = :Form_name");
+const QString kRegisterForm = QStringLiteral(
+    "insert into SYS_FORMDATA(Form_name, Form_caption, master_table) values(:Form_name, :Form_caption, "
+    ":master_table)");
+const QString kProject = QStringLiteral("select PROJ_NAME from PROJ_ITEM where PROJ_ID = :PROJ_ID");
+const QString kDepartment = QStringLiteral("select DEP_NAME from ACC_DEPART where DEP_NO = :DEP_NO");
+const QString kVoucher = QStringLiteral(
+    "select masterbillid, REMARK, chg_date, DEP_NO from ACC_MAIN where SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = 'F'");
+const QString kCloseDay = QStringLiteral("select CLOSE_ACCDATE from PROVIDER where PROVIDER_ID = :PROVIDER_ID");
+
+// A lookup of the header display, prepared at its first use as the window prepares it.
+void lookup(bare::Attachment& a, const QString& sql, const char* param, const QByteArray& key)
 {
-    const auto t0 = Clock::now();
-    db::Connection c(params);
-    c.open();
-    db::Statement list = c.prepare(
-        "select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc");
-    list.bind("BILL_DATE", month);
-    list.execute();
-    QString first;
-    for (int i = 0; (wholeMonth || i < 100) && list.next(); ++i)
-        if (i == 0)
-            first = list.value("MASTERBILLID").toString();
-    db::Statement lines = c.prepare("select * from TOVRA_SUB where MASTERBILLID = :MASTERBILLID order by keyintime");
-    lines.bind("MASTERBILLID", first);
-    lines.execute();
-    while (lines.next()) {
-    }
-    list.close();
-    return msSince(t0);
+    if (key.isEmpty())
+        return;  // an empty key asks nothing
+    bare::Statement s(a, sql);
+    s.setText(param, key);
+    s.open();
+    s.fetch();
+    s.close();
 }
 
-}  // namespace
+// What one start leaves, freed after the clock stops as the window's are when it closes.
+struct Start {
+    std::unique_ptr<bare::Attachment> first, second;
+    std::vector<std::unique_ptr<bare::Statement>> prepared, save;
+    bare::Rows stocks, list, lines;
+    std::thread worker;
+    ~Start()
+    {
+        if (worker.joinable())
+            worker.join();
+        prepared.clear();
+        save.clear();
+    }
+};
 
-int main(int argc, char** argv)
+// With wholeMonth, every bill of the month is read instead of the first packet.
+[[gnu::noinline]] double startFloorMs(const bare::Target& target, const QByteArray& month, bare::PlainGrid& grid,
+                                      quint64* sent, bool wholeMonth = false)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    Start s;
+    const auto t0 = Clock::now();
+    std::promise<void> firstReady;
+    std::future<void> first = firstReady.get_future();
+    s.worker = std::thread([&s, &target, &firstReady] {
+        try {
+            s.first = std::make_unique<bare::Attachment>(target);
+            for (const QString& sql :
+                 {kStockItems, kFormData, bill::BillList::monthBillsStatement(), bill::BillList::billLinesStatement()})
+                s.prepared.push_back(std::make_unique<bare::Statement>(*s.first, sql));
+            firstReady.set_value();
+        } catch (...) {
+            firstReady.set_exception(std::current_exception());
+            return;
+        }
+        try {
+            s.second = std::make_unique<bare::Attachment>(target);
+            for (const QString& sql : bill::saveStatements())
+                s.save.push_back(std::make_unique<bare::Statement>(*s.second, sql));
+        } catch (const Firebird::FbException&) {
+        }
+    });
+    first.get();
+    bare::Attachment& a = *s.first;
+    bare::Statement& stocks = *s.prepared[0];
+    bare::Statement& formData = *s.prepared[1];
+    bare::Statement& list = *s.prepared[2];
+    bare::Statement& lines = *s.prepared[3];
+
+    stocks.fetchInto(s.stocks);
+    formData.setText("FORM_NAME", QByteArray(bill::BillForm::kFormName));
+    formData.open();
+    const bool registered = formData.fetch() && !formData.text("FORM_NAME").isEmpty();
+    formData.close();
+    if (!registered) {
+        bare::Statement add(a, kRegisterForm);
+        add.setText("FORM_NAME", QByteArray(bill::BillForm::kFormName));
+        add.setText("FORM_CAPTION", QStringLiteral("寄賣進貨作業"));
+        add.setText("MASTER_TABLE", QByteArray("TOVRA_MASTER"));
+        add.execute();
+    }
+    list.setText("BILL_DATE", month);
+    list.fetchInto(s.list, wholeMonth ? INT_MAX : 100);
+    if (s.list.count() > 0) {
+        const unsigned char* bill = s.list.row(0);
+        lookup(a, kProject, "PROJ_ID", list.text(bill, list.columnIndex("PROJ_ID")));
+        lookup(a, kDepartment, "DEP_NO", list.text(bill, list.columnIndex("DEP_NO")));
+        const QByteArray id = list.text(bill, list.columnIndex("MASTERBILLID"));
+        lookup(a, kVoucher, "SOURCE_ID", id);
+        lookup(a, kCloseDay, "PROVIDER_ID", list.text(bill, list.columnIndex("PROVIDER_ID")));
+        lines.setText("MASTERBILLID", id);
+        lines.fetchInto(s.lines);
+    }
+    grid.repaint(lines, s.lines);
+    const double ms = msSince(t0);
+    *sent = a.executed;
+    QCoreApplication::processEvents();
+    grid.clear();
+    return ms;
+}
+
+int run(QApplication& app, int argc, char** argv)
+{
     const int bills = option(argc, argv, "--bills", 100000);
     const int monthBills = option(argc, argv, "--month-bills", 3000);
     const int lines = option(argc, argv, "--lines", 300000);
@@ -85,24 +170,64 @@ int main(int argc, char** argv)
     main.show();
     plugin::HostLink link([&](QWidget* parent) { return new TFormTovraBill(host, parent); });
 
+    // One start off the record, for the size and columns of the window's line grid.
+    link.showMdiForm(&app, nullptr, 1, &main);
+    QCoreApplication::processEvents();
+    const auto* shownGrid = main.findChild<QTableView*>(QStringLiteral("bsSkinDBGrid1"));
+    if (!shownGrid)
+        return 1;
+    QStringList columns;
+    std::vector<int> widths;
+    for (const char* c : lineGridColumns()) {
+        widths.push_back(shownGrid->columnWidth(int(columns.size())));
+        columns << QString::fromLatin1(c);
+    }
+    bare::PlainGrid grid(columns, shownGrid->size(), widths);
+    link.closeForm();
+    QCoreApplication::processEvents();
+
+    const bare::Target target = bench::bareTarget(database.params());
+    const QByteArray bareMonth = month.toUtf8();
     double bestStart = 1e300, bestFloor = 1e300, bestWhole = 1e300;
+    quint64 sent = 0, sentFloor = 0, sentWhole = 0;
     for (int r = 0; r < repeat; ++r) {
-        bestFloor = std::min(bestFloor, floorMs(database.params(), month));
+        bestFloor = std::min(bestFloor, startFloorMs(target, bareMonth, grid, &sentFloor));
         const auto t0 = Clock::now();
         link.showMdiForm(&app, nullptr, 1, &main);
         QCoreApplication::processEvents();  // the first paint of the window and its first bill
         bestStart = std::min(bestStart, msSince(t0));
+        if (auto* window = main.findChild<TFormTovraBill*>())
+            sent = window->form().connections().conn1().executedCount();
         link.closeForm();
         QCoreApplication::processEvents();
     }
     // After every start: reading 3,000 bills would leave the caches cold for the next one.
     for (int r = 0; r < repeat; ++r)
-        bestWhole = std::min(bestWhole, floorMs(database.params(), month, true));
+        bestWhole = std::min(bestWhole, startFloorMs(target, bareMonth, grid, &sentWhole, true));
     std::printf("bills in the month: %d of %d\n", listed, bills);
+    std::printf("statements of a start: %llu (the floor's: %llu)\n", static_cast<unsigned long long>(sent),
+                static_cast<unsigned long long>(sentFloor));
     std::printf("time startup: %.1f ms\n", bestStart);
     std::printf("time floor: %.1f ms\n", bestFloor);
     std::printf("time floor_whole_month: %.1f ms\n", bestWhole);
     std::printf("ratio startup_vs_whole_month: %.3f\n", bestStart / bestWhole);
     std::printf("ratio startup_vs_floor: %.3f\n", bestStart / bestFloor);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    try {
+        return run(app, argc, argv);
+    } catch (const Firebird::FbException& e) {
+        std::fprintf(stderr, "bench_startup: %s\n", qPrintable(bench::bare::errorText(e)));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_startup: %s\n", e.what());
+    }
+    return 1;
 }
