@@ -264,4 +264,63 @@ INSTANTIATE_TEST_SUITE_P(BillWindowScan, BillWindowScanBurst,
                                            BurstCase{"ClickedOnTheGridAfterEnter", Route::GridDirect, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ------------------------------------------------------------------------------------------------
+// A scan wherever the keyboard is in the lines
+
+// Keys typed where the keyboard is, delayMs apart: a scanner's few ms, or a person's pace.
+// Presses only: the cell a key closes is gone by its release.
+void typeAt(const QString& text, int delayMs, bool enter = true)
+{
+    for (QChar c : text)
+        QTest::keyPress(QApplication::focusWidget(), c.toLatin1(), Qt::NoModifier, delayMs);
+    if (enter)
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, delayMs);
+}
+constexpr int kScanner = 5;
+constexpr int kPerson = 150;
+
+TEST_F(BillWindowScan, ScansInARowWithTheQuantityLastGiveALineEach)
+{
+    openShown();
+    newBill();
+    // The quantity ends a line's entry: after a scan the keyboard waits in it.
+    w->form().setSubgridIndex(grid->recordSetModel()->columnOfField("V_QTY"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        typeAt(kCodes[i].barcode, kScanner);
+        ASSERT_EQ(lines().rowCount(), i + 1);
+        EXPECT_EQ(currentField(), "V_QTY");
+        EXPECT_EQ(lines().currentRow(), i);
+    }
+    QTest::qWait(100);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(lineValue(r, "TEMPPRODID").toString(), kCodes[r].barcode);
+        EXPECT_EQ(lineValue(r, "PROD_ID").toString(), kCodes[r].prodId);
+        EXPECT_EQ(lineValue(r, "V_QTY").toDouble(), 1);
+    }
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+}
+
+TEST_F(BillWindowScan, APersonsSlowQuantityStaysAQuantity)
+{
+    openShown();
+    newBill();
+    w->form().setSubgridIndex(grid->recordSetModel()->columnOfField("V_QTY"));
+    typeAt(kCodes[0].barcode, kScanner);
+    ASSERT_EQ(currentField(), "V_QTY");
+    // Four digits and Enter, as a barcode would be, but at a person's pace.
+    typeAt(QStringLiteral("1200"), kPerson);
+    QTest::qWait(100);
+    EXPECT_EQ(lineValue(0, "PROD_ID").toString(), kCodes[0].prodId);
+    EXPECT_EQ(lineValue(0, "V_QTY").toDouble(), 1200);
+    for (int r = 1; r < lines().rowCount(); ++r)
+        EXPECT_NE(lineValue(r, "TEMPPRODID").toString(), "1200") << r;
+    // And a scan after it starts the next line.
+    typeAt(kCodes[1].barcode, kScanner);
+    QTest::qWait(100);
+    EXPECT_EQ(lineValue(0, "V_QTY").toDouble(), 1200);
+    EXPECT_EQ(lineValue(lines().currentRow(), "PROD_ID").toString(), kCodes[1].prodId);
+}
+
 }  // namespace
