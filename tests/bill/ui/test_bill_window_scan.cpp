@@ -323,4 +323,31 @@ TEST_F(BillWindowScan, APersonsSlowQuantityStaysAQuantity)
     EXPECT_EQ(lineValue(lines().currentRow(), "PROD_ID").toString(), kCodes[1].prodId);
 }
 
+TEST_F(BillWindowScan, ALinesAlertColoursItsRowForAMoment)
+{
+    openShown();
+    newBill();
+    typeAt(kCodes[0].barcode, kScanner);
+    typeAt(kCodes[1].barcode, kScanner);
+    ASSERT_EQ(lines().currentRow(), 1);
+    auto background = [&](int row, const char* field) {
+        return grid->model()->index(row, grid->recordSetModel()->columnOfField(field)).data(Qt::BackgroundRole);
+    };
+    struct Case {
+        bill::LineAlert alert;
+        QColor colour;
+    };
+    for (const Case& c : {Case{bill::LineAlert::Repeated, QColor(255, 110, 110)},
+                          Case{bill::LineAlert::CostSlip, QColor(255, 191, 0)}}) {
+        SCOPED_TRACE(int(c.alert));
+        emit w->form().lineEntry().lineAlert(c.alert);
+        for (const char* field : {"TEMPPRODID", "V_QTY", "B_PRICE"}) {
+            EXPECT_EQ(background(1, field).value<QColor>(), c.colour) << field;
+            EXPECT_FALSE(background(0, field).isValid()) << "only the current line: " << field;
+        }
+        QTest::qWait(1700);
+        EXPECT_FALSE(background(1, "V_QTY").isValid()) << "the colour is gone after a moment";
+    }
+}
+
 }  // namespace
