@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "bill_window_host.h"
@@ -40,9 +42,10 @@ struct BillWindowScan : test::BillWindowHost {
         ASSERT_EQ(kCodes.size(), 5u);
     }
 
-    void openShown()
+    // With realBoxes, the window's questions are the boxes a clerk sees.
+    void openShown(bool realBoxes = false)
     {
-        w = open(&ui);
+        w = realBoxes ? open() : open(&ui);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -348,6 +351,40 @@ TEST_F(BillWindowScan, ALinesAlertColoursItsRowForAMoment)
         QTest::qWait(1700);
         EXPECT_FALSE(background(1, "V_QTY").isValid()) << "the colour is gone after a moment";
     }
+}
+
+TEST_F(BillWindowScan, AScanWhileTheCreationQuestionIsOpenLeavesItOpen)
+{
+    openShown(true);
+    newBill();
+    QString asked;
+    bool openAfterScan = false;
+    // Whatever else opens is closed, so that a fault fails the test instead of hanging it.
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    rescue.start(5000);
+    QTimer::singleShot(300, w.get(), [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        // The next product scanned while the question waits.
+        typeAt(kCodes[1].barcode, kScanner);
+        QTest::qWait(100);
+        openAfterScan = box->isVisible();
+        // The clerk's deliberate answer.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape, Qt::NoModifier, kPerson);
+    });
+    // A code that names no product asks whether to create one.
+    typeAt(QStringLiteral("99999999"), kScanner);
+    QTest::qWait(100);
+    EXPECT_TRUE(asked.contains(QString::fromUtf8("不存在"))) << asked.toStdString();
+    EXPECT_TRUE(openAfterScan) << "the scan's Enter answered the question";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(lineValue(0, "PROD_ID").toString().isEmpty());
 }
 
 }  // namespace
