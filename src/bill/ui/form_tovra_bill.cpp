@@ -1,6 +1,7 @@
 #include "bill/ui/form_tovra_bill.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -183,6 +184,18 @@ void TFormTovraBill::bindForm()
     connect(&f, &BaseDataForm::stateLineChanged, m_stateLine, &QLabel::setText);
     connect(&f, &BaseDataForm::startTimer1, m_timer1, qOverload<int>(&QTimer::start));
     connect(&f.lineEntry(), &bill::LineEntry::timer2Requested, m_timer2, qOverload<>(&QTimer::start));
+    // A clerk scanning looks at the goods: an alert of a line is heard, and its row shows red
+    // (amber for a cost that slipped) for a moment.
+    m_alertTimer = new QTimer(this);
+    m_alertTimer->setSingleShot(true);
+    m_alertTimer->setInterval(1500);
+    connect(m_alertTimer, &QTimer::timeout, this, [this] { m_grid->recordSetModel()->flashRow(-1, {}); });
+    connect(&f.lineEntry(), &bill::LineEntry::lineAlert, this, [this](bill::LineAlert alert) {
+        QApplication::beep();
+        const QColor colour = alert == bill::LineAlert::CostSlip ? QColor(255, 191, 0) : QColor(255, 110, 110);
+        m_grid->recordSetModel()->flashRow(m_form->records().CDS_InstorageSub.currentRow(), colour);
+        m_alertTimer->start();
+    });
     connect(&f, &BaseDataForm::minimizeRequested, this, [this] { closingWindow()->showMinimized(); });
     // Queued: the close comes from inside a command of this window.
     connect(

@@ -138,6 +138,7 @@ private:
 
     QTimer* m_timer1 = nullptr;
     QTimer* m_timer2 = nullptr;
+    QTimer* m_alertTimer = nullptr;  // ends the colour of a line that raised an alert
     QLabel* m_stateLine = nullptr;
     QLabel* m_monthLabel = nullptr;
     DbGrid* m_grid = nullptr;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSet>
+#include <QTimer>
 
 #include "bill/bill_form.h"
 #include "platform/widgets/db_grid.h"
@@ -98,6 +99,15 @@ WindowKeys::WindowKeys(QWidget* window, bill::BillForm& form, CommandRunner run,
     buildActions();
     takeKeysFromSubWindow();
     qApp->installEventFilter(this);
+    m_burstClock.start();
+    m_burstTimer = new QTimer(this);
+    m_burstTimer->setSingleShot(true);
+    m_burstTimer->setInterval(int(ScanBurst::kMaxGapMs) + 5);
+    connect(m_burstTimer, &QTimer::timeout, this, [this] {
+        replayTyping(m_burst.expire(m_burstClock.elapsed()).replay);
+        if (m_burst.holding())
+            m_burstTimer->start();
+    });
     // The function keys are the clerk's main tool: whenever this window is the active one, the
     // keyboard is in it, also after a message box and without a window manager to hand it back.
     holdKeyboardFocus(m_window);
@@ -244,6 +254,8 @@ bool WindowKeys::eventFilter(QObject* watched, QEvent* event)
     // The line grid's keys, where they start: the grid itself or the editor of its cell.
     if (auto* w = qobject_cast<QWidget*>(watched); w && grid && inGrid(w)) {
         QWidget* focus = QApplication::focusWidget();
+        if (w == focus && !m_replaying && burstKey(key))
+            return true;
         if (w == focus && isCellButtonKey(key))
             return pressCellButton();
         if (w == focus)
@@ -341,6 +353,109 @@ void WindowKeys::Action5Execute()
                                       QStringLiteral("wwDBLookupCombo3")};
     if (!componentIn(focus, m_window, combos).isEmpty())
         m_form.command(QStringLiteral("Action5Header"));
+}
+
+bool WindowKeys::burstKey(QKeyEvent* event)
+{
+    DbGrid* grid = m_controls.bsSkinDBGrid1;
+    const QModelIndex current = grid->currentIndex();
+    // In the code cell a scan is typing of a code anyway; a bill only viewed takes no lines.
+    const bool readsScans = current.isValid() &&
+        current.data(RecordSetModel::FieldNameRole).toString() != QLatin1String("TEMPPRODID") &&
+        m_form.records().CDS_Instorage.state() != DataSetState::Browse;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool character = event->text().size() == 1 && event->text().at(0).isPrint() &&
+        !(mods & (Qt::ControlModifier | Qt::AltModifier));
+    const qint64 now = m_burstClock.elapsed();
+    ScanBurst::Verdict v;
+    if (character && readsScans)
+        v = m_burst.character(event->text().at(0), now);
+    else if (isLineEnd(event) && m_burst.holding())
+        v = m_burst.enter(now);
+    else if (m_burst.holding())
+        v = m_burst.other();
+    else
+        return false;
+    m_burstTimer->stop();
+    replayTyping(v.replay);
+    if (!v.scan.isEmpty()) {
+        scanIntoCode(v.scan);
+        return true;
+    }
+    if (v.held) {
+        m_burstTimer->start();
+        return true;
+    }
+    if (v.replay.isEmpty())
+        return false;
+    // The typing went on where the keyboard is now, and so does this key.
+    if (QWidget* focus = QApplication::focusWidget()) {
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+        QCoreApplication::sendEvent(focus, &copy);
+    }
+    return true;
+}
+
+void WindowKeys::replayTyping(const QString& text)
+{
+    m_replaying = true;
+    for (QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !inGrid(focus))
+            break;
+        const int key = c.unicode() < 0x7f ? int(c.toUpper().unicode()) : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(focus, &press);
+    }
+    m_replaying = false;
+}
+
+void WindowKeys::scanIntoCode(const QString& code)
+{
+    DbGrid* grid = m_controls.bsSkinDBGrid1;
+    RecordSet& lines = m_form.records().CDS_InstorageSub;
+    const int prodField = lines.fieldIndex(QStringLiteral("PROD_ID"));
+    const int codeColumn = grid->recordSetModel()->columnOfField(QStringLiteral("TEMPPRODID"));
+    if (prodField < 0 || codeColumn < 0 || lines.currentRow() < 0)
+        return;
+    auto hasProduct = [&](int row) { return !lines.valueAt(row, prodField).toString().isEmpty(); };
+    m_replaying = true;
+    if (hasProduct(lines.currentRow())) {
+        // The next line: the last one when it still waits for its code, else a new one, as Down
+        // on the last line adds it.
+        if (!grid->commitEditor()) {
+            m_replaying = false;
+            return;
+        }
+        const int last = lines.rowCount() - 1;
+        grid->setCurrentIndex(grid->model()->index(last, grid->currentIndex().column()));
+        if (hasProduct(last)) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            bsSkinDBGrid1KeyPress(&down);
+        }
+    }
+    const int row = lines.currentRow();
+    if (row < 0 || hasProduct(row)) {
+        m_replaying = false;
+        return;
+    }
+    const QModelIndex target = grid->model()->index(row, codeColumn);
+    if (grid->currentIndex() != target) {
+        if (!grid->commitEditor()) {
+            m_replaying = false;
+            return;
+        }
+        grid->setCurrentIndex(target);
+    }
+    if (!grid->isEditingCell())
+        grid->edit(target);
+    if (auto* edit = qobject_cast<QLineEdit*>(grid->cellEditor())) {
+        edit->setText(code);
+        edit->setModified(true);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        bsSkinDBGrid1KeyPress(&enter);
+    }
+    m_replaying = false;
 }
 
 bool WindowKeys::bsSkinDBGrid1KeyPress(QKeyEvent* event)

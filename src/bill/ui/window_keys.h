@@ -6,13 +6,16 @@
 // handed over before a command, and the keyboard kept in the window. What a key does is the
 // logic's (the command table, bill::GridKeys); this only sees where it starts and where the
 // focus goes next.
+#include <QElapsedTimer>
 #include <QObject>
 
 #include "forms/base/toolbar.h"
 #include "platform/widgets/db_controls.h"
+#include "platform/widgets/scan_burst.h"
 
 class QKeyEvent;
 class QLineEdit;
+class QTimer;
 class QWidget;
 
 namespace tovra {
@@ -71,6 +74,14 @@ private:
     bool bsSkinDBGrid1KeyPress(QKeyEvent* event);
     // Enter and Esc in the header's and the footer's boxes; true when the key was used up.
     bool headerKeyPress(QWidget* w, QKeyEvent* event);
+    // A key in the line grid outside the code cell, read as part of a possible scan: true when
+    // it was used up (held back, or the Enter that ended a scan).
+    bool burstKey(QKeyEvent* event);
+    // Characters held back that were typing after all go on where the keyboard is now.
+    void replayTyping(const QString& text);
+    // A scan outside the code cell: it starts the next line, or fills the code of a line
+    // without a product, as if typed into the code cell.
+    void scanIntoCode(const QString& code);
     // Ctrl+F1: the product module from the lines, the provider module from a header lookup
     // combo; elsewhere nothing.
     void Action5Execute();
@@ -82,6 +93,10 @@ private:
     CommandRunner m_run;
     Controls m_controls;
     bool m_leavingMaskEdit1 = false;
+    ScanBurst m_burst;
+    QElapsedTimer m_burstClock;
+    QTimer* m_burstTimer = nullptr;  // hands on what was held once no key follows in time
+    bool m_replaying = false;  // keys this object sends itself skip the burst reading
 };
 
 }  // namespace tovra

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 
 #include "platform/os/diagnostics_log.h"
 #include "platform/widgets/keyboard_focus.h"
+#include "platform/widgets/scan_burst.h"
 
 namespace tovra {
 
@@ -43,12 +45,51 @@ private:
     QPointer<QWidget> m_focus;
 };
 
+// While a question is open, a scanner's burst must not answer it with the Enter it ends with:
+// a key that follows the one before (or the box's showing) as fast as only a scanner sends
+// keys is no answer, and a digit never is. Only a deliberate key reaches the box.
+class BurstGuard : public QObject {
+public:
+    explicit BurstGuard(QWidget* box) : m_box(box)
+    {
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~BurstGuard() override { qApp->removeEventFilter(this); }
+    BurstGuard(const BurstGuard&) = delete;
+    BurstGuard& operator=(const BurstGuard&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        // Only where the key starts: one a button leaves travels on to its parents, and was
+        // judged already.
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || w != QApplication::focusWidget() || (w != m_box && !m_box->isAncestorOf(w)))
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const qint64 now = m_clock.elapsed();
+        const bool fast = now - m_lastMs <= ScanBurst::kMaxGapMs;
+        if (event->type() == QEvent::KeyPress)
+            m_lastMs = now;
+        return fast || (key->text().size() == 1 && key->text().at(0).isDigit());
+    }
+
+private:
+    QWidget* m_box;
+    QElapsedTimer m_clock;
+    qint64 m_lastMs = 0;
+};
+
 // A Yes/No question; Escape and closing the box answer No.
 bool ask(QWidget* owner, const QString& title, const QString& text, QMessageBox::StandardButton byEnter)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(byEnter);
     box.setEscapeButton(QMessageBox::No);
+    BurstGuard guard(&box);
     return box.exec() == QMessageBox::Yes;
 }
 

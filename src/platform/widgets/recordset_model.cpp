@@ -81,6 +81,9 @@ QVariant RecordSetModel::data(const QModelIndex& index, int role) const
     case FieldNameRole:
         return field.name();
     case Qt::BackgroundRole:
+        if (index.row() == m_flashRow && m_flashBackground.isValid())
+            return m_flashBackground;
+        [[fallthrough]];
     case Qt::ToolTipRole: {
         if (!m_mark || index.column() != markedColumn())
             return {};
@@ -102,6 +105,16 @@ void RecordSetModel::setCellMark(const QString& fieldName, CellMark mark, const 
     const int c = markedColumn();
     if (c >= 0 && rowCount() > 0)
         emit dataChanged(index(0, c), index(rowCount() - 1, c), {Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+void RecordSetModel::flashRow(int row, const QColor& background)
+{
+    const int before = m_flashRow;
+    m_flashRow = background.isValid() && row >= 0 && row < rowCount() ? row : -1;
+    m_flashBackground = background;
+    for (int r : {before, m_flashRow})
+        if (r >= 0 && r < rowCount())
+            emit dataChanged(index(r, 0), index(r, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 int RecordSetModel::markedColumn() const { return m_markField.isEmpty() ? -1 : columnOfField(m_markField); }

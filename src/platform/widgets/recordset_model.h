@@ -49,6 +49,10 @@ public:
     // to any field of a row repaints its marked cell, as the mark may depend on other columns.
     using CellMark = std::function<std::optional<QString>(int row)>;
     void setCellMark(const QString& fieldName, CellMark mark, const QColor& background);
+    // A whole row painted on `background` for a moment, over any cell mark: the row a clerk
+    // must look at. One row at a time; an invalid colour or row -1 clears it.
+    void flashRow(int row, const QColor& background);
+    int flashedRow() const { return m_flashRow; }
 
 signals:
     // message is empty for a silent refusal (Abort): the rule has said what it had to say.
@@ -86,6 +90,8 @@ private:
     QString m_markField;
     CellMark m_mark;
     QColor m_markBackground;
+    int m_flashRow = -1;
+    QColor m_flashBackground;
     QVector<int> m_columns;  // column -> field index
     bool m_moving = false;
     int m_changing = 0;

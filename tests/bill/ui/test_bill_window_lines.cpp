@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <tuple>
 
+#include "platform/widgets/scan_burst.h"
+
 #include "bill_window_host.h"
 #include "platform/widgets/db_grid.h"
 #include "support/scripted_ui.h"
@@ -103,6 +105,9 @@ struct BillWindowLines : test::BillWindowHost {
     }
 };
 
+// A key typed in a line's cell reaches it once no scanner's next key could follow it.
+void handedOn() { QTest::qWait(int(ScanBurst::kMaxGapMs) * 3); }
+
 TEST_F(BillWindowLines, TypingIntoAViewedBillShowsTheGuardAndChangesNothing)
 {
     openShown();
@@ -122,6 +127,7 @@ TEST_F(BillWindowLines, TypingIntoAViewedBillShowsTheGuardAndChangesNothing)
     editBill();
     goTo(0, "V_QTY");
     QTest::keyClicks(grid, "5");
+    handedOn();
     EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
     EXPECT_TRUE(grid->isEditingCell());
     EXPECT_TRUE(lines().isEditing());
@@ -223,6 +229,7 @@ TEST_F(BillWindowLines, EnterHandsOverTheCellBeingTypedAndStoresTheLineItLeaves)
     editBill();
     goTo(0, "V_GIVE_QTY");
     QTest::keyClicks(grid, "4");
+    handedOn();
     ASSERT_TRUE(grid->isEditingCell());
     w->form().setSubgridIndex(9);
     key(Qt::Key_Return);
@@ -240,6 +247,7 @@ TEST_F(BillWindowLines, AKeyTypedPastTheLastInputColumnGoesToTheNextLine)
     w->form().setSubgridIndex(9);
     goTo(0, "REMARK");
     QTest::keyClicks(grid, "x");
+    handedOn();
     EXPECT_EQ(lines().currentRow(), 1);
     EXPECT_EQ(currentField(), "TEMPPRODID");
     EXPECT_FALSE(grid->isEditingCell());
@@ -248,6 +256,7 @@ TEST_F(BillWindowLines, AKeyTypedPastTheLastInputColumnGoesToTheNextLine)
     // Before the last input column a key is typing.
     goTo(1, "V_QTY");
     QTest::keyClicks(grid, "8");
+    handedOn();
     EXPECT_TRUE(grid->isEditingCell());
     EXPECT_EQ(lines().currentRow(), 1);
 }

@@ -7,8 +7,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "bill_window_host.h"
@@ -40,9 +42,10 @@ struct BillWindowScan : test::BillWindowHost {
         ASSERT_EQ(kCodes.size(), 5u);
     }
 
-    void openShown()
+    // With realBoxes, the window's questions are the boxes a clerk sees.
+    void openShown(bool realBoxes = false)
     {
-        w = open(&ui);
+        w = realBoxes ? open() : open(&ui);
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -263,5 +266,125 @@ INSTANTIATE_TEST_SUITE_P(BillWindowScan, BillWindowScanBurst,
                                            BurstCase{"ClickedOnTheGrid", Route::GridDirect, false},
                                            BurstCase{"ClickedOnTheGridAfterEnter", Route::GridDirect, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------------------------------------
+// A scan wherever the keyboard is in the lines
+
+// Keys typed where the keyboard is, delayMs apart: a scanner's few ms, or a person's pace.
+// Presses only: the cell a key closes is gone by its release.
+void typeAt(const QString& text, int delayMs, bool enter = true)
+{
+    for (QChar c : text)
+        QTest::keyPress(QApplication::focusWidget(), c.toLatin1(), Qt::NoModifier, delayMs);
+    if (enter)
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return, Qt::NoModifier, delayMs);
+}
+constexpr int kScanner = 5;
+constexpr int kPerson = 150;
+
+TEST_F(BillWindowScan, ScansInARowWithTheQuantityLastGiveALineEach)
+{
+    openShown();
+    newBill();
+    // The quantity ends a line's entry: after a scan the keyboard waits in it.
+    w->form().setSubgridIndex(grid->recordSetModel()->columnOfField("V_QTY"));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        typeAt(kCodes[i].barcode, kScanner);
+        ASSERT_EQ(lines().rowCount(), i + 1);
+        EXPECT_EQ(currentField(), "V_QTY");
+        EXPECT_EQ(lines().currentRow(), i);
+    }
+    QTest::qWait(100);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(lineValue(r, "TEMPPRODID").toString(), kCodes[r].barcode);
+        EXPECT_EQ(lineValue(r, "PROD_ID").toString(), kCodes[r].prodId);
+        EXPECT_EQ(lineValue(r, "V_QTY").toDouble(), 1);
+    }
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+}
+
+TEST_F(BillWindowScan, APersonsSlowQuantityStaysAQuantity)
+{
+    openShown();
+    newBill();
+    w->form().setSubgridIndex(grid->recordSetModel()->columnOfField("V_QTY"));
+    typeAt(kCodes[0].barcode, kScanner);
+    ASSERT_EQ(currentField(), "V_QTY");
+    // Four digits and Enter, as a barcode would be, but at a person's pace.
+    typeAt(QStringLiteral("1200"), kPerson);
+    QTest::qWait(100);
+    EXPECT_EQ(lineValue(0, "PROD_ID").toString(), kCodes[0].prodId);
+    EXPECT_EQ(lineValue(0, "V_QTY").toDouble(), 1200);
+    for (int r = 1; r < lines().rowCount(); ++r)
+        EXPECT_NE(lineValue(r, "TEMPPRODID").toString(), "1200") << r;
+    // And a scan after it starts the next line.
+    typeAt(kCodes[1].barcode, kScanner);
+    QTest::qWait(100);
+    EXPECT_EQ(lineValue(0, "V_QTY").toDouble(), 1200);
+    EXPECT_EQ(lineValue(lines().currentRow(), "PROD_ID").toString(), kCodes[1].prodId);
+}
+
+TEST_F(BillWindowScan, ALinesAlertColoursItsRowForAMoment)
+{
+    openShown();
+    newBill();
+    typeAt(kCodes[0].barcode, kScanner);
+    typeAt(kCodes[1].barcode, kScanner);
+    ASSERT_EQ(lines().currentRow(), 1);
+    auto background = [&](int row, const char* field) {
+        return grid->model()->index(row, grid->recordSetModel()->columnOfField(field)).data(Qt::BackgroundRole);
+    };
+    struct Case {
+        bill::LineAlert alert;
+        QColor colour;
+    };
+    for (const Case& c : {Case{bill::LineAlert::Repeated, QColor(255, 110, 110)},
+                          Case{bill::LineAlert::CostSlip, QColor(255, 191, 0)}}) {
+        SCOPED_TRACE(int(c.alert));
+        emit w->form().lineEntry().lineAlert(c.alert);
+        for (const char* field : {"TEMPPRODID", "V_QTY", "B_PRICE"}) {
+            EXPECT_EQ(background(1, field).value<QColor>(), c.colour) << field;
+            EXPECT_FALSE(background(0, field).isValid()) << "only the current line: " << field;
+        }
+        QTest::qWait(1700);
+        EXPECT_FALSE(background(1, "V_QTY").isValid()) << "the colour is gone after a moment";
+    }
+}
+
+TEST_F(BillWindowScan, AScanWhileTheCreationQuestionIsOpenLeavesItOpen)
+{
+    openShown(true);
+    newBill();
+    QString asked;
+    bool openAfterScan = false;
+    // Whatever else opens is closed, so that a fault fails the test instead of hanging it.
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    rescue.start(5000);
+    QTimer::singleShot(300, w.get(), [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        asked = box->text();
+        // The next product scanned while the question waits.
+        typeAt(kCodes[1].barcode, kScanner);
+        QTest::qWait(100);
+        openAfterScan = box->isVisible();
+        // The clerk's deliberate answer.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape, Qt::NoModifier, kPerson);
+    });
+    // A code that names no product asks whether to create one.
+    typeAt(QStringLiteral("99999999"), kScanner);
+    QTest::qWait(100);
+    EXPECT_TRUE(asked.contains(QString::fromUtf8("不存在"))) << asked.toStdString();
+    EXPECT_TRUE(openAfterScan) << "the scan's Enter answered the question";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(lineValue(0, "PROD_ID").toString().isEmpty());
+}
 
 }  // namespace
