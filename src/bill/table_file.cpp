@@ -191,7 +191,7 @@ public:
     }
 
 private:
-    static constexpr qsizetype kFlushAt = 64 * 1024;
+    static constexpr qsizetype kFlushAt = qsizetype(64) * 1024;
 
     void appendCell(const QVariant& v)
     {
