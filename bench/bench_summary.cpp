@@ -2,7 +2,8 @@
 // statements as the window reads them on connection 2, against their floor, the same
 // statements issued bare through the engine's object API and fetched to the end. Printed too:
 // the first summary of a window (which also reads the category names), and the summary page's
-// own build (its tables and chart filled) and paint.
+// own build (its tables and chart filled) and paint, and the month's lines exported to a
+// workbook and to CSV.
 //
 //   bench_summary [--bills N] [--month-bills N] [--lines N] [--products N] [--repeat N] [--shot FILE]
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include "bench_support.h"
 #include "bill/bill_form.h"
+#include "bill/month_export.h"
 #include "bill/month_summary.h"
 #include "bill/ui/form_tovra_bill.h"
 #include "bill/ui/month_summary_window.h"
@@ -40,6 +42,23 @@ QByteArray bareText(const QString& sql)
 {
     return QString(sql).replace(QLatin1String("{scope}"), QStringLiteral("m.BILL_DATE starting with ?")).toUtf8();
 }
+
+// The exports' progress box, answered by no one.
+class SilentUi : public Ui {
+public:
+    void warning(const QString&) override { }
+    void information(const QString&) override { }
+    void message(const QString&) override { }
+    bool confirm(const QString&) override { return false; }
+    std::optional<QString> prompt(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    void setBusy(bool) override { }
+    void focus(const QString&) override { }
+    void setClipboardText(const QString&) override { }
+    void injectLeftArrow() override { }
+};
 
 }  // namespace
 
@@ -126,6 +145,19 @@ int main(int argc, char** argv)
     if (!shot.isEmpty())
         picture.save(shot);
 
+    // The month's lines to a file, as the clerk's export writes them.
+    SilentUi silent;
+    double exportTimes[2] = {0, 0};
+    int exported = 0;
+    const char* suffixes[2] = {"xlsx", "csv"};
+    for (int f = 0; f < 2; ++f) {
+        t0 = Clock::now();
+        exported = bill::exportBillLines(conn2, scope, form.records().CDS_InstorageSub,
+                                         dir.filePath(QStringLiteral("lines.") + QLatin1String(suffixes[f])), silent)
+                       .rows;
+        exportTimes[f] = msSince(t0);
+    }
+
     std::printf("month %s: %d bills, %d lines, %lld providers, %lld categories; floor rows %d\n", qPrintable(month),
                 figures.bills, figures.lines, static_cast<long long>(figures.providers.size()),
                 static_cast<long long>(figures.categories.size()), floorRows);
@@ -134,6 +166,8 @@ int main(int argc, char** argv)
     std::printf("time floor: %.3f ms\n", bestFloor);
     std::printf("time page_build: %.3f ms\n", bestBuild);
     std::printf("time page_paint: %.3f ms\n", bestPaint);
+    std::printf("time export_lines_xlsx: %.1f ms (%d lines)\n", exportTimes[0], exported);
+    std::printf("time export_lines_csv: %.1f ms\n", exportTimes[1]);
     std::printf("ratio summary_vs_floor: %.3f\n", bestSummary / bestFloor);
     return 0;
 }
