@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "admin_commands.h"
+#include "admin_login.h"
 #include "platform/db/connection.h"
 
 namespace tovra::admin {
@@ -16,12 +17,6 @@ namespace {
 using db::Connection;
 using db::ConnectionParams;
 using db::DbError;
-
-int fail(const QString& text)
-{
-    std::fprintf(stderr, "tovra-admin: %s\n", qPrintable(text));
-    return 1;
-}
 
 void dbUsage()
 {
@@ -124,7 +119,7 @@ bool parse(const QString& command, QStringList args, Options* o, QString* error)
     }
     if (!o->params.isRemote())
         o->params.database = QFileInfo(o->params.database).absoluteFilePath();
-    return true;
+    return checkLoginGiven(o->params, error);
 }
 
 }  // namespace

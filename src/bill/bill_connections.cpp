@@ -1,9 +1,57 @@
 #include "bill/bill_connections.h"
 
+#include <QLoggingCategory>
+
 #include "bill/bill_save.h"
 #include "platform/db/db_error.h"
+#include "platform/os/diagnostics_log.h"
 
 namespace tovra::bill {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDb, "tovra.db")
+
+QString codesOf(const db::DbError& e)
+{
+    QStringList parts;
+    if (e.gdsCode() != 0)
+        parts << QStringLiteral("gdsCode %1").arg(e.gdsCode());
+    if (!e.sqlState().isEmpty())
+        parts << QStringLiteral("SQLSTATE %1").arg(e.sqlState());
+    if (e.sqlCode() != 0)
+        parts << QStringLiteral("SQLCODE %1").arg(e.sqlCode());
+    return parts.join(QStringLiteral(", "));
+}
+
+// The diagnostics log learns the engine's codes of the error behind a message box from here:
+// the widgets that show the box know nothing of the database.
+QString engineCodesOf(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const db::DbError& e) {
+        return codesOf(e);
+    } catch (...) {
+        return {};
+    }
+}
+
+// Opens a connection, noting a failed attach in the log with its codes: at start-up it
+// reaches the host's own box, which the log does not see.
+void openLogged(db::Connection& c, const db::ConnectionParams& params, int number)
+{
+    try {
+        c.open();
+    } catch (const db::DbError& e) {
+        qCWarning(lcDb).noquote() << QStringLiteral("connection %1 to %2 as user %3 failed: %4 [%5]")
+                                         .arg(number)
+                                         .arg(params.database, params.user, e.message(), codesOf(e));
+        throw;
+    }
+}
+
+}  // namespace
 
 BillConnections::BillConnections(db::ConnectionParams params) : m_params(std::move(params)) { }
 
@@ -18,14 +66,18 @@ BillConnections::~BillConnections()
 
 BillConnections BillConnections::fromHostFolder(const QString& hostFolder)
 {
+    // The window's first act in the host folder: from here on the administrator's log hears
+    // what it does, the connection file's refusal first of all.
+    diagnostics::installLog(hostFolder);
+    diagnostics::setEngineCodesReader(engineCodesOf);
     return BillConnections(db::loadConnectionParams(hostFolder));
 }
 
 namespace {
 
-void openAndPrepare(db::Connection& c, const QStringList& statements)
+void openAndPrepare(db::Connection& c, const db::ConnectionParams& params, int number, const QStringList& statements)
 {
-    c.open();
+    openLogged(c, params, number);
     for (const QString& sql : statements) {
         try {
             c.prepare(sql);  // given back at once: kept prepared in the connection
@@ -51,16 +103,16 @@ void BillConnections::openInBackground(const QStringList& statements)
     // connection 2 until conn2() has waited for the second.
     auto ready1 = std::make_shared<std::promise<void>>();
     m_opening = ready1->get_future();
-    m_opening2 = std::async(std::launch::async, [c1, c2, statements, ready1] {
+    m_opening2 = std::async(std::launch::async, [c1, c2, statements, ready1, params = m_params] {
         try {
-            openAndPrepare(*c1, statements);
+            openAndPrepare(*c1, params, 1, statements);
             ready1->set_value();
         } catch (...) {
             ready1->set_exception(std::current_exception());
         }
         // One worker, one attach at a time: connection 1 is what the window shows first.
         if (c2)
-            openAndPrepare(*c2, saveStatements());
+            openAndPrepare(*c2, params, 2, saveStatements());
     });
 }
 
@@ -71,7 +123,7 @@ db::Connection& BillConnections::conn1()
     if (!m_conn1)
         m_conn1 = std::make_unique<db::Connection>(m_params);
     if (!m_conn1->isOpen())
-        m_conn1->open();
+        openLogged(*m_conn1, m_params, 1);
     return *m_conn1;
 }
 
@@ -98,7 +150,7 @@ db::Connection& BillConnections::conn2()
     if (!m_conn2)
         m_conn2 = std::make_unique<db::Connection>(m_params);
     if (!m_conn2->isOpen())
-        m_conn2->open();
+        openLogged(*m_conn2, m_params, 2);
     return *m_conn2;
 }
 

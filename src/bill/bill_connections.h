@@ -14,7 +14,9 @@ namespace tovra::bill {
 class BillConnections {
 public:
     explicit BillConnections(db::ConnectionParams params);
-    // From dbconnections.ini of the host folder, else the embedded Data/POSDATA.GDB there.
+    // From dbconnections.ini of the host folder, else (only when there is no such file) the
+    // embedded Data/POSDATA.GDB there; a file that cannot serve throws ConnectionFileError.
+    // Sends the diagnostics of this process to the host folder's log first.
     static BillConnections fromHostFolder(const QString& hostFolder);
 
     BillConnections(BillConnections&&) noexcept = default;

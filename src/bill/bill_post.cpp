@@ -1,5 +1,8 @@
 #include "bill/bill_post.h"
 
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+
 #include "bill/bill_fields.h"
 #include "bill/bill_save.h"
 #include "bill/header_rules.h"
@@ -20,6 +23,8 @@ namespace {
 const QString kNoTaxKind = QStringLiteral("稅別未設置..!");
 const QString kNoStock = QStringLiteral("分倉代號未選擇...!");
 const QString kNoLines = QStringLiteral("單據沒有商品明細，無法存檔...!");
+
+Q_LOGGING_CATEGORY(lcBill, "tovra.bill")
 
 }  // namespace
 
@@ -47,6 +52,8 @@ void BillPost::CDS_InstorageBeforePost()
         refuse(kNoTaxKind);
     if (h.field(hf::STOCK_ID).asString().isEmpty())
         refuse(kNoStock);
+    QElapsedTimer took;
+    took.start();
     try {
         // The bill date's rule makes sure the date has its counter row: the database is
         // reached from here on.
@@ -58,13 +65,31 @@ void BillPost::CDS_InstorageBeforePost()
         workOutPayment();
         save();
     } catch (const BillNumberTaken& e) {
+        qCWarning(lcBill).noquote() << QStringLiteral("bill %1 not saved after %2 ms: %3")
+                                           .arg(h.field(hf::MASTERBILLID).asString())
+                                           .arg(took.elapsed())
+                                           .arg(e.message());
         m_ctx.ui.warning(e.message());
         throw Abort();
     } catch (const db::DbError& e) {
+        qCWarning(lcBill).noquote() << QStringLiteral("bill %1 not saved (%2, %3 lines) after %4 ms: %5 [gdsCode %6, "
+                                                      "SQLSTATE %7]")
+                                           .arg(h.field(hf::MASTERBILLID).asString(),
+                                                newBill ? QStringLiteral("new") : QStringLiteral("changed"))
+                                           .arg(storableLines(m_ctx.lines()))
+                                           .arg(took.elapsed())
+                                           .arg(e.message())
+                                           .arg(e.gdsCode())
+                                           .arg(e.sqlState());
         // A shop's server that restarted broke the attachments: the next try attaches afresh.
         m_ctx.connections.recoverFrom(e);
         refuse(QStringLiteral("單據未存檔...!\n%1").arg(e.message()));
     }
+    qCInfo(lcBill).noquote() << QStringLiteral("bill %1 saved (%2, %3 lines) in %4 ms")
+                                    .arg(h.field(hf::MASTERBILLID).asString(),
+                                         newBill ? QStringLiteral("new") : QStringLiteral("changed"))
+                                    .arg(storableLines(m_ctx.lines()))
+                                    .arg(took.elapsed());
     // What was saved is the new baseline: a later cancel goes back to it, not to the lines as
     // they were loaded before.
     m_ctx.lines().mergeChangeLog();

@@ -1,5 +1,9 @@
 #include "bill/bill_settings.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QStringList>
 #include <stdexcept>
 #include <utility>
 
@@ -12,14 +16,50 @@ namespace tovra::bill {
 
 using files::IniFile;
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcStartup, "tovra.startup")
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The start-up stops here; the host shows the text in a box of its own, which the log does not
+// see, so it is written there first.
+[[noreturn]] void stop(const QString& text)
+{
+    qCWarning(lcStartup).noquote() << "start-up stopped:" << text;
+    throw files::FileError(text);
+}
+
+}  // namespace
+
 void readCorvaneIni(const QString& hostFolder, BillSettings& s)
 {
+    // Without the clerk's own user and store every bill would be saved by nobody, and the
+    // employee and numbering rules would fail much later with nothing to say why.
+    const QString path = hostFolder + QStringLiteral("Corvane.ini");
+    if (!QFileInfo::exists(path))
+        stop(QStringLiteral("找不到設定檔 %1：其中 [privite] 的 userid（這台電腦的店員代號）與 "
+                            "storeid（分社代號）是開單所必需的。")
+                 .arg(shown(path)));
     IniFile ini;
-    ini.load(hostFolder + QStringLiteral("Corvane.ini"));
+    try {
+        ini.load(path);
+    } catch (const files::Error& e) {
+        stop(QStringLiteral("無法讀取設定檔 %1：%2").arg(shown(path), e.message()));
+    }
     const QString section = QStringLiteral("privite");
     s.userid = ini.value(section, QStringLiteral("userid"));
     s.storeid = ini.value(section, QStringLiteral("storeid"));
     s.stockid = ini.value(section, QStringLiteral("stockid"));
+    QStringList missing;
+    if (s.userid.isEmpty())
+        missing << QStringLiteral("userid（這台電腦的店員代號）");
+    if (s.storeid.isEmpty())
+        missing << QStringLiteral("storeid（分社代號）");
+    if (!missing.isEmpty())
+        stop(QStringLiteral("設定檔 %1 的 [privite] 缺少 %2。").arg(shown(path), missing.join(QStringLiteral("、"))));
+    qCInfo(lcStartup).noquote() << shown(path) << "[privite] userid" << s.userid << "storeid" << s.storeid << "stockid"
+                                << s.stockid;
 }
 
 namespace {
@@ -91,7 +131,19 @@ private:
 
 void readCorvaneDat(const QString& hostFolder, BillSettings& s)
 {
-    const FirstRow r(files::readDataPacket(hostFolder + QStringLiteral("Corvane.dat")));
+    const QString path = hostFolder + QStringLiteral("Corvane.dat");
+    files::DataPacket packet;
+    try {
+        packet = files::readDataPacket(path);
+    } catch (const files::Error& e) {
+        stop(e.message());
+    }
+    // A packet with its fields and no row would give every setting its default: the stock
+    // location empty, found missing only at the first save.
+    if (packet.rows.isEmpty())
+        stop(QStringLiteral("設定檔 %1 沒有任何資料列：系統參數（分倉代號 STOCK_ID、稅率 TAX_IN…）都讀不到。")
+                 .arg(shown(path)));
+    const FirstRow r(std::move(packet));
     // In the order the ERP reads them, so the first bad field is the one reported.
     s.Cost_Tax = r.wholeOr("Cost_Tax", 0);
     s.AUTO_DEL_BUY = r.wholeOr("AUTO_DEL_BUY", 1);
@@ -113,6 +165,13 @@ void readCorvaneDat(const QString& hostFolder, BillSettings& s)
     s.PD_FAC_CHK = r.wholeOr("PD_FAC_CHK", 0);
     s.INCLOSE_TYPE = r.wholeOr("INCLOSE_TYPE", 0);
     s.INPDLINE = r.wholeOr("INPDLINE", 0);
+    qCInfo(lcStartup).noquote() << shown(path) << "STOCK_ID" << s.STOCK_ID << "dep_no" << s.dep_no << "AUTO_DEL_BUY"
+                                << s.AUTO_DEL_BUY << "TOTAL_KIND" << s.TOTAL_KIND << "INBILL_AUTOSHOW"
+                                << s.INBILL_AUTOSHOW << "TAX_IN" << s.TAX_IN << "PROD_CODE" << s.PROD_CODE << "Qty_Dot"
+                                << s.Qty_Dot << "PRICE_DOT" << s.PRICE_DOT << "TOTAL_DOT" << s.TOTAL_DOT << "TAX_DOT"
+                                << s.TAX_DOT << "Auto_Avg" << s.Auto_Avg << "INSTORAGE_ID" << s.INSTORAGE_ID
+                                << "ACC_LINK" << s.ACC_LINK << "RI_AVG" << s.RI_AVG << "PD_FAC_CHK" << s.PD_FAC_CHK
+                                << "INCLOSE_TYPE" << s.INCLOSE_TYPE << "INPDLINE" << s.INPDLINE;
 }
 
 BillWindowSettings readBillIni(const QString& hostFolder, const QString& section)
@@ -127,6 +186,9 @@ BillWindowSettings readBillIni(const QString& hostFolder, const QString& section
     const double factor = ini.value(section, QStringLiteral("COST_SLIP_FACTOR")).trimmed().toDouble(&ok);
     if (ok && factor >= 0)
         w.COST_SLIP_FACTOR = factor;
+    qCInfo(lcStartup).noquote() << shown(ini.path()) << QStringLiteral("[%1]").arg(section) << "PID_CLASS"
+                                << w.PID_CLASS << "SUBGRID_INDEX" << w.SUBGRID_INDEX << "acc_check" << w.acc_check
+                                << "COST_SLIP_FACTOR" << w.COST_SLIP_FACTOR;
     return w;
 }
 

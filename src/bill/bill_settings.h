@@ -57,11 +57,13 @@ struct BillWindowSettings {
     double COST_SLIP_FACTOR = 3;
 };
 
-// Reads Corvane.ini of the host folder (a missing file or key gives empty text).
+// Reads Corvane.ini of the host folder. A missing or unreadable file, or one without a userid
+// or storeid, stops with a FileError naming the file and what it lacks: each clerk's machine has
+// its own, and without it the bills would be saved by nobody. stockid may be missing.
 void readCorvaneIni(const QString& hostFolder, BillSettings& settings);
-// Reads the first row of Corvane.dat field by field. A missing file, a missing field, a
-// TOTAL_KIND or PROD_CODE that is not a whole number or a TAX_IN that is not a number stop
-// with an error naming the file and the field.
+// Reads the first row of Corvane.dat field by field. A missing file, a file without a row, a
+// missing field, a TOTAL_KIND or PROD_CODE that is not a whole number or a TAX_IN that is not
+// a number stop with an error naming the file (and the field).
 void readCorvaneDat(const QString& hostFolder, BillSettings& settings);
 
 BillWindowSettings readBillIni(const QString& hostFolder, const QString& section);

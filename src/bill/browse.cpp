@@ -292,6 +292,7 @@ BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedC
     const bool cost = selectedColumn.compare(lf::V_PRICE, Qt::CaseInsensitive) == 0;
     if ((!qty && !cost) || !lines.isActive() || lines.isEmpty()) {
         m_hintKey.clear();
+        m_failedHintKey.clear();
         m_hint = {};
         return m_hint;
     }
@@ -308,16 +309,27 @@ BillBrowse::LineHint BillBrowse::bsSkinDBGrid1MouseMove(const QString& selectedC
                             .join(QChar(0x1f));
     if (key == m_hintKey)
         return m_hint;
+    QString failure;
     try {
         m_hint = qty ? quantityHint(productId, stockId) : costHint(productId);
-    } catch (const std::exception&) {
-        // A hint is no place for an error box: a lookup that fails shows none, and the next
-        // move tries again.
-        m_hintKey.clear();
-        m_hint = {};
+    } catch (const db::DbError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (failure.isEmpty()) {
+        m_hintKey = key;
+        m_failedHintKey.clear();
         return m_hint;
     }
-    m_hintKey = key;
+    // No hint, and the next move tries again. The mouse moves on and on over one cell: its
+    // failure is told once, not at every move, until the cell changes or a lookup succeeds.
+    m_hintKey.clear();
+    m_hint = {};
+    if (key != m_failedHintKey) {
+        m_failedHintKey = key;  // before the box: it may let further moves through
+        m_ctx.ui.warning(failure);
+    }
     return m_hint;
 }
 

@@ -66,7 +66,9 @@ public:
     };
     // The mouse moved over the line grid; selectedColumn is the field of the grid's selected
     // column (not the cell under the pointer). The hint of the current line for that column,
-    // or none. A lookup that fails shows no hint rather than an error box.
+    // or none. A lookup that fails gives no hint and shows its error as a warning, once: the
+    // moves after it over the same line, column and product try again quietly, until one of
+    // them changes or a lookup succeeds.
     LineHint bsSkinDBGrid1MouseMove(const QString& selectedColumn);
     // The month "YYYY/MM" whose sales the quantity hint sums: that of 31 days before today.
     static QString hintMonth(const QDate& today);
@@ -110,6 +112,8 @@ private:
     // The hint shown last and what it was made of.
     QString m_hintKey;
     LineHint m_hint;
+    // What the last failed hint was made of, its error already shown; empty after a success.
+    QString m_failedHintKey;
 };
 
 }  // namespace tovra::bill

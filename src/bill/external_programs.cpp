@@ -254,21 +254,18 @@ void ExternalPrograms::printLabels()
     const RecordSet& h = m_records.CDS_Instorage;
     if (h.isEditing())
         return;
-    bool listWritten = true;
+    // Without this bill's list the label program would find the previous run's barlist.txt and
+    // print it as if it were this bill's labels: whatever kept the list from being made, the
+    // files stay as they were and the program is not started.
     try {
         writeLabelFiles(buildLabels());
     } catch (const db::DbError& e) {
-        // The label program still comes up, with the list of its previous run, as the clerk
-        // knows it; the error says why this bill's labels are not in it.
-        m_ui.warning(e.message());
-    } catch (const files::Error& e) {
-        listWritten = false;
-        m_ui.warning(QStringLiteral("條碼標籤清單無法寫入，標籤程式未啟動。\n%1").arg(e.message()));
-    }
-    // With a list that could not be written the program would print the previous bill's labels
-    // as if they were this one's.
-    if (!listWritten)
+        m_ui.warning(QStringLiteral("條碼標籤清單無法建立，標籤程式未啟動。\n%1").arg(e.message()));
         return;
+    } catch (const files::Error& e) {
+        m_ui.warning(QStringLiteral("條碼標籤清單無法寫入，標籤程式未啟動。\n%1").arg(e.message()));
+        return;
+    }
     if (windowOpen(WindowQuery::byClass(QString::fromLatin1(kLabelWindow))))
         return;
     start(siblingProgram(m_hostFolder, QString::fromLatin1(kLabelProgram)));

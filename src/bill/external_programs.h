@@ -84,7 +84,9 @@ public:
     void printReport();
     // Ctrl+R and "成本重置".
     void recomputeCosts();
-    // Ctrl+P: the labels of the current bill, only while it is only being viewed.
+    // Ctrl+P: the labels of the current bill, only while it is only being viewed. When the list
+    // cannot be built (a database error) or written, the clerk is told, barlist.txt and
+    // FormHelvin.ini stay as they were and the label program is not started.
     void printLabels();
     // SpeedButton4.
     void sendCheck();

@@ -168,6 +168,7 @@ void LineEntry::CDS_InstorageSubTEMPPRODIDValidate(Field& field)
     const QString typed = field.asString();
     if (m_settings.INPDLINE == 1 && m_index.isRepeatedProduct(typed)) {
         m_ui.warning(kRepeated);
+        emit lineAlert(LineAlert::Repeated);
         throw Abort();
     }
     if (m_state.ImportingOrder)
@@ -279,8 +280,10 @@ QString LineEntry::createProduct(const QString& typed)
         throw Abort();
     }
     // A scanner's Enter, or the next scan's, must not open the product form: Enter answers No.
-    if (!m_ui.confirmGivingUp(kAskCreate))
+    if (!m_ui.confirmGivingUp(kAskCreate)) {
+        emit lineAlert(LineAlert::Unknown);
         throw Abort();
+    }
     m_ui.setClipboardText(typed + QLatin1Char('*'));
     m_state.NewProductPending = true;
     try {
@@ -337,15 +340,18 @@ void LineEntry::checkProduct(const ProductRow& p)
             m_ui.warning(kNotMainProvider);
         } else if (m_settings.PD_FAC_CHK == 2) {
             m_ui.warning(kNotMainProviderRefused);
+            emit lineAlert(LineAlert::Refused);
             throw Abort();
         }
     }
     if (files::flagIs(p.text("DEL_FLAG"), QLatin1String("true"), Qt::CaseInsensitive)) {
         m_ui.warning(kDiscontinued);
+        emit lineAlert(LineAlert::Refused);
         throw Abort();
     }
     if (files::flagIs(p.text("IN_TAG"), QLatin1String("1"))) {
         m_ui.warning(kBarred);
+        emit lineAlert(LineAlert::Refused);
         throw Abort();
     }
 }
@@ -446,6 +452,7 @@ void LineEntry::CDS_InstorageSubSTOCK_IDValidate(Field& field)
         return;
     if (!m_lookups.stockItemExists(stockId)) {
         m_ui.warning(kBadStock);
+        emit lineAlert(LineAlert::Refused);
         throw Abort();
     }
     if (m_state.ImportingOrder)
@@ -482,6 +489,14 @@ std::optional<QString> LineEntry::costSlipHint(int row) const
     const auto kept = m_latestCost.constFind(m_lines.valueAt(row, m_keyField).toString());
     const double latest = kept != m_latestCost.constEnd() ? *kept : NumberOrZero(value(lf::O_STD));
     return costSlipText(cost, latest, m_settings.COST_SLIP_FACTOR);
+}
+
+void LineEntry::lineStored()
+{
+    if (m_state.ImportingOrder || !m_lines.isActive() || m_lines.recNo() < 1)
+        return;
+    if (costSlipHint(m_lines.recNo() - 1))
+        emit lineAlert(LineAlert::CostSlip);
 }
 
 }  // namespace tovra::bill

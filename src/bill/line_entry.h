@@ -44,6 +44,11 @@ std::optional<int> firstLineWithoutProduct(RecordSet& lines);
 // either cost is 0 or the factor is 0.
 std::optional<QString> costSlipText(double lineCostPerBaseUnit, double latestCost, double factor);
 
+// What a clerk looking at the goods, not the screen, must hear about a line: a code refused by
+// the product checks or the stock location, a code that names no product, a product already on
+// the bill, and a line stored with a cost that slipped by a unit.
+enum class LineAlert { Refused, Unknown, Repeated, CostSlip };
+
 class LineEntry : public QObject {
     Q_OBJECT
 public:
@@ -78,6 +83,9 @@ public:
     void Timer2Timer();
     bool timer2Armed() const { return m_timer2Armed; }
 
+    // A line was stored (the lines' after-post): a stored line whose cost slipped is told.
+    void lineStored();
+
     // ---- commands ----
     // Ctrl+F1 while the line grid has the focus: the product module, as for a missing code.
     void newProductFromGrid();
@@ -96,6 +104,9 @@ public:
 
 signals:
     void timer2Requested();
+    // A line's code was refused, named nothing, or repeated a product; or a line was stored
+    // with its cost slipped. The window sounds the bell and marks the line.
+    void lineAlert(LineAlert alert);
 
 private:
     void packUnitLookup(const QString& code);

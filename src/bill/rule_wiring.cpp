@@ -129,6 +129,12 @@ void BillForm::wireRules()
                  m_periodGuards.deleteGuard();
              }},
             {h, &RecordSetEvents::afterDelete, [this](RecordSet&) { m_periodGuards.afterDelete(); }},
+            // After the arithmetic's own handler: the line as stored, its totals counted.
+            {l, &RecordSetEvents::afterPost,
+             [this, arithmetic = l.events().afterPost](RecordSet& rs) {
+                 arithmetic(rs);
+                 m_lineEntry.lineStored();
+             }},
         });
 }
 

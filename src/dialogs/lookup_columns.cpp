@@ -32,6 +32,59 @@ const QStringList& LookupColumns::knownTables()
     return tables;
 }
 
+QString LookupColumns::caption(const QString& table, const QString& column)
+{
+    // The bill's own lists carry their labels; these tables reach the dialog as "select *"
+    // lists, whose fields would otherwise be titled by their column names. Keys in capitals,
+    // as the catalogue spells unquoted names.
+    static const QHash<QString, QHash<QString, QString>> captions{
+        {QStringLiteral("PROJ_ITEM"),
+         {
+             {QStringLiteral("PROJ_ID"), QStringLiteral("專案代號")},
+             {QStringLiteral("PROJ_NAME"), QStringLiteral("專案名稱")},
+             {QStringLiteral("REMARK"), QStringLiteral("備註")},
+             {QStringLiteral("CHG_DATE"), QStringLiteral("異動日期")},
+             {QStringLiteral("CHG_USER"), QStringLiteral("異動人員")},
+         }},
+        {QStringLiteral("PROVIDER"),
+         {
+             {QStringLiteral("PROVIDER_ID"), QStringLiteral("廠商代號")},
+             {QStringLiteral("PROVIDER_NAME"), QStringLiteral("廠商名稱")},
+             {QStringLiteral("TAX_KIND"), QStringLiteral("稅別")},
+             {QStringLiteral("PRICE_FLAG"), QStringLiteral("取用價格")},
+             {QStringLiteral("IDISCOUNT"), QStringLiteral("折扣%")},
+             {QStringLiteral("STATE"), QStringLiteral("停止往來")},
+             {QStringLiteral("CLOSE_ACCDATE"), QStringLiteral("結帳日")},
+             {QStringLiteral("PROVIDER_IDAC"), QStringLiteral("帳款廠商")},
+             {QStringLiteral("PROVIDER_SNAME"), QStringLiteral("廠商簡稱")},
+             {QStringLiteral("UNI_NO"), QStringLiteral("統一編號")},
+             {QStringLiteral("BOSS"), QStringLiteral("負責人")},
+             {QStringLiteral("CONTACT"), QStringLiteral("聯絡人")},
+             {QStringLiteral("TEL"), QStringLiteral("電話")},
+             {QStringLiteral("FAX"), QStringLiteral("傳真")},
+             {QStringLiteral("ADDRESS"), QStringLiteral("地址")},
+             {QStringLiteral("EMAIL"), QStringLiteral("電子郵件")},
+             {QStringLiteral("REMARK"), QStringLiteral("備註")},
+             {QStringLiteral("CHG_DATE"), QStringLiteral("異動日期")},
+             {QStringLiteral("CHG_USER"), QStringLiteral("異動人員")},
+         }},
+        {QStringLiteral("PROD_SALE"),
+         {
+             {QStringLiteral("PROD_ID"), QStringLiteral("商品編號")},
+             {QStringLiteral("SAL_BARCODE"), QStringLiteral("包裝條碼")},
+             {QStringLiteral("SAL_NAME"), QStringLiteral("包裝名稱")},
+             {QStringLiteral("PACK_QTY"), QStringLiteral("包裝數量")},
+             {QStringLiteral("SAL_UNITNAME"), QStringLiteral("包裝單位")},
+             {QStringLiteral("SAL_PRICE"), QStringLiteral("售價")},
+             {QStringLiteral("STD_COST"), QStringLiteral("標準成本")},
+             {QStringLiteral("VIP_PRICE"), QStringLiteral("會員價")},
+             {QStringLiteral("CHG_DATE"), QStringLiteral("異動日期")},
+         }},
+    };
+    const auto t = captions.constFind(table.trimmed().toUpper());
+    return t == captions.constEnd() ? QString() : t->value(column.trimmed().toUpper());
+}
+
 QString LookupColumns::table(const QString& name) const
 {
     // Unquoted table names are upper case in the catalogue; the list holds them so.

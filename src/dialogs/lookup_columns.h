@@ -3,6 +3,8 @@
 // clerk picks and the table a caller names end up as identifiers in a statement, so both are
 // checked here against a fixed list of tables and the database's own catalogue before any
 // statement is written, then quoted. Values never come through here: they are always bound.
+// Beside them, the captions a clerk reads for the columns of the tables whose lists come
+// straight from the table.
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -36,6 +38,10 @@ class LookupColumns {
 public:
     // The tables the lookups of the module search.
     static const QStringList& knownTables();
+    // What the clerk reads for a column of a listed table where the list brings no label of its
+    // own (a list read with "select *" names its fields by their columns); table and column
+    // without regard to case. Empty for a column with no caption here.
+    static QString caption(const QString& table, const QString& column);
 
     explicit LookupColumns(db::Connection& conn) : m_conn(conn) { }
 

@@ -136,6 +136,8 @@ void LookupDialog::setConnection(db::Connection& conn)
 
 void LookupDialog::open()
 {
+    // Before the list is shown, so that its grid is titled by them from the start.
+    captionStartingList();
     try {
         show(m_starting);
         m_choices.clear();
@@ -157,6 +159,22 @@ void LookupDialog::open()
     }
     setFieldChoice(m_remembered.combo);
     m_text = m_remembered.edit;
+}
+
+void LookupDialog::captionStartingList()
+{
+    if (!m_starting)
+        return;
+    // A field's own label is the caller's word and stays; a field titled only by its column name
+    // takes the table's caption for that column, in the grid, the field choices and the result.
+    for (int f = 0; f < m_starting->fieldCount(); ++f) {
+        Field& field = m_starting->fieldAt(f);
+        if (field.displayLabel() != field.name())
+            continue;
+        const QString caption = LookupColumns::caption(m_table, field.name());
+        if (!caption.isEmpty())
+            field.setDisplayLabel(caption);
+    }
 }
 
 void LookupDialog::setFieldChoice(int index) { m_choice = index >= 0 && index < m_choices.size() ? index : -1; }

@@ -109,9 +109,10 @@ public:
     void setConnection(db::Connection& conn);
     Ui& ui() const { return m_ui; }
 
-    // Once, as the window is shown: the field-choice list from the starting list, a reset, then
-    // the remembered position and text (these also when something before failed; a failure
-    // is shown through the Ui).
+    // Once, as the window is shown: the starting list's fields that bring no label of their own
+    // take the table's captions (LookupColumns::caption), the field-choice list from the
+    // starting list, a reset, then the remembered position and text (these also when something
+    // before failed; a failure is shown through the Ui).
     void open();
 
     // ---- while open
@@ -164,6 +165,7 @@ public:
 
 private:
     void show(RecordSet* list);
+    void captionStartingList();
     void titleResult();
     void close(bool chosen);
 

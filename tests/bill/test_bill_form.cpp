@@ -303,6 +303,7 @@ TEST(BillForm, StartUpFailuresStopWithAClearError)
         {"TOTAL_KIND not whole", [](BillHarness& h) { h.setCorvaneText("TOTAL_KIND", "x"); }, "TOTAL_KIND"},
         {"PROD_CODE not whole", [](BillHarness& h) { h.setCorvaneText("PROD_CODE", "1.5"); }, "PROD_CODE"},
         {"TAX_IN not a number", [](BillHarness& h) { h.setCorvaneText("TAX_IN", "5%"); }, "TAX_IN"},
+        {"missing Corvane.ini", [](BillHarness& h) { h.removeFile("Corvane.ini"); }, "Corvane.ini"},
     };
     for (const Case& c : cases) {
         BillHarness h;
@@ -318,14 +319,12 @@ TEST(BillForm, StartUpFailuresStopWithAClearError)
     }
 }
 
-TEST(BillForm, MissingIniFilesGiveDefaults)
+TEST(BillForm, MissingBillIniGivesDefaults)
 {
     BillHarness h;
-    h.removeFile("Corvane.ini");
     h.removeFile("Bill.ini");
     h.create();
     ASSERT_TRUE(h.show());
-    EXPECT_EQ(h.form().settings().userid, "");
     EXPECT_EQ(h.form().model().bsSkinRadioGroup1, 0);
     EXPECT_EQ(h.form().model().bsSkinComboBox1, 15);
 }

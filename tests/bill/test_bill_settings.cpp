@@ -84,6 +84,57 @@ TEST_F(HostFolder, StartUpStopsOnAMissingFileOrFieldNamingIt)
     EXPECT_NE(startupError().find("Corvane.dat"), std::string::npos) << startupError();
 }
 
+TEST_F(HostFolder, CorvaneDatWithoutARowStopsTheStartUpNamingTheFile)
+{
+    files::DataPacket p = files::readDataPacket(folder + "Corvane.dat");
+    p.rows.clear();
+    files::writeDataPacket(folder + "Corvane.dat", p);
+    const std::string error = startupError();
+    EXPECT_NE(error.find("Corvane.dat"), std::string::npos) << error;
+    EXPECT_NE(error.find("沒有任何資料列"), std::string::npos) << error;
+}
+
+// The clerk's own user and store: without them a bill is saved by nobody, which the employee
+// and numbering rules would meet only much later.
+TEST_F(HostFolder, CorvaneIniWithoutTheClerksUserOrStoreStopsTheStartUp)
+{
+    struct Case {
+        const char* what;
+        QByteArray content;  // null: no file
+        const char* says;  // empty: read
+    };
+    const Case cases[] = {
+        {"no file", QByteArray(), "找不到設定檔"},
+        {"no section", "[private]\r\nuserid=A001\r\nstoreid=01\r\n", "缺少 userid（這台電腦的店員代號）、storeid"},
+        {"no userid", "[privite]\r\nstoreid=01\r\n", "缺少 userid"},
+        {"empty storeid", "[privite]\r\nuserid=A001\r\nstoreid=\r\n", "缺少 storeid"},
+        {"both, no stockid", "[privite]\r\nuserid=A002\r\nstoreid=01\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        const QString path = folder + "Corvane.ini";
+        QFile::remove(path);
+        if (!c.content.isNull()) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        BillSettings s;
+        std::string error;
+        try {
+            readCorvaneIni(folder, s);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (*c.says == 0) {
+            EXPECT_EQ(error, "") << c.what;
+            EXPECT_EQ(s.userid, "A002");
+            continue;
+        }
+        EXPECT_NE(error.find("Corvane.ini"), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.what << ": " << error;
+    }
+}
+
 TEST(CorvaneDatValues, NonWholeNumbersStopTheStartUp)
 {
     QTemporaryDir dir;

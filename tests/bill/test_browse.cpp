@@ -468,15 +468,49 @@ TEST(Browse, HintQueriesOnlyWhenItsCellChanges)
     }
 }
 
-TEST(Browse, AFailingHintLookupShowsNoHintAndNoBox)
+TEST(Browse, AFailingHintLookupShowsItsErrorOnceUntilItsCellChangesOrALookupSucceeds)
 {
+    // The quantity hint reads a column that is gone; the cost hint does not need it.
     Browse b;
     b.h.exec("alter table POS_SUB drop SAL_QTY");
-    b.h.lines().setRecNo(2);
-    EXPECT_EQ(b.browse().bsSkinDBGrid1MouseMove("V_QTY"), BillBrowse::LineHint{});
-    EXPECT_TRUE(b.h.messages().isEmpty());
-    // The cost hint does not need the broken table.
-    EXPECT_TRUE(b.browse().bsSkinDBGrid1MouseMove("V_PRICE").shown);
+    const struct {
+        const char* column;
+        int line;
+        bool shown;
+        bool warned;
+    } moves[] = {
+        // One box for the cell, not one a move.
+        {"V_QTY", 2, false, true},
+        {"V_QTY", 2, false, false},
+        {"V_QTY", 2, false, false},
+        // Another line fails anew.
+        {"V_QTY", 1, false, true},
+        {"V_QTY", 1, false, false},
+        // A lookup succeeded in between.
+        {"V_PRICE", 1, true, false},
+        {"V_QTY", 1, false, true},
+        // Another column in between.
+        {"PROD_NAME", 1, false, false},
+        {"V_QTY", 1, false, true},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(std::string(m.column) + " " + std::to_string(m.line));
+        b.h.lines().setRecNo(m.line);
+        b.h.ui().clear();
+        EXPECT_EQ(b.browse().bsSkinDBGrid1MouseMove(m.column).shown, m.shown);
+        const QList<ScriptedUi::Entry> log = b.h.ui().log();
+        ASSERT_EQ(log.size(), m.warned ? 1 : 0);
+        if (m.warned) {
+            EXPECT_EQ(log[0].kind, ScriptedUi::Kind::Warning);
+            EXPECT_TRUE(log[0].text.contains("SAL_QTY", Qt::CaseInsensitive)) << log[0].text.toStdString();
+        }
+    }
+
+    // Mended, the same cell gives its hint at the next move, without a box.
+    b.h.exec("alter table POS_SUB add SAL_QTY double precision");
+    b.h.ui().clear();
+    EXPECT_TRUE(b.browse().bsSkinDBGrid1MouseMove("V_QTY").shown);
+    EXPECT_TRUE(b.h.ui().log().isEmpty());
 }
 
 }  // namespace

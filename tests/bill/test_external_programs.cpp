@@ -165,7 +165,7 @@ TEST(ExternalPrograms, EachCommandStartsItsProgramUnlessItsWindowIsOpen)
 TEST(ExternalPrograms, TheReportCommandLineKeepsAHostFolderWithBlanksOneArgument)
 {
     Desk d;
-    for (const QString folder : {QStringLiteral("/srv/E R P/"), QStringLiteral("/srv/進貨 系統/")}) {
+    for (const QString& folder : {QStringLiteral("/srv/E R P/"), QStringLiteral("/srv/進貨 系統/")}) {
         SCOPED_TRACE(folder.toStdString());
         bill::ExternalPrograms other(folder, "FormTovraBill", d.h.form().records(), d.h.form().settings(),
                                      d.h.form().connections(), d.h.ui());
@@ -263,19 +263,31 @@ TEST(BarcodeLabels, WhileTheBillIsEditedNothingIsWrittenOrStarted)
     EXPECT_TRUE(d.h.messages().isEmpty());
 }
 
-TEST(BarcodeLabels, ADatabaseErrorLeavesThePreviousFilesAndStillStartsTheProgram)
+TEST(BarcodeLabels, ADatabaseErrorStartsNoProgramAndLeavesThePreviousFilesAsTheyWere)
 {
-    // The column the label rule reads is gone: its statement fails.
+    // The column the label rule reads is gone: its statement fails. The previous bill's list
+    // and settings are there; the label program would print them as this bill's labels.
     Desk d({{"L1", 2, "1", "A", ""}}, [](BillHarness& h) {
         h.exec("alter table PRODUCT drop prn_code_yn");
         writeAll(h.folder() + "barlist.txt", "OLD,LIST,P9,1,1,\r\n");
         writeAll(h.folder() + "FormHelvin.ini", "[param]\r\nSourceFile=C:\\old\\barlist.txt\r\n");
     });
-    d.h.press("Action1");
+    EXPECT_TRUE(d.h.press("Action1"));
     ASSERT_EQ(d.h.messages().size(), 1);
+    EXPECT_TRUE(d.h.messages()[0].startsWith(QStringLiteral("條碼標籤清單無法建立，標籤程式未啟動。")))
+        << d.h.messages()[0].toStdString();
     EXPECT_TRUE(d.h.messages()[0].contains("PRN_CODE_YN", Qt::CaseInsensitive)) << d.h.messages()[0].toStdString();
     EXPECT_EQ(readAll(d.file("barlist.txt")), "OLD,LIST,P9,1,1,\r\n");
     EXPECT_EQ(readAll(d.file("FormHelvin.ini")), "[param]\r\nSourceFile=C:\\old\\barlist.txt\r\n");
+    EXPECT_TRUE(d.starter.launches.isEmpty());
+
+    // Once the product table is whole again, the same command prints this bill's labels.
+    d.h.exec("alter table PRODUCT add prn_code_yn varchar(1)");
+    d.h.exec("update PRODUCT set prn_code_yn = 'Y' where PROD_ID = 'L1'");
+    d.h.ui().clear();
+    EXPECT_TRUE(d.h.press("Action1"));
+    EXPECT_TRUE(d.h.messages().isEmpty()) << d.h.messages().join("\n").toStdString();
+    EXPECT_EQ(readAll(d.file("barlist.txt")), files::toBig5("1,A,P001,120,12.5,\r\n1,A,P001,120,12.5,\r\n"));
     EXPECT_EQ(d.starter.launches.size(), 1);
 }
 

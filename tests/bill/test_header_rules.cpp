@@ -92,8 +92,9 @@ TEST(HeaderRules, TheProvidersAccountsDateFollowsTheBillDateAsTyped)
         Header t(QDate(2024, 1, 10));
         ASSERT_TRUE(t.h.press("F5"));
         t.h.form().setMaskEdit1("2024/01/28");
-        if (leftTheEntry)
+        if (leftTheEntry) {
             ASSERT_TRUE(t.h.form().command("MaskEdit1Exit"));
+        }
         ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));  // closes on the 25th
         EXPECT_EQ(t.h.header().field("ACC_DATE").asString(), "2024/02/03");
         EXPECT_EQ(t.h.form().model().MaskEdit2, "2024/02/03");

@@ -225,7 +225,12 @@ TEST(LineEntry, ProductChecksRejectTheCode)
         Settings s;
         s.pdFacChk = c.pdFacChk;
         Entry e(s);
+        QList<bill::LineAlert> alerts;
+        QObject::connect(&e.h.form().lineEntry(), &bill::LineEntry::lineAlert,
+                         [&alerts](bill::LineAlert a) { alerts.append(a); });
         EXPECT_EQ(e.type(c.code), c.accepted);
+        // A refused code is heard as well as read.
+        EXPECT_EQ(alerts, c.accepted ? QList<bill::LineAlert>{} : QList<bill::LineAlert>{bill::LineAlert::Refused});
         EXPECT_EQ(e.messages(), c.message);
         EXPECT_EQ(e.text("TEMPPRODID"), c.accepted ? c.code : "");
         EXPECT_EQ(e.text("PROD_ID"), c.accepted ? c.code : "")
@@ -248,11 +253,15 @@ TEST(LineEntry, RepeatedProductOnlyWithInpdline1AndADeletedLineNoLongerCounts)
         Settings s;
         s.inpdline = inpdline;
         Entry e(s);
+        QList<bill::LineAlert> alerts;
+        QObject::connect(&e.h.form().lineEntry(), &bill::LineEntry::lineAlert,
+                         [&alerts](bill::LineAlert a) { alerts.append(a); });
         ASSERT_TRUE(e.type("T100"));
         e.h.lines().post();
         e.h.lines().append();
         EXPECT_EQ(e.type("T100"), inpdline != 1);
         EXPECT_EQ(e.messages(), inpdline == 1 ? "商品不可重複輸入..!" : "");
+        EXPECT_EQ(alerts, inpdline == 1 ? QList<bill::LineAlert>{bill::LineAlert::Repeated} : QList<bill::LineAlert>{});
     }
     Settings s;
     s.inpdline = 1;
@@ -356,6 +365,29 @@ TEST(LineEntry, PriceSourcesInTheirPrecedence)
         {"history without a row: the standard cost", "1", {}, 60, 15, 1, 60, false},
         {"lowest price in the pack-unit lookup: nothing", "3", {}, 60, 15, 1, 60, false},
         {"quotation: the latest on or before the bill date", "0", quotes, 50, 17, 1, 50, false},
+        // The bill is dated 2024/05/10; a date range holds both of its ends.
+        {"a quotation dated on the bill date itself", "0",
+         quotes + QStringList{kQuotes.arg(52).arg(19).arg("2024/05/10")}, 52, 19, 1, 52, false},
+        {"a quotation dated the day after is not yet in force", "0",
+         quotes + QStringList{kQuotes.arg(52).arg(19).arg("2024/05/11")}, 50, 17, 1, 50, false},
+        {"a price promotion beginning on the bill date", "0",
+         quotes +
+             QStringList{kPromoMaster.arg("IP1", "P1", "2024/05/10", "2024/05/31"),
+                         kPromoLine.arg("IP1").arg(40).arg("0").arg(14).arg(0).arg(0)},
+         40, 14, 1, 40, true},
+        {"a purchase promotion beginning the day after: the quotation", "0",
+         quotes +
+             QStringList{kPromoMaster.arg("IP1", "P1", "2024/05/11", "2024/05/31"),
+                         kPromoLine.arg("IP1").arg(40).arg("0").arg(14).arg(0).arg(0)},
+         50, 17, 1, 50, false},
+        {"a sales promotion ending on the bill date",
+         "0",
+         {kSaleMaster.arg("PS1", "2024/05/01", "2024/05/10"), kSaleLine.arg("PS1").arg(13).arg(35)},
+         35,
+         13,
+         1,
+         35,
+         false},
         {"price promotion ending on the bill date", "0",
          quotes +
              QStringList{kPromoMaster.arg("IP1", "P1", "2024/05/01", "2024/05/10"),
@@ -602,9 +634,13 @@ TEST_F(ProductCreation, NoLeavesTheLineAsItWas)
 {
     Entry e;
     e.installModule(PRODUCT_MODULE);
+    QList<bill::LineAlert> alerts;
+    QObject::connect(&e.h.form().lineEntry(), &bill::LineEntry::lineAlert,
+                     [&alerts](bill::LineAlert a) { alerts.append(a); });
     e.h.answer(false);
     EXPECT_FALSE(e.type("NEW1"));
     EXPECT_EQ(e.messages(), "品代號不存在,確定新增商品資料.  now?");
+    EXPECT_EQ(alerts, QList<bill::LineAlert>{bill::LineAlert::Unknown});
     EXPECT_EQ(e.text("TEMPPRODID"), "");
     EXPECT_EQ(e.text("PROD_ID"), "");
     EXPECT_FALSE(e.state().NewProductPending);
@@ -725,6 +761,11 @@ TEST(LineEntry, ACostThatSlippedByAUnitIsMarked)
         e.h.form().unitMenu().N11Click();  // the bottle
         e.h.lines().setValue("B_PRICE", c.bPrice);
         EXPECT_EQ(entry.costSlipHint(e.h.lines().currentRow()).has_value(), c.marked);
+        // Stored, a marked line is told to the window, which sounds the bell.
+        QList<bill::LineAlert> alerts;
+        QObject::connect(&entry, &bill::LineEntry::lineAlert, [&alerts](bill::LineAlert a) { alerts.append(a); });
+        e.h.lines().post();
+        EXPECT_EQ(alerts, c.marked ? QList<bill::LineAlert>{bill::LineAlert::CostSlip} : QList<bill::LineAlert>{});
     }
     EXPECT_EQ(bill::costSlipText(60, 10, 3),
               QStringLiteral("單位成本 60.00 與商品最近進價 10.00 相差超過 3 倍，請確認單位是否正確"));

@@ -431,6 +431,46 @@ TEST(PeriodGuards, AFailedHeaderDeleteLeavesTheBillWholeInTheDatabaseAndOnScreen
     EXPECT_EQ(d.storedLines(), 0);
 }
 
+TEST(PeriodGuards, ATransactionLeftOpenOnTheSavingConnectionIsRolledBackAndTheDeletionIsWhole)
+{
+    // A step that failed earlier left its transaction open on connection 2, the one the
+    // deletion runs on, with what it had written so far.
+    struct Case {
+        const char* what;
+        QStringList leftover;
+    };
+    const Case cases[] = {
+        {"nothing written", {}},
+        {"another bill changed", {"update TOVRA_MASTER set NOTE = 'half done' where MASTERBILLID = 'B0'"}},
+        // Its locks are on the very rows the deletion removes.
+        {"the deleted bill changed and a line added to it",
+         {"update TOVRA_MASTER set NOTE = 'half done' where MASTERBILLID = 'B1'",
+          "update TOVRA_SUB set REMARK = 'half done' where MASTERBILLID = 'B1'",
+          "insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID) values('B1', 'leftover', 'X')"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desk d;
+        d.open("2024/02/20");
+        db::Connection& conn2 = d.h.form().connections().conn2();
+        conn2.startTransaction();
+        for (const QString& sql : c.leftover)
+            conn2.execute(sql);
+        d.h.answer(true);
+        EXPECT_TRUE(d.h.press("F6")) << logText(d.h.ui().log()).toStdString();
+        EXPECT_EQ(d.h.ui().log(), QList<Entry>{C(kSure)}) << logText(d.h.ui().log()).toStdString();
+        // The bill is gone whole; what the failed step wrote is not committed with it.
+        EXPECT_EQ(d.storedHeaders(), 0);
+        EXPECT_EQ(d.storedLines(), 0);
+        EXPECT_EQ(d.h.count("TOVRA_MASTER", "MASTERBILLID = 'B0' and NOTE is null"), 1);
+        EXPECT_EQ(d.h.count("TOVRA_SUB", "MASTERBILLID = 'B0'"), 1);
+        EXPECT_EQ(d.h.count("TOVRA_SUB", "REMARK = 'half done' or KEYINTIME = 'leftover'"), 0);
+        EXPECT_FALSE(conn2.inTransaction());
+        EXPECT_EQ(d.listed(), QStringList{"B0"});
+        EXPECT_EQ(d.starter.launches.size(), 1);
+    }
+}
+
 TEST(PeriodGuards, TheDeleteGuardRunsOnlyForAClerkWithTheDeleteRight)
 {
     struct Case {

@@ -324,6 +324,66 @@ TEST_F(LookupDialogTest, ResultColumnsAreTitledByNameWhateverTheOrderOfTheStarti
     EXPECT_EQ(d->CDS_Query.field("TEL").displayLabel(), "TEL");
 }
 
+TEST_F(LookupDialogTest, ListsReadStraightFromTheirTableAreTitledByCaptionsNotColumnNames)
+{
+    conn.execute("insert into PROJ_ITEM(PROJ_ID, PROJ_NAME, REMARK) values('PJ01', '週年慶', '全店')");
+    conn.execute("insert into PROJ_ITEM(PROJ_ID, PROJ_NAME) values('PJ02', '中秋禮盒')");
+    struct Case {
+        const char* table;
+        const char* statement;  // the list as the bill window reads it
+        QStringList choices;  // the field choices, and the grid's titles of the starting list
+        const char* searched;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"PROJ_ITEM",
+         "select * from PROJ_ITEM",
+         {"專案代號", "專案名稱", "備註", "異動日期", "異動人員"},
+         "PROJ_ID",
+         "PJ01"},
+        {"PROD_SALE",
+         "select * from PROD_SALE\norder by SAL_BARCODE",
+         {"商品編號", "包裝條碼", "包裝名稱", "包裝數量", "包裝單位", "售價", "標準成本", "會員價", "異動日期"},
+         nullptr,
+         nullptr},
+        {"PROVIDER",
+         "select * from PROVIDER order by PROVIDER_ID",
+         {"廠商代號", "廠商名稱", "稅別", "取用價格", "折扣%", "停止往來", "結帳日", "帳款廠商", "廠商簡稱", "統一編號",
+          "負責人", "聯絡人", "電話", "傳真", "地址", "電子郵件", "備註", "異動日期", "異動人員"},
+         "PROVIDER_ID",
+         "A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        RecordSet starting("CDS_List");
+        starting.open(std::make_unique<db::StatementRowSource>(conn, QString::fromUtf8(c.statement)));
+        auto d = openOn(starting, c.table);
+        EXPECT_EQ(d->fieldChoices(), c.choices);
+        QStringList titles;
+        for (int f = 0; f < starting.fieldCount(); ++f)
+            titles << starting.fieldAt(f).displayLabel();
+        EXPECT_EQ(titles, c.choices);
+        if (!c.searched)
+            continue;
+        // The result of a search carries the same titles.
+        d->setFieldChoice(choiceOf(*d, c.searched));
+        d->setMatchMode(MatchMode::Exact);
+        d->setSearchText(c.text);
+        ASSERT_TRUE(d->search()) << ui.texts().join("\n").toStdString();
+        QStringList resultTitles;
+        for (int f = 0; f < d->CDS_Query.fieldCount(); ++f)
+            resultTitles << d->CDS_Query.fieldAt(f).displayLabel();
+        EXPECT_EQ(resultTitles, c.choices);
+    }
+
+    // A label the caller gave is the caller's word and stays.
+    auto providers = providerList();
+    providers->field("PROVIDER_ID").setDisplayLabel(QString::fromUtf8("廠商編號"));
+    auto d = openOn(*providers, "PROVIDER");
+    EXPECT_EQ(d->fieldChoices().first(), QString::fromUtf8("廠商編號"));
+    EXPECT_EQ(d->fieldChoices()[12], QString::fromUtf8("電話"));
+}
+
 TEST_F(LookupDialogTest, NoChosenFieldAsksForOneAndSearchesNothing)
 {
     auto d = openOnProviders();

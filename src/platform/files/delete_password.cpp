@@ -6,11 +6,14 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +75,20 @@ QByteArray storedHash(const QString& hostFolder)
     } catch (const Error&) {
         return {};
     }
+}
+
+// A hash that others may read can be tried offline at leisure: four digits fall in moments.
+// A file others may write lets them set a password of their own.
+void checkPrivate(const QString& path)
+{
+    struct stat st { };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return;  // no file: no password set
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw FileError(
+            QStringLiteral("刪除密碼檔 %1 其他使用者也能讀取或修改（權限 %2），不可使用。請執行：chmod 600 %1")
+                .arg(QDir::toNativeSeparators(path))
+                .arg(QString::number(st.st_mode & 07777, 8).rightJustified(4, QLatin1Char('0'))));
 }
 
 // Replaces path with bytes in one step, through a 0600 file of the same folder, so that the
@@ -137,21 +154,97 @@ void setDeletePassword(const QString& hostFolder, const QString& password)
     ini.load(path);
     ini.setValue(kSection, kKey, QString::fromLatin1(hash));
     writePrivateFile(path, ini.toBytes());
+    deletePasswordTries().forget(hostFolder);  // a new password starts with a clean count
 }
 
-bool deletePasswordSet(const QString& hostFolder) { return !storedHash(hostFolder).isEmpty(); }
+// ---- tries
+
+DeletePasswordTries::DeletePasswordTries()
+    : m_now([] {
+        return qint64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    })
+{
+}
+
+void DeletePasswordTries::setClock(std::function<qint64()> now)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_now = std::move(now);
+    m_folders.clear();
+}
+
+int DeletePasswordTries::secondsHeldBack(const QString& hostFolder)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_folders.find(QDir(hostFolder).absolutePath());
+    if (it == m_folders.end())
+        return 0;
+    const qint64 left = it->heldUntil - m_now();
+    return left > 0 ? int((left + 999) / 1000) : 0;
+}
+
+void DeletePasswordTries::forget(const QString& hostFolder)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_folders.remove(QDir(hostFolder).absolutePath());
+}
+
+void DeletePasswordTries::record(const QString& hostFolder, bool right)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    Folder& f = m_folders[QDir(hostFolder).absolutePath()];
+    if (right) {
+        f.wrongInARow = 0;
+        return;
+    }
+    if (++f.wrongInARow >= kWrongInARow) {
+        f.wrongInARow = 0;
+        f.heldUntil = m_now() + kHeldBackMs;
+    }
+}
+
+DeletePasswordTries& deletePasswordTries()
+{
+    static DeletePasswordTries tries;
+    return tries;
+}
+
+bool deletePasswordSet(const QString& hostFolder)
+{
+    // A file without a hash gives nothing away.
+    if (storedHash(hostFolder).isEmpty())
+        return false;
+    checkPrivate(deletePasswordPath(hostFolder));
+    if (const int seconds = deletePasswordTries().secondsHeldBack(hostFolder); seconds > 0)
+        throw Error(QStringLiteral("刪除密碼已連續輸入錯誤 %1 次，請 %2 秒後再試..!")
+                        .arg(DeletePasswordTries::kWrongInARow)
+                        .arg(seconds));
+    return true;
+}
 
 bool checkDeletePassword(const QString& hostFolder, const QString& answer)
 {
     if (answer.isEmpty())
+        return false;  // nothing was tried: a cancelled prompt is no guess
+    DeletePasswordTries& tries = deletePasswordTries();
+    if (tries.secondsHeldBack(hostFolder) > 0)
         return false;
+    try {
+        checkPrivate(deletePasswordPath(hostFolder));
+    } catch (const Error&) {
+        return false;
+    }
     const QByteArray hash = storedHash(hostFolder);
     if (hash.isEmpty())
         return false;
     if (sodium_init() < 0)
         return false;
     const SecretBytes secret(answer);
-    return crypto_pwhash_str_verify(hash.constData(), secret.data(), secret.size()) == 0;
+    const bool right = crypto_pwhash_str_verify(hash.constData(), secret.data(), secret.size()) == 0;
+    tries.record(hostFolder, right);
+    return right;
 }
 
 }  // namespace tovra::files

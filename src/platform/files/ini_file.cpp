@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace tovra::files {
 namespace {
@@ -39,6 +40,76 @@ QString foldName(const QByteArray& raw)
 QString fileLabel(const QString& path)
 {
     return path.isEmpty() ? QStringLiteral("(ini text)") : QFileInfo(path).fileName();
+}
+
+// The end of a section name: the first ']' that is a character of its own. A Big5 character's
+// second byte can be ']' (包 is A5 5D), and would otherwise cut the name in two.
+qsizetype sectionClose(const QByteArray& header)
+{
+    for (qsizetype i = 1; i < header.size(); ++i) {
+        const auto b = static_cast<unsigned char>(header.at(i));
+        if (b == ']')
+            return i;
+        if (b >= 0x81 && b <= 0xFE)
+            ++i;  // a lead byte: the next byte is its second half
+    }
+    return -1;
+}
+
+// A name as a message shows it: quoted, its breaks and other control characters written out,
+// so that the clerk sees what was refused rather than a message broken over lines.
+QString shownName(const QString& name)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : name) {
+        if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out + QLatin1Char('"');
+}
+
+bool isLineBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+// A tab is a blank of the format; every other control character is none of its text.
+bool isControl(QChar c) { return (c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F; }
+
+// Why the file could not hold this key so that it reads back as the same key, or empty when it
+// can. Written trimmed, as it is looked up.
+QString keyProblem(const QString& key)
+{
+    if (std::any_of(key.begin(), key.end(), isLineBreak))
+        return QStringLiteral("a key may not hold a line break");
+    if (std::any_of(key.begin(), key.end(), isControl))
+        return QStringLiteral("a key may not hold a control character");
+    const QString k = key.trimmed();
+    if (k.isEmpty())
+        return QStringLiteral("a key may not be empty");
+    // The first '=' of a line ends its key; a line beginning with '[' is a section, with ';' a
+    // comment.
+    if (k.contains(QLatin1Char('=')))
+        return QStringLiteral("a key may not hold '='");
+    if (k.startsWith(QLatin1Char('[')) || k.startsWith(QLatin1Char(';')))
+        return QStringLiteral("a key may not begin with '[' or ';'");
+    return QString();
+}
+
+QString sectionProblem(const QString& section)
+{
+    if (std::any_of(section.begin(), section.end(), isLineBreak))
+        return QStringLiteral("a section name may not hold a line break");
+    if (std::any_of(section.begin(), section.end(), isControl))
+        return QStringLiteral("a section name may not hold a control character");
+    const QString s = section.trimmed();
+    if (s.isEmpty())
+        return QStringLiteral("a section name may not be empty");
+    if (s.contains(QLatin1Char(']')))
+        return QStringLiteral("a section name may not hold ']'");
+    return QString();
 }
 
 }  // namespace
@@ -82,7 +153,7 @@ void IniFile::parse()
         Parsed p;
         const QByteArray t = trimmedBytes(line.text);
         if (t.startsWith('[')) {
-            const qsizetype close = t.indexOf(']');
+            const qsizetype close = sectionClose(t);
             p.kind = Kind::Section;
             p.name = foldName(close < 0 ? t.mid(1) : t.mid(1, close - 1));
         } else if (!t.isEmpty() && t.at(0) != ';') {
@@ -173,6 +244,14 @@ QByteArray IniFile::dominantEol() const
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value)
 {
+    // Refused before anything changes: a key or section the file cannot hold as it was given
+    // would write lines of its own (a bill number with a line break) or read back as another.
+    if (const QString why = sectionProblem(section); !why.isEmpty())
+        throw EncodingError(
+            QStringLiteral("%1: section %2 cannot be written: %3").arg(fileLabel(m_path), shownName(section), why));
+    if (const QString why = keyProblem(key); !why.isEmpty())
+        throw EncodingError(QStringLiteral("%1: key %2 of section %3 cannot be written: %4")
+                                .arg(fileLabel(m_path), shownName(key), section.trimmed(), why));
     if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))
         throw EncodingError(
             QStringLiteral("%1: the value of key %2 may not contain a line break").arg(fileLabel(m_path), key));

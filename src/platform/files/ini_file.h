@@ -33,7 +33,11 @@ public:
     bool boolValue(const QString& section, const QString& key, bool defaultValue) const;
 
     // Sets a key, adding the section or key when missing. A value Big5 cannot hold, or a
-    // value with a line break, throws EncodingError and leaves the file unchanged.
+    // value with a line break, throws EncodingError and leaves the file unchanged. So does a
+    // key or section that would not read back as itself: a key with a line break or another
+    // control character but the tab, with '=', beginning with '[' or ';', or empty; a section
+    // name with a line break or another control character, with ']', or empty. The message
+    // names the file and the key or section.
     void setValue(const QString& section, const QString& key, const QString& value);
     void setInt(const QString& section, const QString& key, int value);
     void setBool(const QString& section, const QString& key, bool value);  // written 1 or 0

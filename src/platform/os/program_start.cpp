@@ -1,5 +1,7 @@
 #include "platform/os/program_start.h"
 
+#include "platform/os/diagnostics_log.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -33,7 +35,10 @@ bool DetachedProgramStarter::start(const ProgramLaunch& launch)
     process.setWorkingDirectory(launch.workingFolder);
     // Qt reports an exec failure of the detached child (missing file, no execute right, no
     // such working folder) through a pipe, so false here means the program never ran.
-    return process.startDetached();
+    qint64 pid = 0;
+    const bool started = process.startDetached(&pid);
+    diagnostics::logProgramStarted(launch.program, launch.arguments, started, pid);
+    return started;
 }
 
 }  // namespace tovra

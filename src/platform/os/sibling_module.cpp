@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include "platform/os/diagnostics_log.h"
+
 namespace tovra {
 
 namespace {
@@ -19,8 +21,10 @@ public:
     {
         // Resolve every symbol at load, so that a broken library fails here and not half-way.
         m_lib.setLoadHints(QLibrary::ResolveAllSymbolsHint);
-        if (!m_lib.load())
+        if (!m_lib.load()) {
+            diagnostics::logModuleCalled(path, {}, m_lib.errorString());
             throw EDLLLoadError();
+        }
     }
     ~LoadedLibrary() { m_lib.unload(); }
     LoadedLibrary(const LoadedLibrary&) = delete;
@@ -50,8 +54,10 @@ SiblingResult callSiblingModule(const QString& path, const SiblingCall& call)
 {
     SiblingResult result;
     // A file that is not there is not looked for elsewhere: QLibrary would try other names.
-    if (!QFileInfo(path).isAbsolute() || !QFileInfo::exists(path))
+    if (!QFileInfo(path).isAbsolute() || !QFileInfo::exists(path)) {
+        diagnostics::logModuleCalled(path, {}, QStringLiteral("not found"));
         throw EDLLLoadError();
+    }
     std::string failure;
     {
         LoadedLibrary lib(path);
@@ -81,6 +87,7 @@ SiblingResult callSiblingModule(const QString& path, const SiblingCall& call)
             failure = "Unknown error in " + path.toStdString();
         }
     }
+    diagnostics::logModuleCalled(path, result.called, QString::fromStdString(failure));
     if (!failure.empty())
         throw std::runtime_error(failure);
     return result;

@@ -13,6 +13,7 @@
 #include <QProgressDialog>
 #include <QVBoxLayout>
 
+#include "platform/os/diagnostics_log.h"
 #include "platform/widgets/keyboard_focus.h"
 
 namespace tovra {
@@ -111,20 +112,25 @@ QtUi::QtUi(QWidget* owner, std::function<QWidget*(const QString&)> focusResolver
 
 QString QtUi::title() const { return m_owner ? m_owner->window()->windowTitle() : QString(); }
 
+// Every box the clerk sees is written to the administrator's log too, with the engine's codes
+// of the error it reports: the clerk's description of a box is often all there is otherwise.
 void QtUi::warning(const QString& text)
 {
+    diagnostics::logMessageBox("warning", text);
     FocusReturn back(m_owner);
     QMessageBox::warning(m_owner, title(), text);
 }
 
 void QtUi::information(const QString& text)
 {
+    diagnostics::logMessageBox("information", text);
     FocusReturn back(m_owner);
     QMessageBox::information(m_owner, title(), text);
 }
 
 void QtUi::message(const QString& text)
 {
+    diagnostics::logMessageBox("message", text);
     FocusReturn back(m_owner);
     QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, m_owner);
     box.exec();
@@ -133,13 +139,17 @@ void QtUi::message(const QString& text)
 bool QtUi::confirm(const QString& text)
 {
     FocusReturn back(m_owner);
-    return ask(m_owner, title(), text, QMessageBox::Yes);
+    const bool yes = ask(m_owner, title(), text, QMessageBox::Yes);
+    diagnostics::logMessageBox(yes ? "question, answered Yes" : "question, answered No", text);
+    return yes;
 }
 
 bool QtUi::confirmGivingUp(const QString& text)
 {
     FocusReturn back(m_owner);
-    return ask(m_owner, title(), text, QMessageBox::No);
+    const bool yes = ask(m_owner, title(), text, QMessageBox::No);
+    diagnostics::logMessageBox(yes ? "question, answered Yes" : "question, answered No", text);
+    return yes;
 }
 
 std::optional<QString> QtUi::prompt(const QString& caption, const QString& label, const QString& initial,

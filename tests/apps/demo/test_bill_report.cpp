@@ -215,6 +215,7 @@ TEST(KantoProgram, WritesThePdfOfABillWithoutADisplay)
     QFile ini(QDir(host.path()).filePath("dbconnections.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Tessaly]\r\nDatabase=" + QFile::encodeName(database.path()) + "\r\n");
+    ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // as the README asks
     ini.close();
     const QString pdf = QDir(host.path()).filePath("bill.pdf");
 

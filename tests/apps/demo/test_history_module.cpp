@@ -75,6 +75,7 @@ TEST(ProviderHistoryModule, ShowSearchWritesTheTicksBesideTheLibraryAndNothingWh
         QFile ini(QDir(folder).filePath("dbconnections.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Tessaly]\nDatabase=" + QFile::encodeName(db.path()) + "\n");
+        ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // as the README asks
         ini.close();
         files::IniFile::writeString(QDir(folder).filePath("FormSorwel.ini"), "PUB", "FAC_ID", "P1");
         const QString module = siblingModulePath(folder, "Sorwel");

@@ -30,6 +30,7 @@ struct HostFolder {
         QFile ini(QDir(db.folder()).filePath("dbconnections.ini"));
         EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[Tessaly]\nDatabase=" + QFile::encodeName(db.path()) + "\n");
+        ini.setPermissions(QFile::ReadOwner | QFile::WriteOwner);  // as the README asks
         ini.close();
         module = siblingModulePath(db.folder(), QStringLiteral("Mirelo"));
         EXPECT_TRUE(QFile::copy(QStringLiteral(MIRELO_PATH), module));

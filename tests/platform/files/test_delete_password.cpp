@@ -137,6 +137,59 @@ TEST_F(DeletePassword, OnlyFourDigitsCanBeSet)
     EXPECT_TRUE(deletePasswordProblem(QStringLiteral("0000")).isEmpty());
 }
 
+TEST_F(DeletePassword, AFileOthersMayReadOrWriteIsRefusedWithTheChmodToRun)
+{
+    setDeletePassword(m_host.path(), QStringLiteral("2468"));
+    for (const mode_t mode : {0640, 0604, 0620, 0660}) {
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+        try {
+            deletePasswordSet(m_host.path());
+            ADD_FAILURE() << std::oct << mode << ": taken";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("chmod 600 ") + path())) << qPrintable(e.message());
+        }
+        EXPECT_FALSE(checkDeletePassword(m_host.path(), QStringLiteral("2468"))) << std::oct << mode;
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0600), 0);
+    EXPECT_TRUE(deletePasswordSet(m_host.path()));
+    EXPECT_TRUE(checkDeletePassword(m_host.path(), QStringLiteral("2468")));
+}
+
+TEST_F(DeletePassword, FiveWrongAnswersInARowHoldTriesBackForAMinute)
+{
+    qint64 now = 1000000;
+    deletePasswordTries().setClock([&now] { return now; });
+    setDeletePassword(m_host.path(), QStringLiteral("2468"));
+    auto wrong = [this](int n) {
+        for (int i = 0; i < n; ++i)
+            EXPECT_FALSE(checkDeletePassword(m_host.path(), QStringLiteral("1111")));
+    };
+    // Four wrong and a right one start the count again; cancelled prompts count for nothing.
+    wrong(4);
+    EXPECT_TRUE(checkDeletePassword(m_host.path(), QStringLiteral("2468")));
+    wrong(4);
+    EXPECT_FALSE(checkDeletePassword(m_host.path(), QString()));
+    EXPECT_TRUE(deletePasswordSet(m_host.path()));
+    wrong(1);
+    // The fifth in a row: no more tries, not even the right answer, for a minute.
+    try {
+        deletePasswordSet(m_host.path());
+        ADD_FAILURE() << "asked again";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("60 秒"))) << qPrintable(e.message());
+    }
+    EXPECT_FALSE(checkDeletePassword(m_host.path(), QStringLiteral("2468")));
+    now += 59000;
+    EXPECT_THROW(deletePasswordSet(m_host.path()), Error);
+    QTemporaryDir otherHost;  // another host folder's password is its own
+    setDeletePassword(otherHost.path(), QStringLiteral("2468"));
+    EXPECT_TRUE(checkDeletePassword(otherHost.path(), QStringLiteral("2468")));
+    now += 1000;
+    EXPECT_TRUE(deletePasswordSet(m_host.path()));
+    EXPECT_TRUE(checkDeletePassword(m_host.path(), QStringLiteral("2468")));
+    deletePasswordTries().setClock([] { return qint64(0); });
+}
+
 TEST_F(DeletePassword, AFolderThatCannotBeWrittenIsAFileError)
 {
     EXPECT_THROW(setDeletePassword(m_host.filePath(QStringLiteral("missing")), QStringLiteral("1234")), FileError);

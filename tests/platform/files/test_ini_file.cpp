@@ -175,6 +175,74 @@ TEST_F(IniFileTest, BadValuesAreRefusedAndNamed)
     EXPECT_EQ(ini.toBytes(), before);
 }
 
+TEST_F(IniFileTest, KeysAndSectionsTheFileCannotHoldAreRefusedBeforeAnythingIsWritten)
+{
+    // A bill number is a key (PdtImported.ini): one holding a line break would write sections
+    // and keys of its own, one holding '=' would read back as another key with another value.
+    struct Case {
+        QString section;
+        QString key;
+        const char* shown;  // how the message names what was refused; null: accepted
+    };
+    const Case cases[] = {
+        {"imported", "20240510001", nullptr},
+        {"imported", "B1\r\n[PT600]\r\nMODE=9", R"("B1\r\n[PT600]\r\nMODE=9")"},
+        {"imported", "B1\nX", R"("B1\nX")"},
+        {"imported", "B1\r", R"("B1\r")"},
+        {"imported", "\nB1", R"("\nB1")"},
+        {"imported", "B1=2", R"("B1=2")"},
+        {"imported", "[B1]", R"("[B1]")"},
+        {"imported", "  [B1", R"("  [B1")"},
+        {"imported", ";B1", R"(";B1")"},
+        {"imported", "", R"("")"},
+        {"imported", "   ", R"("   ")"},
+        {"imported", QString("B") + QChar(0) + "1", R"("B\x001")"},
+        {"imported",
+         "B\x1a"
+         "1",
+         R"("B\x1a1")"},
+        // What reads back as it was written is taken.
+        {"imported", "B1]", nullptr},
+        {"imported", "B[1", nullptr},
+        {"imported", "B;1", nullptr},
+        {"imported", "B\t1", nullptr},
+        {"imported", "  B1  ", nullptr},
+        {"imported", "包裝", nullptr},
+        {"imported", "許功蓋", nullptr},  // Big5 bytes holding a backslash
+        // Section names.
+        {"PT600\r\n[x", "MODE", R"("PT600\r\n[x")"},
+        {"a]b", "MODE", R"("a]b")"},
+        {"", "MODE", R"("")"},
+        {"a[b", "MODE", nullptr},
+        {"包裝", "MODE", nullptr},  // 包 is A5 5D in Big5: its second byte is ']'
+    };
+    const QByteArray before("; kept\r\n[imported]\r\nB0=k1\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.section + "|" + c.key));
+        const QString path = writeFile(QStringLiteral("PdtImported.ini"), before);
+        if (!c.shown) {
+            IniFile::writeString(path, c.section, c.key, QStringLiteral("k2"));
+            EXPECT_EQ(IniFile::readString(path, c.section, c.key), QStringLiteral("k2"));
+            EXPECT_EQ(IniFile::readString(path, QStringLiteral("imported"), QStringLiteral("B0")),
+                      QStringLiteral("k1"));
+            continue;
+        }
+        try {
+            IniFile::writeString(path, c.section, c.key, QStringLiteral("k2"));
+            ADD_FAILURE() << "accepted";
+        } catch (const EncodingError& e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("PdtImported.ini"))) << qPrintable(e.message());
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.shown))) << qPrintable(e.message());
+        }
+        EXPECT_EQ(readFile(path), before);
+    }
+    // A file that was not there is not made.
+    const QString missing = QDir(m_dir.path()).filePath(QStringLiteral("new.ini"));
+    EXPECT_THROW(IniFile::writeString(missing, QStringLiteral("imported"), QStringLiteral("B1\n"), QStringLiteral("1")),
+                 EncodingError);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
 TEST_F(IniFileTest, UnreadableFileIsAnError)
 {
     const QString path = QDir(m_dir.path()).filePath(QStringLiteral("dir.ini"));
