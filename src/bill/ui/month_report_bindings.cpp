@@ -106,4 +106,6 @@ void MonthReportBindings::showSummary(const bill::MonthFigures& figures)
 
 bool MonthReportBindings::summaryShown() const { return m_summary && m_summary->isVisible(); }
 
+MonthSummaryWindow* MonthReportBindings::summaryWindow() const { return m_summary; }
+
 }  // namespace tovra

@@ -39,7 +39,7 @@ public:
     bool summaryShown() const override;
 
     // The summary's window once it was first shown, else null.
-    MonthSummaryWindow* summaryWindow() const { return m_summary; }
+    MonthSummaryWindow* summaryWindow() const;
 
 private:
     QWidget* m_window;

@@ -1,6 +1,6 @@
 // The month's reports from the bill window: Ctrl+M shows the month's summary, which follows
-// the month menu; the menu's exports write the file the save dialog names, read back by a
-// spreadsheet library; the summary page is written as a PDF.
+// the month menu; the month menu's exports write the file the save dialog names, read back by
+// a spreadsheet library; the summary page is written as a PDF.
 #include <QApplication>
 #include <QBarSet>
 #include <QChartView>
@@ -15,7 +15,6 @@
 
 #include "bill/read_back.h"
 #include "bill/ui/bill_window_host.h"
-#include "bill/ui/month_report_bindings.h"
 #include "bill/ui/month_summary_window.h"
 #include "support/scripted_ui.h"
 
@@ -51,6 +50,12 @@ struct MonthSummaryWindowTest : test::BillWindowHost {
     }
 
     MonthSummaryWindow* summary() { return w->findChild<MonthSummaryWindow*>(); }
+    // An item of the month menu or of its export submenu.
+    QAction* item(const char* name)
+    {
+        auto* menu = child<QMenu>(*w, "bsSkinPopupMenu2");
+        return menu ? menu->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
+    }
     QString shown(const char* name) { return summary()->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 
     // The save dialog, once it is up: the file typed into it and saved. Its title is kept.
@@ -72,9 +77,6 @@ struct MonthSummaryWindowTest : test::BillWindowHost {
 TEST_F(MonthSummaryWindowTest, CtrlMShowsTheMonthsSummaryAndItFollowsTheMonthMenu)
 {
     openShown();
-    MonthReportBindings reports(w.get(), w->form());
-    QMenu menu(w.get());
-    reports.addMenuItems(&menu);
     QTest::keyClick(w.get(), Qt::Key_M, Qt::ControlModifier);
     ASSERT_NE(summary(), nullptr);
     EXPECT_TRUE(summary()->isVisible());
@@ -107,10 +109,7 @@ TEST_F(MonthSummaryWindowTest, CtrlMShowsTheMonthsSummaryAndItFollowsTheMonthMen
 TEST_F(MonthSummaryWindowTest, TheMenusExportWritesTheFileTheSaveDialogNames)
 {
     openShown();
-    MonthReportBindings reports(w.get(), w->form());
-    QMenu menu(w.get());
-    reports.addMenuItems(&menu);
-    auto* exportList = menu.findChild<QAction*>(QStringLiteral("ExportBillList"));
+    QAction* exportList = item("ExportBillList");
     ASSERT_NE(exportList, nullptr);
     // A name typed without a suffix is a workbook.
     answerFileDialog(out.filePath(QStringLiteral("十一月")));
@@ -124,7 +123,7 @@ TEST_F(MonthSummaryWindowTest, TheMenusExportWritesTheFileTheSaveDialogNames)
     EXPECT_EQ(test::cellType(rows, 1, 12), QStringLiteral("n"));
 
     answerFileDialog(out.filePath(QStringLiteral("明細.csv")));
-    menu.findChild<QAction*>(QStringLiteral("ExportBillLines"))->trigger();
+    item("ExportBillLines")->trigger();
     const QJsonObject csv = test::readBack(out.filePath(QStringLiteral("明細.csv")));
     EXPECT_TRUE(csv.value(QStringLiteral("bom")).toBool());
     EXPECT_EQ(test::rowsOf(csv).size(), 3);
@@ -136,10 +135,7 @@ TEST_F(MonthSummaryWindowTest, TheMenusExportWritesTheFileTheSaveDialogNames)
 TEST_F(MonthSummaryWindowTest, TheSummaryPageIsWrittenAsAPdf)
 {
     openShown();
-    MonthReportBindings reports(w.get(), w->form());
-    QMenu menu(w.get());
-    reports.addMenuItems(&menu);
-    menu.findChild<QAction*>(QStringLiteral("MonthSummary"))->trigger();
+    item("MonthSummary")->trigger();
     ASSERT_NE(summary(), nullptr);
     const QString path = out.filePath(QStringLiteral("月報.pdf"));
     answerFileDialog(path);
