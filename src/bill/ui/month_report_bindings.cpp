@@ -47,7 +47,7 @@ void MonthReportBindings::addMenuItems(QMenu* menu)
 
     auto* exports = new QMenu(QStringLiteral("匯出(&E)"), menu);
     exports->setObjectName(QStringLiteral("ExportMenu"));
-    menu->addMenu(exports);
+    menu->addMenu(exports)->setObjectName(QStringLiteral("ExportMenu"));
     const std::pair<const char*, QString> items[] = {{"ExportBillList", QStringLiteral("單據清單(&L)...")},
                                                      {"ExportBillLines", QStringLiteral("單據明細(&D)...")},
                                                      {"ExportShownBill", QStringLiteral("本張單據(&B)...")}};

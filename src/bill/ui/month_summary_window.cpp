@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLegend>
 #include <QMessageBox>
@@ -158,8 +159,16 @@ MonthSummaryWindow::MonthSummaryWindow(QWidget* parent, std::function<void(const
     QPushButton* pdf = button("SummaryPdf", QStringLiteral("存成 PDF(&F)..."));
     QPushButton* close = button("SummaryClose", QStringLiteral("關閉"));
     outer->addLayout(buttons);
-    connect(list, &QPushButton::clicked, this, [this] { m_command(QStringLiteral("ExportBillList")); });
-    connect(lines, &QPushButton::clicked, this, [this] { m_command(QStringLiteral("ExportBillLines")); });
+    // The export's messages are the bill window's: the keyboard comes back here afterwards.
+    const auto exportBy = [this](const QString& name) {
+        return [this, name] {
+            m_command(name);
+            raise();
+            activateWindow();
+        };
+    };
+    connect(list, &QPushButton::clicked, this, exportBy(QStringLiteral("ExportBillList")));
+    connect(lines, &QPushButton::clicked, this, exportBy(QStringLiteral("ExportBillLines")));
     connect(print, &QPushButton::clicked, this, [this] { printPage(); });
     connect(pdf, &QPushButton::clicked, this, [this] { saveAsPdf(); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
@@ -341,14 +350,19 @@ void MonthSummaryWindow::fillChart()
 void MonthSummaryWindow::paintPage(QPagedPaintDevice& device)
 {
     device.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12)));
+    // The page as the clerk sees it, drawn at three times its size and laid on the paper: a
+    // chart drawn straight onto a printer measures its legend anew and drops all but its first
+    // entry.
+    constexpr int kFineness = 3;
+    QImage picture(m_page->size() * kFineness, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(kFineness);
+    picture.fill(Qt::white);
+    m_page->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
     QPainter painter(&device);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRect area = painter.viewport();
-    // Drawn at the size it has on screen, then scaled to the page: the chart and the tables
-    // keep the proportions the clerk saw.
-    const QSize size = m_page->size();
-    const double scale = std::min(double(area.width()) / size.width(), double(area.height()) / size.height());
-    painter.scale(scale, scale);
-    m_page->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QSize size = m_page->size().scaled(area.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(area.topLeft(), size), picture);
 }
 
 void MonthSummaryWindow::saveAsPdf()
