@@ -115,6 +115,14 @@ public:
             return;
         m_ok = ::mount("tovra-full", QFile::encodeName(m_dir.path()).constData(), "tmpfs", 0, "size=64k") == 0;
     }
+    ~FullDisk()
+    {
+        // Before the folder goes, which a disk mounted on it would keep.
+        if (m_ok)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
     bool ok() const { return m_ok; }
     QString path() const { return m_dir.path(); }
 
