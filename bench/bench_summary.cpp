@@ -6,12 +6,17 @@
 // workbook and to CSV.
 //
 //   bench_summary [--bills N] [--month-bills N] [--lines N] [--products N] [--repeat N] [--shot FILE]
+#include <firebird/Interface.h>
+#include <ibase.h>
+
 #include <QApplication>
 #include <QDate>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "bench_support.h"
 #include "bill/bill_form.h"
@@ -42,6 +47,97 @@ QByteArray bareText(const QString& sql)
 {
     return QString(sql).replace(QLatin1String("{scope}"), QStringLiteral("m.BILL_DATE starting with ?")).toUtf8();
 }
+
+// The floor: the summary's statements straight on the engine's object API, nothing of the
+// module between. One attachment (UTF8, as the module attaches), the statements prepared once,
+// the month bound as text and every row fetched into the output message, in one read-only
+// read-committed transaction.
+class BareAggregates {
+public:
+    BareAggregates(const db::ConnectionParams& p, const QList<QByteArray>& statements, const QString& month)
+        : m_master(Firebird::fb_get_master_interface())
+        , m_st(m_master->getStatus())
+        , m_prov(m_master->getDispatcher())
+    {
+        Firebird::IXpbBuilder* dpb = m_master->getUtilInterface()->getXpbBuilder(&m_st, Firebird::IXpbBuilder::DPB,
+                                                                                 nullptr, 0);
+        dpb->insertString(&m_st, isc_dpb_user_name, p.user.isEmpty() ? "SYSDBA" : p.user.toUtf8().constData());
+        if (!p.password.isEmpty())
+            dpb->insertString(&m_st, isc_dpb_password, p.password.toUtf8().constData());
+        dpb->insertString(&m_st, isc_dpb_lc_ctype, "UTF8");
+        m_att = m_prov->attachDatabase(&m_st, p.database.toUtf8().constData(), dpb->getBufferLength(&m_st),
+                                       dpb->getBuffer(&m_st));
+        dpb->dispose();
+        Firebird::ITransaction* tra = begin();
+        const QByteArray text = month.toUtf8();
+        for (const QByteArray& sql : statements) {
+            Query q;
+            q.stmt = m_att->prepare(&m_st, tra, 0, sql.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+            q.in = q.stmt->getInputMetadata(&m_st);
+            q.out = q.stmt->getOutputMetadata(&m_st);
+            q.inBuf.assign(q.in->getMessageLength(&m_st), 0);
+            q.outBuf.assign(q.out->getMessageLength(&m_st), 0);
+            // The one parameter, the month, as VARCHAR text.
+            unsigned char* at = q.inBuf.data() + q.in->getOffset(&m_st, 0);
+            const auto len = ISC_USHORT(text.size());
+            std::memcpy(at, &len, sizeof len);
+            std::memcpy(at + sizeof len, text.constData(), size_t(len));
+            m_queries.push_back(std::move(q));
+        }
+        tra->commit(&m_st);
+    }
+    ~BareAggregates()
+    {
+        try {
+            for (Query& q : m_queries) {
+                q.in->release();
+                q.out->release();
+                q.stmt->free(&m_st);
+            }
+            m_att->detach(&m_st);
+        } catch (...) {
+        }
+        m_prov->release();
+        m_st.dispose();
+    }
+    BareAggregates(const BareAggregates&) = delete;
+    BareAggregates& operator=(const BareAggregates&) = delete;
+
+    // Runs every statement to its last row; the rows fetched.
+    int run()
+    {
+        Firebird::ITransaction* tra = begin();
+        int rows = 0;
+        for (Query& q : m_queries) {
+            Firebird::IResultSet* rs = q.stmt->openCursor(&m_st, tra, q.in, q.inBuf.data(), q.out, 0);
+            while (rs->fetchNext(&m_st, q.outBuf.data()) == Firebird::IStatus::RESULT_OK)
+                ++rows;
+            rs->close(&m_st);
+        }
+        tra->commit(&m_st);
+        return rows;
+    }
+
+private:
+    struct Query {
+        Firebird::IStatement* stmt = nullptr;
+        Firebird::IMessageMetadata* in = nullptr;
+        Firebird::IMessageMetadata* out = nullptr;
+        std::vector<unsigned char> inBuf, outBuf;
+    };
+    Firebird::ITransaction* begin()
+    {
+        static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                            isc_tpb_wait};
+        return m_att->startTransaction(&m_st, sizeof tpb, tpb);
+    }
+
+    Firebird::IMaster* m_master;
+    Firebird::ThrowStatusWrapper m_st;
+    Firebird::IProvider* m_prov;
+    Firebird::IAttachment* m_att = nullptr;
+    std::vector<Query> m_queries;
+};
 
 // The exports' progress box, answered by no one.
 class SilentUi : public Ui {
@@ -102,14 +198,11 @@ int main(int argc, char** argv)
     bill::MonthFigures figures = summary.read(conn2, scope);
     const double first = msSince(t0);
 
-    bench::BareAttachment bare(database.params());
-    const QString statements[] = {bill::MonthSummary::byDayAndProviderStatement(),
-                                  bill::MonthSummary::byCategoryStatement(), bill::MonthSummary::biggestStatement()};
-    std::vector<std::unique_ptr<bench::BareStatement>> floor;
-    for (const QString& sql : statements) {
-        floor.push_back(std::make_unique<bench::BareStatement>(bare, bareText(sql).constData()));
-        floor.back()->set(0, bench::bareValue(month));
-    }
+    QList<QByteArray> statements;
+    for (const QString& sql : {bill::MonthSummary::byDayAndProviderStatement(),
+                               bill::MonthSummary::byCategoryStatement(), bill::MonthSummary::biggestStatement()})
+        statements.append(bareText(sql));
+    BareAggregates floor(database.params(), statements, month);
 
     double bestSummary = 1e300, bestFloor = 1e300;
     int floorRows = 0;
@@ -119,11 +212,7 @@ int main(int argc, char** argv)
         bestSummary = std::min(bestSummary, msSince(t0));
 
         t0 = Clock::now();
-        bare.begin(true);
-        floorRows = 0;
-        for (auto& s : floor)
-            floorRows += s->fetchAll();
-        bare.commit();
+        floorRows = floor.run();
         bestFloor = std::min(bestFloor, msSince(t0));
     }
 
