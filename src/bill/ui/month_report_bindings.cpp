@@ -41,7 +41,9 @@ void MonthReportBindings::addMenuItems(QMenu* menu)
     QAction* summary = menuItem(menu, QStringLiteral("MonthSummary"), QStringLiteral("本月摘要(&S)..."));
     summary->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     summary->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    // The menu shows the key; the window hears it while the menu is closed.
+    // The menu shows the key; the window hears it while the menu is closed, and owns it as it
+    // owns its other shortcuts (a menu is a window of its own).
+    summary->setParent(m_window);
     m_window->addAction(summary);
     QObject::connect(summary, &QAction::triggered, m_window, command(QStringLiteral("MonthSummary")));
 

@@ -50,11 +50,18 @@ struct MonthSummaryWindowTest : test::BillWindowHost {
     }
 
     MonthSummaryWindow* summary() { return w->findChild<MonthSummaryWindow*>(); }
-    // An item of the month menu or of its export submenu.
+    // An item of the month menu or of its export submenu, as the menu shows it.
     QAction* item(const char* name)
     {
         auto* menu = child<QMenu>(*w, "bsSkinPopupMenu2");
-        return menu ? menu->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
+        QList<QAction*> items = menu ? menu->actions() : QList<QAction*>();
+        if (auto* exports = child<QMenu>(*w, "ExportMenu"))
+            items += exports->actions();
+        for (QAction* a : items)
+            if (a->objectName() == QLatin1String(name))
+                return a;
+        ADD_FAILURE() << name << " is in no menu";
+        return nullptr;
     }
     QString shown(const char* name) { return summary()->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
 
