@@ -49,6 +49,7 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_productActions(m_ctx)
     , m_lineMenus(m_ctx, m_lineRules, m_unitMenu, m_productActions)
     , m_headerActions(m_ctx, m_lists, m_periodGuards, m_productIndex, m_headerTotals)
+    , m_monthReports(m_ctx, m_list)
 {
     m_model.update([this](Model& m) {
         for (const char* column : lineGridColumns())
@@ -87,6 +88,7 @@ void BillForm::registerCommands()
     m_lineMenus.registerCommands(m_commands);
     m_headerActions.registerCommands(m_commands);
     m_productActions.registerCommands(m_commands);
+    m_monthReports.registerCommands(m_commands);
 }
 
 // ---- life of the window ----

@@ -33,6 +33,7 @@
 #include "bill/line_menus.h"
 #include "bill/line_rules.h"
 #include "bill/lookup_lists.h"
+#include "bill/month_reports.h"
 #include "bill/numbering.h"
 #include "bill/order_import.h"
 #include "bill/period_guards.h"
@@ -115,6 +116,8 @@ public:
     OrderImport& orderImport() { return m_orderImport; }
     // Searches, the header display, the line order and the line hints.
     BillBrowse& browse() { return m_browse; }
+    // The exports of the month's bills and lines and of the bill shown, and the month's summary.
+    MonthReports& monthReports() { return m_monthReports; }
     // "查詢F1" and "主檔查詢": the lookup over the bill list, moving to the chosen bill.
     void headerSearch() { m_browse.headerSearch(); }
     const BillSettings& settings() const { return m_settings; }
@@ -187,6 +190,7 @@ private:
     ProductActions m_productActions;
     LineMenus m_lineMenus;
     HeaderActions m_headerActions;
+    MonthReports m_monthReports;
 };
 
 }  // namespace tovra::bill

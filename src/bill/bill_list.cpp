@@ -61,8 +61,15 @@ void BillList::MonthQuery()
     RecordSet& list = m_ctx.header();
     m_ctx.lines().close();
     list.close();
-    list.open(std::make_unique<db::StatementRowSource>(m_ctx.connections.conn1(), monthBillsStatement(),
-                                                       QVariantMap{{QStringLiteral("BILL_DATE"), m_monthFilter}}));
+    // Every other opening of the list (the searches) leaves it holding something else.
+    m_openingMonth = true;
+    try {
+        list.open(std::make_unique<db::StatementRowSource>(m_ctx.connections.conn1(), monthBillsStatement(),
+                                                           QVariantMap{{QStringLiteral("BILL_DATE"), m_monthFilter}}));
+    } catch (...) {
+        m_openingMonth = false;
+        throw;
+    }
     m_ctx.model.update([this](FormControls& m) { m.bsSkinStdLabel15 = m_monthFilter; });
 }
 
@@ -122,6 +129,7 @@ void BillList::loadLines()
 
 void BillList::CDS_InstorageAfterOpen()
 {
+    m_holdsMonth = std::exchange(m_openingMonth, false);
     loadLines();
     m_ctx.state.BillListOpened = true;
     // Opening also scrolls to the first bill, whose lines were just read.

@@ -31,6 +31,9 @@ public:
     void registerCommands(CommandTable& commands);
 
     const QString& monthFilter() const { return m_monthFilter; }
+    // Whether the list holds the bills of the month filter: a search may have replaced them
+    // (a single bill, a filtered list) until a month item reloads them.
+    bool holdsMonth() const { return m_holdsMonth; }
     void setMonthFilter(const QString& month);
     void MonthQuery();
     // A bill is being edited: its header or its lines, or line changes not yet stored.
@@ -55,6 +58,8 @@ private:
     ProductIndex& m_index;
     QString m_monthFilter;
     bool m_linesJustLoaded = false;
+    bool m_openingMonth = false;
+    bool m_holdsMonth = false;
 };
 
 }  // namespace tovra::bill

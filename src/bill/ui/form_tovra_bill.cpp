@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "bill/bill_form.h"
+#include "bill/ui/month_report_bindings.h"
 #include "bill/ui/panels.h"
 #include "bill/ui/side_action_bindings.h"
 #include "bill/ui/window_keys.h"
@@ -65,6 +66,9 @@ TFormTovraBill::TFormTovraBill(const QString& hostFolder, Ui* ui, QWidget* paren
     bindBrowsing(this, *m_form, m_grid, [this](const std::function<void()>& c) { return run(c); });
     m_companionFeed = std::make_unique<CompanionFeed>(*m_form, this,
                                                       [this](const std::function<void()>& c) { return run(c); });
+    m_monthReports = std::make_unique<MonthReportBindings>(this, *m_form);
+    if (auto* monthMenu = findChild<QMenu*>(QStringLiteral("bsSkinPopupMenu2")))
+        m_monthReports->addMenuItems(monthMenu);
     m_providerCaption->installEventFilter(this);
     resize(1260, 740);
 }
@@ -76,6 +80,7 @@ TFormTovraBill::~TFormTovraBill()
     // The controls watch the bill's record sets: they go before the logic that owns those, and
     // their keys and mouse are watched until they have gone.
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    m_monthReports.reset();
     m_companionFeed.reset();
     m_keys.reset();
 }

@@ -16,6 +16,8 @@
 //   containers      bsSkinToolBar1 (the record toolbar), TabSheet1 … TabSheet3,
 //                   bsSkinPopupMenu3 (the top panel's menu, item N10)
 //   actions         ActionNew … ActionPrint (the toolbar's keys), Action1 … Action5
+//   month's reports MonthSummary (the month menu's "本月摘要", Ctrl+M) and the items of its
+//                   submenu ExportMenu "匯出": ExportBillList, ExportBillLines, ExportShownBill
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -49,6 +51,7 @@ class DbGrid;
 class DbMemo;
 struct PanelContext;
 class CompanionFeed;
+class MonthReportBindings;
 class WindowKeys;
 
 class TFormTovraBill : public QWidget {
@@ -131,6 +134,8 @@ private:
     std::unique_ptr<bill::BillForm> m_form;
     std::unique_ptr<WindowKeys> m_keys;
     std::unique_ptr<CompanionFeed> m_companionFeed;
+    // The month's exports and summary, from the month menu and Ctrl+M.
+    std::unique_ptr<MonthReportBindings> m_monthReports;
     int m_modalResult = ModalNone;
     bool m_fitted = false;
     bool m_closingForHost = false;

@@ -106,10 +106,31 @@ TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
                 out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + "=" + a->text());
         return out;
     };
-    EXPECT_EQ(
-        menuTexts("bsSkinPopupMenu2"),
-        (QStringList{"N011=01", "N021=02", "N031=03", "N01=04", "N051=05", "N061=06", "N071=07", "N072=08", "N091=09",
-                     "N101=10", "N111=11", "N121=12", "-", "N5=本月", "N6=上年度", "N7=次年度", "-", "N9=成本重置"}));
+    EXPECT_EQ(menuTexts("bsSkinPopupMenu2"),
+              (QStringList{"N011=01",
+                           "N021=02",
+                           "N031=03",
+                           "N01=04",
+                           "N051=05",
+                           "N061=06",
+                           "N071=07",
+                           "N072=08",
+                           "N091=09",
+                           "N101=10",
+                           "N111=11",
+                           "N121=12",
+                           "-",
+                           "N5=本月",
+                           "N6=上年度",
+                           "N7=次年度",
+                           "-",
+                           "N9=成本重置",
+                           "-",
+                           "MonthSummary=本月摘要(&S)...",
+                           "ExportMenu=匯出(&E)"}));
+    EXPECT_EQ(menuTexts("ExportMenu"),
+              (QStringList{"ExportBillList=單據清單(&L)...", "ExportBillLines=單據明細(&D)...",
+                           "ExportShownBill=本張單據(&B)..."}));
     EXPECT_EQ(menuTexts("bsSkinPopupMenu4"), (QStringList{"N12=主檔查詢", "N13=子檔查詢", "N14=篩選查詢"}));
     EXPECT_EQ(menuTexts("bsSkinPopupMenu1"), (QStringList{"N1=新增明細", "N2=刪除明細", "N3=取消編輯"}));
     EXPECT_EQ(menuTexts("bsSkinPopupMenuCode").size(), 3);

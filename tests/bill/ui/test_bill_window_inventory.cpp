@@ -56,6 +56,9 @@ QHash<QString, QString> expectedControls()
     // The query menu, the bill-number search (button and Ctrl+F).
     for (const char* q : {"N12", "N13", "N14", "SpeedButton3", "Action3"})
         c.insert(QString::fromLatin1(q), QString::fromLatin1(q));
+    // The month's reports: the summary (its item carries Ctrl+M) and the exports.
+    for (const char* r : {"MonthSummary", "ExportBillList", "ExportBillLines", "ExportShownBill"})
+        c.insert(QString::fromLatin1(r), QString::fromLatin1(r));
     // Ctrl+F1 starts the product module's or the provider module's command by the focus.
     c.insert(QStringLiteral("Action5"), QStringLiteral("Action5Grid"));
     // The buttons: "盤點機讀取", "單據覆製", "回傳確認", "日期異動", the project pick.
@@ -168,11 +171,10 @@ TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutHasOneHandlerForItsCom
 TEST_F(BillWindowInventory, TheShortcutsCarryTheirKeys)
 {
     auto w = open();
-    const std::pair<const char*, QKeySequence> keys[] = {{"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},
-                                                         {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
-                                                         {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
-                                                         {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
-                                                         {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}};
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},  {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},  {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}, {"MonthSummary", QKeySequence(Qt::CTRL | Qt::Key_M)}};
     for (const auto& [name, key] : keys) {
         auto* a = child<QAction>(*w, name);
         ASSERT_NE(a, nullptr);
