@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -55,8 +56,10 @@ TerminalDialog::TerminalDialog(const QString& hostFolder, QWidget* parent) : QDi
     layout->addWidget(m_summary);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_write = buttons->addButton(QStringLiteral("匯入"), QDialogButtonBox::AcceptRole);
+    m_write = buttons->addButton(QStringLiteral("匯入(&I)"), QDialogButtonBox::AcceptRole);
     m_write->setObjectName(QStringLiteral("writeButton"));
+    // The import is pressed on purpose (Alt+I, or Space on the button), never by the Enter that
+    // ends the file's name.
     QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     layout->addWidget(buttons);
@@ -68,6 +71,7 @@ TerminalDialog::TerminalDialog(const QString& hostFolder, QWidget* parent) : QDi
         if (!m_path->text().isEmpty())
             loadFile(m_path->text());
     });
+    m_path->installEventFilter(this);
     showContent(QString());
     resize(560, 480);
 }
@@ -117,6 +121,23 @@ void TerminalDialog::showContent(const QString& problem)
         m_summary->setText(
             QStringLiteral("可匯入 %1 筆，無法匯入 %2 行。").arg(m_content.items.size()).arg(m_content.issues.size()));
     m_write->setEnabled(!m_content.items.isEmpty());
+}
+
+bool TerminalDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The button box makes 匯入 the dialog's default once shown, so Enter in the file box would
+    // import a file the clerk has not seen. Here Enter shows the file's lines and the focus goes
+    // to them, where the clerk looks next.
+    if (watched == m_path && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!m_path->text().isEmpty())
+                loadFile(m_path->text());
+            m_items->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TerminalDialog::accept()

@@ -29,6 +29,10 @@ public:
     // window stays open.
     void accept() override;
 
+protected:
+    // Enter in the file box reads the file and shows it, and goes no further.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void browse();
     void showContent(const QString& problem);

@@ -1,5 +1,4 @@
 // The data-terminal reader: its window, and the library as the bill window calls it.
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -78,6 +77,30 @@ TEST(TerminalDialog, ShowsTheItemsAndTheRefusedLinesThenWritesOnlyTheItems)
     EXPECT_EQ(p.value(1, "TEMPPRODID").toString(), "4710088412345");
     EXPECT_EQ(p.value(1, "P_QTY").toDouble(), 12.0);
     EXPECT_EQ(p.value(1, "V_UNIT").toString(), QStringLiteral("盒"));
+}
+
+// Enter in the file box reads the file and shows it; it does not import before the clerk has
+// seen what the file holds. The import is a deliberate press of its button afterwards.
+TEST(TerminalDialog, EnterInTheFileBoxShowsTheFileAndImportsNothingYet)
+{
+    Folder f;
+    demo::TerminalDialog dialog(f.dir.path());
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    auto* path = dialog.findChild<QLineEdit*>("sourcePath");
+    path->setFocus();
+    QTest::keyClicks(path, f.source);
+    QTest::keyClick(path, Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    EXPECT_EQ(dialog.findChild<QTableWidget*>("itemTable")->rowCount(), 2);
+    EXPECT_FALSE(QFile::exists(f.temppdt()));
+    auto* write = dialog.findChild<QPushButton*>("writeButton");
+    write->setFocus();
+    QTest::keyClick(write, Qt::Key_Space);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(QFile::exists(f.temppdt()));
 }
 
 TEST(TerminalDialog, CancelLeavesTheLastFileAsItWas)
