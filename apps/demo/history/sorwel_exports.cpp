@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 
+#include "demo/common/library_folder.h"
 #include "demo/history/history_dialog.h"
 #include "platform/db/connection_params.h"
 #include "platform/db/db_error.h"
@@ -18,13 +19,7 @@ extern "C" __attribute__((visibility("default"))) void ShowSearch();
 
 namespace {
 
-QString libraryFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ShowSearch), &info) == 0 || info.dli_fname == nullptr)
-        return QString();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
+QString libraryFolder() { return tovra::demo::libraryFolderOf(reinterpret_cast<const void*>(&ShowSearch)); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 
+#include "demo/common/library_folder.h"
 #include "demo/product/new_product.h"
 #include "demo/product/product_dialog.h"
 #include "platform/db/connection.h"
@@ -26,13 +27,7 @@ namespace {
 // cancelled. Lives in the library and is valid until it is unloaded.
 QByteArray g_newId;
 
-QString libraryFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ShowForm2), &info) == 0 || info.dli_fname == nullptr)
-        return QString();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
+QString libraryFolder() { return tovra::demo::libraryFolderOf(reinterpret_cast<const void*>(&ShowForm2)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <memory>
 
+#include "demo/common/library_folder.h"
 #include "demo/terminal/terminal_dialog.h"
 
 extern "C" __attribute__((visibility("default"))) void ShowDlg();
@@ -13,13 +14,7 @@ extern "C" __attribute__((visibility("default"))) void ShowDlg();
 namespace {
 
 // The folder this library was loaded from: the host folder, where temppdt.dat belongs.
-QString libraryFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ShowDlg), &info) == 0 || info.dli_fname == nullptr)
-        return QString();
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
+QString libraryFolder() { return tovra::demo::libraryFolderOf(reinterpret_cast<const void*>(&ShowDlg)); }
 
 }  // namespace
 
