@@ -197,6 +197,7 @@ BillWindowSettings readBillIni(const QString& hostFolder, const QString& section
     w.PID_CLASS = ini.intValue(section, QStringLiteral("PID_CLASS"), 0);
     w.SUBGRID_INDEX = ini.intValue(section, QStringLiteral("SUBGRID_INDEX"), 15);
     w.acc_check = ini.boolValue(section, QStringLiteral("acc_check"), false);
+    w.REPEAT_SCAN_ADDS = ini.boolValue(section, QStringLiteral("REPEAT_SCAN_ADDS"), false);
     // A number of the window's own, when given: refused when it is none, or out of its range.
     const auto number = [&](const char* key, double& into, double least) {
         const QString text = ini.value(section, QString::fromLatin1(key)).trimmed();
@@ -224,7 +225,7 @@ BillWindowSettings readBillIni(const QString& hostFolder, const QString& section
     }
     qCInfo(lcStartup).noquote() << shown(ini.path()) << QStringLiteral("[%1]").arg(section) << "PID_CLASS"
                                 << w.PID_CLASS << "SUBGRID_INDEX" << w.SUBGRID_INDEX << "acc_check" << w.acc_check
-                                << "COST_SLIP_FACTOR" << w.COST_SLIP_FACTOR;
+                                << "COST_SLIP_FACTOR" << w.COST_SLIP_FACTOR << "REPEAT_SCAN_ADDS" << w.REPEAT_SCAN_ADDS;
     return w;
 }
 

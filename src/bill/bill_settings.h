@@ -40,6 +40,8 @@ struct BillSettings {
     // the default.
     double QTY_PLAUSIBLE = 10000;
     QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
+    // Bill.ini [FormTovraBill] REPEAT_SCAN_ADDS (see BillWindowSettings).
+    bool REPEAT_SCAN_ADDS = false;
     double plausibleQuantity(const QString& unit) const { return QTY_PLAUSIBLE_BY_UNIT.value(unit, QTY_PLAUSIBLE); }
 
     bool accLinkEnabled() const { return ACC_LINK == QLatin1String("Y"); }
@@ -59,6 +61,11 @@ struct BillWindowSettings {
     // above which a line is asked about once (see BillSettings).
     double QTY_PLAUSIBLE = 10000;
     QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
+    // REPEAT_SCAN_ADDS: a code typed or scanned into a new line while another line of the bill
+    // already holds it adds one of that line's unit to that line instead of making a second
+    // line, as receiving screens that count goods by scanning each piece do. Off by default:
+    // the ERP's own rule (a repeat refused under INPDLINE 1, allowed otherwise) stands.
+    bool REPEAT_SCAN_ADDS = false;
 };
 
 // Reads Bill.ini's section of the window. A value that is there but no finite number of its

@@ -189,6 +189,35 @@ void LineEntry::CDS_InstorageSubTEMPPRODIDValidate(Field& field)
     }
 }
 
+std::optional<QString> LineEntry::repeatTarget(const QString& code)
+{
+    if (!m_settings.REPEAT_SCAN_ADDS || m_state.ImportingOrder || m_lines.state() != DataSetState::Insert ||
+        !m_lines.value(lf::TEMPPRODID).toString().isEmpty() || code.isEmpty())
+        return std::nullopt;
+    return m_index.repeatedLine(code);
+}
+
+bool LineEntry::addToRepeatedLine(const QString& code)
+{
+    const std::optional<QString> line = repeatTarget(code);
+    if (!line)
+        return false;
+    m_lines.cancel();
+    if (!m_lines.locate(lf::KEYINTIME, *line))
+        return true;  // the index named a line that is gone: the new line is gone too, nothing added
+    m_lines.edit();
+    try {
+        set(lf::V_QTY, m_lines.value(lf::V_QTY).toDouble() + 1.0);
+        m_lines.post();
+    } catch (...) {
+        // A quantity refused (beyond the column, or not confirmed) leaves the line as stored.
+        if (m_lines.isEditing())
+            m_lines.cancel();
+        throw;
+    }
+    return true;
+}
+
 void LineEntry::packUnitLookup(const QString& code)
 {
     QString priceCode = code;

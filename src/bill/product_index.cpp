@@ -62,14 +62,19 @@ int CheckSubIndex::count(const QString& code) const
 
 bool CheckSubIndex::hasOtherLine(const QString& code, const QString& keyInTime) const
 {
+    return otherLine(code, keyInTime).has_value();
+}
+
+std::optional<QString> CheckSubIndex::otherLine(const QString& code, const QString& keyInTime) const
+{
     const auto byCode = m_byCode.constFind(code);
     if (byCode == m_byCode.constEnd())
-        return false;
+        return std::nullopt;
     // Usually one entry; more only when the bill already holds the product twice.
     for (const QString& key : *byCode)
         if (key != keyInTime)
-            return true;
-    return false;
+            return key;
+    return std::nullopt;
 }
 
 // ================================================================================================
@@ -162,6 +167,15 @@ bool ProductIndex::isRepeatedProduct(const QString& code)
     ensure();
     const QString key = m_lines.isEmpty() ? QString() : m_key.asString();
     return m_index.hasOtherLine(code, key);
+}
+
+std::optional<QString> ProductIndex::repeatedLine(const QString& code)
+{
+    if (!m_settings.REPEAT_SCAN_ADDS || !m_lines.isActive())
+        return std::nullopt;
+    ensure();
+    const QString key = m_lines.isEmpty() ? QString() : m_key.asString();
+    return m_index.otherLine(code, key);
 }
 
 }  // namespace tovra::bill

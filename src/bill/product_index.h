@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "bill/bill_settings.h"
 #include "platform/recordset/record_set.h"
@@ -29,6 +30,8 @@ public:
     // A line other than the one entered at keyInTime holds the code. A line finds itself by its
     // entry time, so retyping a line's own code passes.
     bool hasOtherLine(const QString& code, const QString& keyInTime) const;
+    // The entry time of the first such other line.
+    std::optional<QString> otherLine(const QString& code, const QString& keyInTime) const;
     int size() const { return m_size; }
 
 private:
@@ -39,7 +42,8 @@ private:
     int m_size = 0;
 };
 
-// The index kept beside the lines of one bill window, only while INPDLINE = 1. The line events
+// The index kept beside the lines of one bill window, only while INPDLINE = 1 or a repeated
+// scan adds to its line (REPEAT_SCAN_ADDS). The line events
 // tell it of each edit, post and delete; resets of the lines (open, close, cancelUpdates,
 // enableControls) replace rows without per-row events, so the index is then taken again on its
 // next use.
@@ -60,6 +64,8 @@ public:
 
     // Only with INPDLINE = 1: another posted line than the current one holds the code.
     bool isRepeatedProduct(const QString& code);
+    // With REPEAT_SCAN_ADDS: the entry time of another stored line holding the code.
+    std::optional<QString> repeatedLine(const QString& code);
     // Takes the index again from every stored line (after the lines were loaded).
     void refresh();
     // The index, brought up to date.
@@ -69,7 +75,7 @@ private:
     void resetDone() override { m_stale = true; }
     void recordSetDestroyed() override { m_observing = false; }
 
-    bool kept() const { return m_settings.INPDLINE == 1; }
+    bool kept() const { return m_settings.INPDLINE == 1 || m_settings.REPEAT_SCAN_ADDS; }
     void ensure();
 
     RecordSet& m_lines;

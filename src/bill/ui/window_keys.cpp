@@ -487,6 +487,22 @@ bool WindowKeys::bsSkinDBGrid1KeyPress(QKeyEvent* event)
     // last line is the grid's own move.
     if ((typed || key == bill::GridKey::Down) && keys.plannedMove(key, column, lastInput) == bill::GridMove{})
         return false;
+    // A code another line already holds may raise that line instead (REPEAT_SCAN_ADDS): the new
+    // line goes and the cursor waits on the raised line's quantity, where the clerk may type the
+    // count instead, and where the next scan is taken as a scan and starts a new line.
+    if ((key == bill::GridKey::Enter || key == bill::GridKey::Tab) && column == QLatin1String("TEMPPRODID")) {
+        auto* edit = qobject_cast<QLineEdit*>(grid->cellEditor());
+        const QString code = edit ? edit->text() : QString();
+        if (edit && m_form.lineEntry().repeatTarget(code)) {
+            grid->discardEditor();
+            m_run([&] { m_form.lineEntry().addToRepeatedLine(code); });
+            const int raised = m_form.records().CDS_InstorageSub.currentRow();
+            const int qty = grid->recordSetModel()->columnOfField(QStringLiteral("V_QTY"));
+            if (raised >= 0 && qty >= 0)
+                grid->setCurrentIndex(grid->model()->index(raised, qty));
+            return true;
+        }
+    }
     // What was typed into the cell is handed over first; a refused value keeps the entry there.
     if (!grid->commitEditor())
         return true;

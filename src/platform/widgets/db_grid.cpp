@@ -142,10 +142,10 @@ bool DbGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     return QTableView::edit(index, trigger, event);
 }
 
-bool DbGrid::commitEditor()
+QWidget* DbGrid::openEditor() const
 {
     if (state() != QAbstractItemView::EditingState)
-        return true;
+        return nullptr;
     QWidget* editor = m_editor && !m_editor->isHidden() ? m_editor.data() : indexWidget(currentIndex());
     if (!editor) {
         // Delegate editors are not index widgets: find the one holding the focus.
@@ -153,6 +153,18 @@ bool DbGrid::commitEditor()
             if (w->parentWidget() == viewport())
                 editor = w;
     }
+    return editor;
+}
+
+void DbGrid::discardEditor()
+{
+    if (QWidget* editor = openEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool DbGrid::commitEditor()
+{
+    QWidget* editor = openEditor();
     if (!editor)
         return true;
     m_lastCommitOk = true;

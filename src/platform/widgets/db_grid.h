@@ -60,6 +60,8 @@ public:
 
     // Hands an open editor's text to the record set; false when the assignment was refused.
     bool commitEditor();
+    // Closes an open editor without handing its text over.
+    void discardEditor();
 
 signals:
     // The ellipsis button of a cell was pressed.
@@ -74,6 +76,7 @@ protected:
 
 private:
     void followCursor(int row);
+    QWidget* openEditor() const;
     void editorCreated(QWidget* editor);
     friend class DbGridDelegate;
 

@@ -14,6 +14,8 @@
 #include <QWindow>
 
 #include "bill_window_host.h"
+#include "platform/files/data_packet.h"
+#include "platform/files/ini_file.h"
 #include "platform/widgets/db_grid.h"
 #include "support/scripted_ui.h"
 
@@ -350,6 +352,76 @@ TEST_F(BillWindowScan, ALinesAlertColoursItsRowForAMoment)
         }
         QTest::qWait(1700);
         EXPECT_FALSE(background(1, "V_QTY").isValid()) << "the colour is gone after a moment";
+    }
+}
+
+// A product scanned again: under the ERP's rule (INPDLINE 1) refused, its new line marked red;
+// without the rule a second line; with REPEAT_SCAN_ADDS the first line's quantity rises.
+TEST_F(BillWindowScan, AProductScannedAgain)
+{
+    struct Case {
+        const char* name;
+        int inpdline;
+        bool repeatAdds;
+        QStringList codes;  // TEMPPRODID of the lines after the scans, the waiting line left out
+        double firstQty;
+        bool refused;
+    };
+    const QString a = kCodes[0].barcode;
+    const QString b = kCodes[1].barcode;
+    const Case cases[] = {
+        {"aLineEach", 0, false, {a, a, a, b}, 1, false},
+        {"refusedByTheRule", 1, false, {a, b}, 1, true},
+        {"addedToTheLine", 0, true, {a, b}, 3, false},
+        {"addedAlsoUnderTheRule", 1, true, {a, b}, 3, false},
+    };
+    double baseOfOne = 0;  // the base quantity of one line of a, as first stored
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString corvane = host + QStringLiteral("Corvane.dat");
+        files::DataPacket settings = files::readDataPacket(corvane);
+        settings.setValue(0, QStringLiteral("INPDLINE"), QString::number(c.inpdline));
+        files::writeDataPacket(corvane, settings);
+        files::IniFile::writeString(host + QStringLiteral("Bill.ini"), QStringLiteral("FormTovraBill"),
+                                    QStringLiteral("REPEAT_SCAN_ADDS"), c.repeatAdds ? "1" : "0");
+        ui.clear();
+        openShown();
+        newBill();
+        int bells = 0;
+        QObject::connect(&w->form().lineEntry(), &bill::LineEntry::lineAlert, w.get(),
+                         [&](bill::LineAlert alert) { bells += alert == bill::LineAlert::Repeated; });
+        // The quantity ends a line: a scan after a scan lands there first, as at the dock.
+        w->form().setSubgridIndex(grid->recordSetModel()->columnOfField("V_QTY"));
+        typeAt(a, kScanner);
+        typeAt(a, kScanner);
+        if (c.refused) {
+            // The refused scan's line is marked, on the line waiting for its code.
+            const int row = lines().currentRow();
+            const QModelIndex cell = grid->model()->index(row, grid->recordSetModel()->columnOfField("TEMPPRODID"));
+            EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 110, 110));
+            EXPECT_EQ(bells, 1);
+            EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("商品不可重複輸入..!")});
+        } else {
+            EXPECT_EQ(bells, 0);
+            EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join("|").toStdString();
+        }
+        // The clerk scans on: the same product once more, then another.
+        typeAt(a, kScanner);
+        typeAt(b, kScanner);
+        QTest::qWait(100);
+        QStringList codes;
+        for (int r = 0; r < lines().rowCount(); ++r)
+            if (!lineValue(r, "TEMPPRODID").toString().isEmpty())
+                codes << lineValue(r, "TEMPPRODID").toString();
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(lineValue(0, "V_QTY").toDouble(), c.firstQty);
+        // The raised line's base quantity and amount follow its rules.
+        if (baseOfOne == 0)
+            baseOfOne = lineValue(0, "QTY").toDouble();
+        EXPECT_DOUBLE_EQ(lineValue(0, "QTY").toDouble(), c.firstQty * baseOfOne);
+        EXPECT_DOUBLE_EQ(lineValue(0, "AMT").toDouble(), c.firstQty * lineValue(0, "V_PRICE").toDouble());
+        QTest::keyClick(w.get(), Qt::Key_F9);
+        w.reset();
     }
 }
 
