@@ -425,6 +425,35 @@ TEST_F(BillWindowScan, AProductScannedAgain)
     }
 }
 
+TEST_F(BillWindowScan, ARepeatedScanBeyondTheLargestQuantityLeavesTheLineAsStored)
+{
+    files::IniFile::writeString(host + QStringLiteral("Bill.ini"), QStringLiteral("FormTovraBill"),
+                                QStringLiteral("REPEAT_SCAN_ADDS"), QStringLiteral("1"));
+    openShown();
+    newBill();
+    w->form().setSubgridIndex(grid->recordSetModel()->columnOfField("V_QTY"));
+    typeAt(kCodes[0].barcode, kScanner);
+    typeAt(kCodes[1].barcode, kScanner);
+    // The first line already holds the largest quantity a line may (the clerk typed it).
+    lines().first();
+    lines().edit();
+    ui.answer(true);  // the plausibility question: the clerk confirms the count
+    lines().setValue(QStringLiteral("V_QTY"), 9999999.0);
+    lines().post();
+    grid->setCurrentIndex(grid->model()->index(1, grid->recordSetModel()->columnOfField("V_QTY")));
+    ui.clear();
+    typeAt(kCodes[0].barcode, kScanner);
+    QTest::qWait(100);
+    ASSERT_EQ(ui.texts().size(), 1) << ui.texts().join("|").toStdString();
+    EXPECT_TRUE(ui.texts().front().contains(QStringLiteral("最多 9,999,999"))) << ui.texts().front().toStdString();
+    EXPECT_EQ(lineValue(0, "V_QTY").toDouble(), 9999999.0);
+    EXPECT_EQ(lines().state(), DataSetState::Browse);
+    QStringList codes;
+    for (int r = 0; r < lines().rowCount(); ++r)
+        codes << lineValue(r, "TEMPPRODID").toString();
+    EXPECT_EQ(codes, (QStringList{kCodes[0].barcode, kCodes[1].barcode}));
+}
+
 TEST_F(BillWindowScan, AScanWhileTheCreationQuestionIsOpenLeavesItOpen)
 {
     openShown(true);
