@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,6 +128,20 @@ FooterPanel buildFooterPanel(const PanelContext& ctx, QWidget* page, QBoxLayout*
     }
     QObject::connect(out.bsSkinRadioGroup1, &QButtonGroup::idClicked, window,
                      [&form](int id) { form.setPidClass(id); });
+    // A scanner's barcodes match only under 國際條碼 or 不分碼: Alt+K takes the keyboard to the
+    // choice (the arrows then choose), for a clerk without a mouse.
+    auto* toCodeKind = new QAction(codeGroup);
+    toCodeKind->setObjectName(QStringLiteral("CodeKindFocus"));
+    toCodeKind->setShortcut(QKeySequence(Qt::ALT | Qt::Key_K));
+    toCodeKind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    window->addAction(toCodeKind);
+    QButtonGroup* kinds = out.bsSkinRadioGroup1;
+    QObject::connect(toCodeKind, &QAction::triggered, codeGroup, [kinds] {
+        QAbstractButton* b = kinds->checkedButton() ? kinds->checkedButton() : kinds->button(0);
+        if (b)
+            b->setFocus(Qt::ShortcutFocusReason);
+    });
+    codeGroup->setToolTip(QStringLiteral("Alt+K"));
     foot->addWidget(codeGroup);
 
     auto* priceFlag = new DbRadioGroup(

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -452,6 +453,21 @@ TEST_F(BillWindowScan, ARepeatedScanBeyondTheLargestQuantityLeavesTheLineAsStore
     for (int r = 0; r < lines().rowCount(); ++r)
         codes << lineValue(r, "TEMPPRODID").toString();
     EXPECT_EQ(codes, (QStringList{kCodes[0].barcode, kCodes[1].barcode}));
+}
+
+TEST_F(BillWindowScan, AltKTakesTheKeyboardToTheCodeKindWhereTheArrowsChoose)
+{
+    openShown();
+    w->form().setPidClass(0);
+    newBill();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+    auto* radio = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->text(), QStringLiteral("商品編號"));
+    // 國際條碼, beside it: what a scanner's barcodes are matched against from now on.
+    QTest::keyClick(radio, Qt::Key_Right);
+    EXPECT_EQ(w->form().model().bsSkinRadioGroup1, 2);
+    EXPECT_EQ(qobject_cast<QRadioButton*>(QApplication::focusWidget())->text(), QStringLiteral("國際條碼"));
 }
 
 TEST_F(BillWindowScan, AScanWhileTheCreationQuestionIsOpenLeavesItOpen)
