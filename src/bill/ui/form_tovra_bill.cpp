@@ -184,6 +184,15 @@ void TFormTovraBill::buildTimers()
 void TFormTovraBill::bindForm()
 {
     bill::BillForm& f = *m_form;
+    m_programs = std::make_unique<DetachedProgramStarter>(
+        [this](const ProgramLaunch&) {
+            if (m_keys)
+                m_keys->programEnded();
+        },
+        this);
+    m_programWindows = std::make_unique<LazySystemWindowFinder>();
+    f.externalPrograms().setPrograms(*m_programs, *m_programWindows);
+    f.periodGuards().setPrograms(*m_programs, *m_programWindows);
     connect(&f, &bill::BillForm::modelChanged, this, &TFormTovraBill::showModel);
     connect(&f, &BaseDataForm::toolbarChanged, this, &TFormTovraBill::refreshToolbar);
     connect(&f, &BaseDataForm::stateLineChanged, m_stateLine, &QLabel::setText);

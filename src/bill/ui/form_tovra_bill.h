@@ -28,6 +28,8 @@
 #include "bill/ui/clerk_ui.h"
 #include "bill/ui/window_dialogs.h"
 #include "forms/base/toolbar.h"
+#include "platform/os/program_start.h"
+#include "platform/os/window_finder.h"
 #include "platform/widgets/qt_ui.h"
 
 class QAbstractButton;
@@ -131,6 +133,10 @@ private:
     bill::BillConnections m_connections;
     // Before the logic, which holds on to it until it goes.
     WindowDialogs m_dialogs{this};
+    // The sibling programs the bill starts, and their windows; before the logic, which holds
+    // on to them until it goes.
+    std::unique_ptr<ProgramStarter> m_programs;
+    std::unique_ptr<WindowFinder> m_programWindows;
     std::unique_ptr<bill::BillForm> m_form;
     std::unique_ptr<WindowKeys> m_keys;
     std::unique_ptr<CompanionFeed> m_companionFeed;

@@ -48,6 +48,9 @@ public:
     // The same before a toolbar command: only those that finish the record take the typing
     // along. False when the command must not run.
     bool readyFor(ToolButton button);
+    // A program the bill started has ended: its window took the keyboard, and without a window
+    // manager no one hands it back.
+    void programEnded() { modalWindowClosed(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

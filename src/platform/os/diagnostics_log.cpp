@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QSocketNotifier>
 
 #include <algorithm>
 #include <atomic>
@@ -17,12 +16,12 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <syslog.h>
 #include <unistd.h>
 
 #include "platform/files/errors.h"
 #include "platform/files/ini_file.h"
+#include "platform/os/process_end.h"
 #include "tovra_version.h"
 
 namespace tovra::diagnostics {
@@ -246,27 +245,12 @@ struct Uninstall {
     Uninstall& operator=(const Uninstall&) = delete;
 } g_uninstall;
 
-// A detached program is no child of ours: its exit status is its own, but a pidfd says when
-// it is gone.
+// The log notes when a program it saw start has ended.
 void watchExit(const QString& program, qint64 pid)
 {
-#ifdef SYS_pidfd_open
-    if (!QCoreApplication::instance() || pid <= 0)
-        return;
-    const int fd = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
-    if (fd < 0)
-        return;
-    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, fd, program, pid] {
+    whenProcessEnds(pid, QCoreApplication::instance(), [program, pid] {
         qCInfo(lcPrograms).noquote() << QDir::toNativeSeparators(program) << "pid" << pid << "has ended";
-        notifier->setEnabled(false);
-        notifier->deleteLater();
-        ::close(fd);
     });
-#else
-    Q_UNUSED(program);
-    Q_UNUSED(pid);
-#endif
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/os/program_start.h"
 
 #include "platform/os/diagnostics_log.h"
+#include "platform/os/process_end.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,6 +39,8 @@ bool DetachedProgramStarter::start(const ProgramLaunch& launch)
     qint64 pid = 0;
     const bool started = process.startDetached(&pid);
     diagnostics::logProgramStarted(launch.program, launch.arguments, started, pid);
+    if (started && m_whenEnded)
+        whenProcessEnds(pid, m_context, [launch, then = m_whenEnded] { then(launch); });
     return started;
 }
 

@@ -2,8 +2,10 @@
 // Starting the ERP's sibling programs (Kanto, Pelmar, Ostrel, Valmont): by full path in the
 // host folder, with an argument vector, detached. No shell ever sees the arguments, so a bill
 // number holding blanks, quotes or shell characters arrives as the one argument it is.
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tovra {
 
@@ -38,7 +40,20 @@ public:
 // shown normally, as a program started from the desktop does.
 class DetachedProgramStarter : public ProgramStarter {
 public:
+    DetachedProgramStarter() = default;
+    // whenEnded runs on the event loop once a program it started has ended (while context
+    // lives): a window that started it can take the keyboard back, which no one gives it
+    // without a window manager.
+    DetachedProgramStarter(std::function<void(const ProgramLaunch&)> whenEnded, QObject* context)
+        : m_whenEnded(std::move(whenEnded))
+        , m_context(context)
+    {
+    }
     bool start(const ProgramLaunch& launch) override;
+
+private:
+    std::function<void(const ProgramLaunch&)> m_whenEnded;
+    QObject* m_context = nullptr;
 };
 
 }  // namespace tovra

@@ -59,4 +59,19 @@ private:
 // (offscreen, Wayland, no display).
 std::unique_ptr<WindowFinder> systemWindowFinder();
 
+// The same, made at its first question: a window that may never ask opens no connection to
+// the display for it.
+class LazySystemWindowFinder : public WindowFinder {
+public:
+    bool exists(const WindowQuery& query) override
+    {
+        if (!m_finder)
+            m_finder = systemWindowFinder();
+        return m_finder->exists(query);
+    }
+
+private:
+    std::unique_ptr<WindowFinder> m_finder;
+};
+
 }  // namespace tovra
