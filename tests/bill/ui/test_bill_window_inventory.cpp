@@ -73,6 +73,9 @@ QHash<QString, QString> expectedControls()
 const QSet<QString> kNoCommand{QStringLiteral("bsSkinMenuSpeedButton1"), QStringLiteral("bsSkinMenuSpeedButton2"),
                                QStringLiteral("SpeedButton6")};
 
+// Shortcuts that only take the keyboard somewhere, and start no command: Alt+K to the code kind.
+const QSet<QString> kFocusOnly{QStringLiteral("CodeKindFocus")};
+
 // The listeners the window's code attached to an action: all of them, less those the widgets
 // showing it attach themselves (a menu and a tool button each listen to their actions). What
 // those add is read off a probe action shown by the same widgets for a moment.
@@ -141,6 +144,11 @@ TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutHasOneHandlerForItsCom
             continue;
         SCOPED_TRACE((name + QLatin1Char(' ') + a->text()).toStdString());
         found.insert(name);
+        if (kFocusOnly.contains(name)) {
+            EXPECT_FALSE(commands.contains(name));
+            EXPECT_EQ(ownListeners(a), 1) << "handlers of one action";
+            continue;
+        }
         ASSERT_TRUE(expected.contains(name)) << "an action the window's map does not name";
         EXPECT_TRUE(commands.contains(expected.value(name)));
         EXPECT_EQ(ownListeners(a), 1) << "handlers of one action";
@@ -172,9 +180,10 @@ TEST_F(BillWindowInventory, TheShortcutsCarryTheirKeys)
 {
     auto w = open();
     const std::pair<const char*, QKeySequence> keys[] = {
-        {"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},  {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},  {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}, {"MonthSummary", QKeySequence(Qt::CTRL | Qt::Key_M)}};
+        {"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},     {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},     {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)},    {"MonthSummary", QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {"CodeKindFocus", QKeySequence(Qt::ALT | Qt::Key_K)}};
     for (const auto& [name, key] : keys) {
         auto* a = child<QAction>(*w, name);
         ASSERT_NE(a, nullptr);
