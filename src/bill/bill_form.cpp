@@ -121,6 +121,7 @@ bool BillForm::FormShow()
     m_settings.QTY_PLAUSIBLE = w.QTY_PLAUSIBLE;
     m_settings.QTY_PLAUSIBLE_BY_UNIT = w.QTY_PLAUSIBLE_BY_UNIT;
     m_settings.REPEAT_SCAN_ADDS = w.REPEAT_SCAN_ADDS;
+    m_settings.SCAN_GAP_MS = w.SCAN_GAP_MS;
     m_model.update([this, &w](Model& m) {
         m.CheckBox1Enabled = m_settings.accLinkEnabled();
         m.CheckBox1Checked = m_settings.accLinkEnabled();

@@ -40,8 +40,9 @@ struct BillSettings {
     // the default.
     double QTY_PLAUSIBLE = 10000;
     QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
-    // Bill.ini [FormTovraBill] REPEAT_SCAN_ADDS (see BillWindowSettings).
+    // Bill.ini [FormTovraBill] REPEAT_SCAN_ADDS and SCAN_GAP_MS (see BillWindowSettings).
     bool REPEAT_SCAN_ADDS = false;
+    double SCAN_GAP_MS = 30;
     double plausibleQuantity(const QString& unit) const { return QTY_PLAUSIBLE_BY_UNIT.value(unit, QTY_PLAUSIBLE); }
 
     bool accLinkEnabled() const { return ACC_LINK == QLatin1String("Y"); }
@@ -66,6 +67,11 @@ struct BillWindowSettings {
     // line, as receiving screens that count goods by scanning each piece do. Off by default:
     // the ERP's own rule (a repeat refused under INPDLINE 1, allowed otherwise) stands.
     bool REPEAT_SCAN_ADDS = false;
+    // SCAN_GAP_MS: the longest pause, in ms, between two keys of a scanner's burst (keys that
+    // come faster, ending in Enter, are a scanned code wherever they land). 30 suits wired
+    // scanners; a slow wireless one may need more, but above about 60 a fast typist's keys
+    // start to read as a scan.
+    double SCAN_GAP_MS = 30;
 };
 
 // Reads Bill.ini's section of the window. A value that is there but no finite number of its

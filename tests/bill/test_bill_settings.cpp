@@ -190,12 +190,21 @@ TEST_F(HostFolder, BillIniNumbersThatAreNoneStopTheStartUpNamingTheKey)
         const char* value;
         bool fails;
     } cases[] = {
-        {"COST_SLIP_FACTOR", "inf", true},     {"COST_SLIP_FACTOR", "nan", true},
-        {"COST_SLIP_FACTOR", "-1", true},      {"COST_SLIP_FACTOR", "abc", true},
-        {"COST_SLIP_FACTOR", "0", false},      {"COST_SLIP_FACTOR", "", false},
-        {"QTY_PLAUSIBLE", "1e999", true},      {"QTY_PLAUSIBLE", "500", false},
-        {"QTY_PLAUSIBLE_BY_UNIT", "箱", true}, {"QTY_PLAUSIBLE_BY_UNIT", "箱:abc", true},
-        {"QTY_PLAUSIBLE_BY_UNIT", ":5", true}, {"QTY_PLAUSIBLE_BY_UNIT", "箱:200; 打:50 ", false},
+        {"COST_SLIP_FACTOR", "inf", true},
+        {"COST_SLIP_FACTOR", "nan", true},
+        {"COST_SLIP_FACTOR", "-1", true},
+        {"COST_SLIP_FACTOR", "abc", true},
+        {"COST_SLIP_FACTOR", "0", false},
+        {"COST_SLIP_FACTOR", "", false},
+        {"QTY_PLAUSIBLE", "1e999", true},
+        {"QTY_PLAUSIBLE", "500", false},
+        {"SCAN_GAP_MS", "0", true},
+        {"SCAN_GAP_MS", "inf", true},
+        {"SCAN_GAP_MS", "80", false},
+        {"QTY_PLAUSIBLE_BY_UNIT", "箱", true},
+        {"QTY_PLAUSIBLE_BY_UNIT", "箱:abc", true},
+        {"QTY_PLAUSIBLE_BY_UNIT", ":5", true},
+        {"QTY_PLAUSIBLE_BY_UNIT", "箱:200; 打:50 ", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -214,6 +223,7 @@ TEST_F(HostFolder, BillIniNumbersThatAreNoneStopTheStartUpNamingTheKey)
             EXPECT_NE(error.find("Bill.ini"), std::string::npos) << error;
         }
     }
+    // The last case's file.
     const BillWindowSettings w = readBillIni(folder, "FormTovraBill");
     EXPECT_EQ(w.QTY_PLAUSIBLE_BY_UNIT.value("箱"), 200);
     EXPECT_EQ(w.QTY_PLAUSIBLE_BY_UNIT.value("打"), 50);
@@ -225,12 +235,19 @@ TEST_F(HostFolder, BillIniDefaultsAndRoundTrip)
     EXPECT_EQ(w.PID_CLASS, 0);
     EXPECT_EQ(w.SUBGRID_INDEX, 15);
     EXPECT_FALSE(w.acc_check);
+    EXPECT_FALSE(w.REPEAT_SCAN_ADDS);
+    EXPECT_EQ(w.SCAN_GAP_MS, 30);
     files::IniFile::writeString(folder + "Bill.ini", "FormOther", "PID_CLASS", "3");
+    // The keys the window only reads stay as the administrator wrote them.
+    files::IniFile::writeString(folder + "Bill.ini", "FormTovraBill", "SCAN_GAP_MS", "45");
+    files::IniFile::writeString(folder + "Bill.ini", "FormTovraBill", "REPEAT_SCAN_ADDS", "1");
     writeBillIni(folder, "FormTovraBill", {2, 7, true});
     w = readBillIni(folder, "FormTovraBill");
     EXPECT_EQ(w.PID_CLASS, 2);
     EXPECT_EQ(w.SUBGRID_INDEX, 7);
     EXPECT_TRUE(w.acc_check);
+    EXPECT_EQ(w.SCAN_GAP_MS, 45);
+    EXPECT_TRUE(w.REPEAT_SCAN_ADDS);
     EXPECT_EQ(files::IniFile::readString(folder + "Bill.ini", "FormOther", "PID_CLASS"), "3");
 }
 

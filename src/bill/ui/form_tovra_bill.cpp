@@ -270,7 +270,12 @@ void TFormTovraBill::pressButton(ToolButton button)
         m_form->command(QString::fromLatin1(toolButton(button).objectName));
 }
 
-bool TFormTovraBill::startUp() { return m_form->FormShow(); }
+bool TFormTovraBill::startUp()
+{
+    const bool shown = m_form->FormShow();
+    m_qtUi.setScanGap(qint64(m_form->settings().SCAN_GAP_MS));
+    return shown;
+}
 
 bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
 {

@@ -102,7 +102,6 @@ WindowKeys::WindowKeys(QWidget* window, bill::BillForm& form, CommandRunner run,
     m_burstClock.start();
     m_burstTimer = new QTimer(this);
     m_burstTimer->setSingleShot(true);
-    m_burstTimer->setInterval(int(ScanBurst::kMaxGapMs) + 5);
     connect(m_burstTimer, &QTimer::timeout, this, [this] {
         replayTyping(m_burst.expire(m_burstClock.elapsed()).replay);
         if (m_burst.holding())
@@ -367,6 +366,8 @@ bool WindowKeys::burstKey(QKeyEvent* event)
     const bool character = event->text().size() == 1 && event->text().at(0).isPrint() &&
         !(mods & (Qt::ControlModifier | Qt::AltModifier));
     const qint64 now = m_burstClock.elapsed();
+    m_burst.setMaxGap(qint64(m_form.settings().SCAN_GAP_MS));
+    m_burstTimer->setInterval(int(m_burst.maxGap()) + 5);
     ScanBurst::Verdict v;
     if (character && readsScans)
         v = m_burst.character(event->text().at(0), now);

@@ -50,7 +50,7 @@ private:
 // keys is no answer, and a digit never is. Only a deliberate key reaches the box.
 class BurstGuard : public QObject {
 public:
-    explicit BurstGuard(QWidget* box) : m_box(box)
+    BurstGuard(QWidget* box, qint64 maxGapMs) : m_box(box), m_maxGapMs(maxGapMs)
     {
         m_clock.start();
         qApp->installEventFilter(this);
@@ -71,7 +71,7 @@ protected:
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const qint64 now = m_clock.elapsed();
-        const bool fast = now - m_lastMs <= ScanBurst::kMaxGapMs;
+        const bool fast = now - m_lastMs <= m_maxGapMs;
         if (event->type() == QEvent::KeyPress)
             m_lastMs = now;
         return fast || (key->text().size() == 1 && key->text().at(0).isDigit());
@@ -79,17 +79,19 @@ protected:
 
 private:
     QWidget* m_box;
+    qint64 m_maxGapMs;
     QElapsedTimer m_clock;
     qint64 m_lastMs = 0;
 };
 
 // A Yes/No question; Escape and closing the box answer No.
-bool ask(QWidget* owner, const QString& title, const QString& text, QMessageBox::StandardButton byEnter)
+bool ask(QWidget* owner, const QString& title, const QString& text, QMessageBox::StandardButton byEnter,
+         qint64 scanGapMs)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(byEnter);
     box.setEscapeButton(QMessageBox::No);
-    BurstGuard guard(&box);
+    BurstGuard guard(&box, scanGapMs);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -180,7 +182,7 @@ void QtUi::message(const QString& text)
 bool QtUi::confirm(const QString& text)
 {
     FocusReturn back(m_owner);
-    const bool yes = ask(m_owner, title(), text, QMessageBox::Yes);
+    const bool yes = ask(m_owner, title(), text, QMessageBox::Yes, m_scanGapMs);
     diagnostics::logMessageBox(yes ? "question, answered Yes" : "question, answered No", text);
     return yes;
 }
@@ -188,7 +190,7 @@ bool QtUi::confirm(const QString& text)
 bool QtUi::confirmGivingUp(const QString& text)
 {
     FocusReturn back(m_owner);
-    const bool yes = ask(m_owner, title(), text, QMessageBox::No);
+    const bool yes = ask(m_owner, title(), text, QMessageBox::No, m_scanGapMs);
     diagnostics::logMessageBox(yes ? "question, answered Yes" : "question, answered No", text);
     return yes;
 }

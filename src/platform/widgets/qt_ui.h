@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/os/ui_port.h"
+#include "platform/widgets/scan_burst.h"
 
 class QProgressDialog;
 
@@ -37,12 +38,16 @@ public:
     void injectLeftArrow() override;
     // A modal QProgressDialog over the owner, made at the first step and gone at the last.
     bool progress(const QString& label, int done, int total) override;
+    // The longest pause between two keys of a scanner's burst, which a question does not take
+    // for an answer.
+    void setScanGap(qint64 ms) { m_scanGapMs = ms; }
 
 private:
     QString title() const;
 
     QPointer<QWidget> m_owner;
     std::function<QWidget*(const QString&)> m_resolve;
+    qint64 m_scanGapMs = ScanBurst::kDefaultMaxGapMs;
     int m_busyDepth = 0;
     // The progress box of the step running now; gone when it ends.
     std::unique_ptr<QProgressDialog> m_progress;

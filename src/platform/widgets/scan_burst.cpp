@@ -12,7 +12,7 @@ QString ScanBurst::takeHeld()
 ScanBurst::Verdict ScanBurst::character(QChar c, qint64 atMs)
 {
     Verdict v;
-    if (holding() && atMs - m_lastMs > kMaxGapMs)
+    if (holding() && atMs - m_lastMs > m_maxGapMs)
         v.replay = takeHeld();
     m_held += c;
     m_lastMs = atMs;
@@ -23,7 +23,7 @@ ScanBurst::Verdict ScanBurst::character(QChar c, qint64 atMs)
 ScanBurst::Verdict ScanBurst::enter(qint64 atMs)
 {
     Verdict v;
-    if (m_held.size() >= kMinChars && atMs - m_lastMs <= kMaxGapMs)
+    if (m_held.size() >= kMinChars && atMs - m_lastMs <= m_maxGapMs)
         v.scan = takeHeld();
     else
         v.replay = takeHeld();
@@ -40,7 +40,7 @@ ScanBurst::Verdict ScanBurst::other()
 ScanBurst::Verdict ScanBurst::expire(qint64 atMs)
 {
     Verdict v;
-    if (holding() && atMs - m_lastMs > kMaxGapMs)
+    if (holding() && atMs - m_lastMs > m_maxGapMs)
         v.replay = takeHeld();
     return v;
 }

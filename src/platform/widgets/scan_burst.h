@@ -10,8 +10,9 @@ namespace tovra {
 class ScanBurst {
 public:
     // Scanners send a character every few ms; a fast typist still leaves 60 ms and more between
-    // two keys. 30 ms keeps both sides clear of the line even on a busy machine.
-    static constexpr qint64 kMaxGapMs = 30;
+    // two keys. 30 ms keeps both sides clear of the line even on a busy machine. A slow scanner
+    // (some wireless ones) may need more: the window takes it from its settings.
+    static constexpr qint64 kDefaultMaxGapMs = 30;
     // Shorter codes are no barcodes: an "1" and Enter typed quickly stays a quantity.
     static constexpr int kMinChars = 4;
 
@@ -35,12 +36,16 @@ public:
     Verdict expire(qint64 atMs);
 
     bool holding() const { return !m_held.isEmpty(); }
+    // The longest pause between two keys of one scan.
+    qint64 maxGap() const { return m_maxGapMs; }
+    void setMaxGap(qint64 ms) { m_maxGapMs = ms; }
 
 private:
     QString takeHeld();
 
     QString m_held;
     qint64 m_lastMs = 0;
+    qint64 m_maxGapMs = kDefaultMaxGapMs;
 };
 
 }  // namespace tovra

@@ -106,7 +106,7 @@ struct BillWindowLines : test::BillWindowHost {
 };
 
 // A key typed in a line's cell reaches it once no scanner's next key could follow it.
-void handedOn() { QTest::qWait(int(ScanBurst::kMaxGapMs) * 3); }
+void handedOn() { QTest::qWait(int(ScanBurst::kDefaultMaxGapMs) * 3); }
 
 TEST_F(BillWindowLines, TypingIntoAViewedBillShowsTheGuardAndChangesNothing)
 {

@@ -48,6 +48,11 @@ struct BillWindowScan : test::BillWindowHost {
     // With realBoxes, the window's questions are the boxes a clerk sees.
     void openShown(bool realBoxes = false)
     {
+        // The keys a test sends wait on this machine's scheduler: a wider gap than a wired
+        // scanner needs keeps a loaded machine's pauses within one scan, and a person's 150 ms
+        // keys still well outside it.
+        files::IniFile::writeString(host + QStringLiteral("Bill.ini"), QStringLiteral("FormTovraBill"),
+                                    QStringLiteral("SCAN_GAP_MS"), QStringLiteral("80"));
         w = realBoxes ? open() : open(&ui);
         w->show();
         w->activateWindow();

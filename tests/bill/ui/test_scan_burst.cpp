@@ -18,6 +18,7 @@ struct Case {
     QString scanned;  // what the last key reported as a scan
     QString typed;  // everything replayed as typing, in order, over all keys
     bool heldAtEnd;
+    qint64 maxGap = ScanBurst::kDefaultMaxGapMs;  // the window's SCAN_GAP_MS
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -27,6 +28,7 @@ TEST_P(ScanBurstTiming, TellsAScanFromTyping)
 {
     const Case& c = GetParam();
     ScanBurst burst;
+    burst.setMaxGap(c.maxGap);
     QString typed;
     QString scanned;
     for (const Key& k : c.keys) {
@@ -87,7 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
               {'\n', 22}},
              "5678",
              "",
-             false}),
+             false},
+        // A slow wireless scanner's 60 ms between keys, with the gap set for it; and what a
+        // person types at 150 ms stays typing even then.
+        Case{"ASlowScannerWithItsGap",
+             {{'1', 0}, {'2', 60}, {'3', 120}, {'4', 180}, {'\n', 240}},
+             "1234",
+             "",
+             false,
+             80},
+        Case{"ASlowScannerWithTheDefaultGap",
+             {{'1', 0}, {'2', 60}, {'3', 120}, {'4', 180}, {'\n', 240}},
+             "",
+             "1234",
+             false},
+        Case{"APersonWithAWideGap", {{'1', 0}, {'2', 150}, {'3', 300}, {'4', 450}, {'\n', 600}}, "", "1234", false, 80},
+        Case{"APauseUnderAWideGapKeepsHolding", {{'3', 0}, {'\0', 70}}, "", "", true, 80}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
