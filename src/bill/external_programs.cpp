@@ -103,6 +103,9 @@ ExternalPrograms::ExternalPrograms(QString hostFolder, QString formName, BillRec
     , m_copyLink(copyToApplicationClipboard)
 {
     m_records.CDS_Instorage.addObserver(this);
+    // Without an application object there is no event loop to answer the bus.
+    if (QCoreApplication::instance())
+        m_bus = std::make_unique<LinkBus>(m_link);
 }
 
 ExternalPrograms::~ExternalPrograms()
@@ -292,20 +295,29 @@ void ExternalPrograms::feedLink(const QString& text)
         m_copyLink(m_link);
 }
 
+void ExternalPrograms::followProvider() { m_link.setProvider(header(hf::PROVIDER_ID), header(hf::PROVIDER_NAME)); }
+
 void ExternalPrograms::headerChanged()
 {
+    // The provider costs a comparison and reaches only the bus; the clipboard, which the clerk
+    // uses too, only while a companion is open.
+    followProvider();
     if (!windowOpen(WindowQuery::byClass(QString::fromLatin1(kCompanionWindow))))
         return;
     feedLink(header(hf::PROVIDER_ID));
 }
 
-void ExternalPrograms::bsSkinPanel1MouseMove() { feedLink(header(hf::PROVIDER_ID)); }
+void ExternalPrograms::bsSkinPanel1MouseMove()
+{
+    followProvider();
+    feedLink(header(hf::PROVIDER_ID));
+}
 
 void ExternalPrograms::SpeedButtonNMouseDown()
 {
     if (!windowOpen(WindowQuery::byClass(QString::fromLatin1(kCompanionWindow))))
         return;
-    feedLink(QStringLiteral("Close"));
+    feedLink(QLatin1String(LinkItem::kCloseText));
 }
 
 }  // namespace tovra::bill

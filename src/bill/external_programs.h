@@ -2,7 +2,7 @@
 // The ERP's other programs that the bill window hands work to: the report dialog (Kanto), the
 // average-cost recomputation (Pelmar), the barcode labels (Ostrel, after barlist.txt and
 // FormHelvin.ini are written), the send check (Valmont), and the companion window that follows
-// the current provider through a link item on the clipboard.
+// the current provider through a link item, on the clipboard and on the session bus.
 //
 // Each program is started detached by its full path in the host folder with an argument
 // vector, and only while no window of it is open, so that a second copy never runs over the
@@ -17,6 +17,7 @@
 #include "bill/bill_connections.h"
 #include "bill/bill_records.h"
 #include "bill/bill_settings.h"
+#include "platform/os/link_bus.h"
 #include "platform/os/link_item.h"
 #include "platform/os/program_start.h"
 #include "platform/os/ui_port.h"
@@ -92,8 +93,12 @@ public:
     void sendCheck();
 
     // ---- the companion feed ----
-    // The item the companion links to; its service is the host executable's name.
+    // The item the companion links to; its service is the host executable's name. Its provider
+    // follows the current header at every change, companion or not, and is published on the
+    // session bus when there is one; its text and the clipboard only as the companion asks.
     LinkItem& link() { return m_link; }
+    // The item on the session bus; published at construction when this process has a session bus.
+    const LinkBus* linkBus() const { return m_bus.get(); }
     // The mouse moved over the top panel bsSkinPanel1: the provider goes to the clipboard
     // whether or not a companion is open, so the clerk can paste it anywhere.
     void bsSkinPanel1MouseMove();
@@ -113,6 +118,7 @@ private:
     void recordSetDestroyed() override { m_headerGone = true; }
 
     void headerChanged();
+    void followProvider();
     void feedLink(const QString& text);
     QString header(const QString& field) const;
     bool windowOpen(const WindowQuery& q) { return windows().exists(q); }
@@ -131,6 +137,7 @@ private:
     Ui& m_ui;
     LinkItem m_link;
     std::function<void(const LinkItem&)> m_copyLink;
+    std::unique_ptr<LinkBus> m_bus;
     ProgramStarter* m_starter = nullptr;
     WindowFinder* m_windows = nullptr;
     std::unique_ptr<ProgramStarter> m_ownStarter;

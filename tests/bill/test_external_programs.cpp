@@ -1,6 +1,6 @@
 // The ERP's other programs as the bill window starts them: what command line each gets, when
 // none is started, the label list and settings written for the label program, and the feed of
-// the companion window through the clipboard.
+// the companion window through the clipboard and the session bus.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -10,6 +10,7 @@
 #include "harness/bill_harness.h"
 #include "platform/files/big5.h"
 #include "platform/files/ini_file.h"
+#include "support/session_bus.h"
 
 using namespace tovra;
 using tovra::test::BillHarness;
@@ -355,4 +356,37 @@ TEST(CompanionFeed, HeaderChangesAndTheCloseButtonReachTheCompanionOnlyWhenItIsO
         EXPECT_EQ(d.copied.back(), "Close");
         EXPECT_EQ(d.copied.size(), afterTyping + 1);
     }
+}
+
+TEST(CompanionFeed, TheSessionBusFollowsTheCurrentProviderWhileTheTextWaitsForTheCompanion)
+{
+    tovra::testing::PrivateSessionBus bus;
+    tovra::testing::ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    Desk d({}, [](BillHarness& h) {
+        h.exec("update TOVRA_MASTER set PROVIDER_NAME = '大同文具' where MASTERBILLID = 'B1'");
+        h.exec("update TOVRA_MASTER set PROVIDER_NAME = '永豐' where MASTERBILLID = 'B0'");
+    });
+    const LinkBus* published = d.programs().linkBus();
+    ASSERT_TRUE(published && published->isPublished());
+    EXPECT_EQ(published->path(), "/DdeServerInst/DdeServerInstItem1");
+    tovra::testing::LinkBusClient client(bus.address(), published->service(), published->path());
+    const QVariantMap props = client.properties();
+    EXPECT_EQ(props.value("ProviderCode").toString(), "P001") << client.error().toStdString();
+    EXPECT_EQ(props.value("ProviderName").toString(), "大同文具");
+
+    d.h.header().next();  // to B0, of P002; no companion window is open
+    ASSERT_TRUE(d.h.typeHeader("NOTE", "x"));  // not the provider: nothing to tell
+    d.programs().SpeedButtonNMouseDown();  // the close notice is for an open companion only
+    d.windows.classes = {"TFormBrisca"};
+    d.programs().SpeedButtonNMouseDown();
+    ASSERT_TRUE(client.waitFor("PropertiesChanged Text=Close")) << client.heard.join('\n').toStdString();
+    EXPECT_EQ(client.heard,
+              (QStringList{
+                  "ProviderChanged P002|永豐",
+                  "PropertiesChanged ProviderCode=P002,ProviderName=永豐",
+                  "Close",
+                  "TextChanged Close",
+                  "PropertiesChanged Text=Close",
+              }));
+    EXPECT_EQ(d.copied, QList<QString>{"Close"});
 }

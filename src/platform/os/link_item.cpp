@@ -34,6 +34,15 @@ void LinkItem::setText(const QString& text)
     emit textChanged(m_text);
 }
 
+void LinkItem::setProvider(const QString& code, const QString& name)
+{
+    if (code == m_providerCode && name == m_providerName)
+        return;
+    m_providerCode = code;
+    m_providerName = name;
+    emit providerChanged(m_providerCode, m_providerName);
+}
+
 QByteArray LinkItem::linkBytes() const
 {
     QByteArray out;
@@ -53,10 +62,17 @@ QMimeData* LinkItem::mimeData() const
     return data;
 }
 
-void LinkItem::copyToClipboard(QClipboard* clipboard) const
+bool LinkItem::copyToClipboard(QClipboard* clipboard) const
 {
-    if (clipboard)
-        clipboard->setMimeData(mimeData());  // the clipboard takes ownership
+    if (!clipboard)
+        return false;
+    // Service, topic and item never change, so the text alone tells whether the copy is current.
+    if (m_onClipboard && clipboard->mimeData() == m_onClipboard.data() && m_onClipboard->text() == m_text)
+        return false;
+    QMimeData* data = mimeData();
+    clipboard->setMimeData(data);  // the clipboard takes ownership
+    m_onClipboard = data;
+    return true;
 }
 
 }  // namespace tovra

@@ -19,8 +19,8 @@ TEST(DemoHostFolder, HoldsEverySiblingProgramAndModuleTheWindowCalls)
     ASSERT_TRUE(tovra::test::prepareHostFolder(folder));
 
     // The report (print, F2), the cost recomputation (Ctrl+R, 成本重置, a deletion), the labels
-    // (Ctrl+P) and the send check (回傳確認).
-    for (const char* name : {"Kanto", "Pelmar", "Ostrel", "Valmont"}) {
+    // (Ctrl+P), the send check (回傳確認) and the companion window the clerk starts beside it.
+    for (const char* name : {"Kanto", "Pelmar", "Ostrel", "Valmont", "Brisca"}) {
         const QFileInfo program(tovra::siblingProgram(folder, QString::fromLatin1(name)).program);
         EXPECT_TRUE(program.isFile() && program.isExecutable()) << program.filePath().toStdString();
     }

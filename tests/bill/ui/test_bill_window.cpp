@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -348,6 +349,13 @@ TEST_F(BillWindow, TheMouseOverTheTopPanelFeedsTheCompanionTheProvider)
     EXPECT_EQ(m->text(), "P002");
     ASSERT_TRUE(m->hasFormat(linkMimeType()));
     EXPECT_EQ(m->data(linkMimeType()), link.linkBytes());
+    // The same provider again leaves the clipboard alone, so its watchers are not woken for it.
+    QSignalSpy writes(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+    QTest::qWait(300);  // past the panel's pause between two feeds
+    QTest::mouseMove(panel, QPoint(6, 4));
+    QApplication::processEvents();
+    EXPECT_EQ(writes.count(), 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData(), m);
 }
 
 // A host's MDI area does not scroll: on a 1024-pixel screen the window must fit the room the area

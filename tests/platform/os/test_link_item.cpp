@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tovra;
@@ -51,4 +52,50 @@ TEST(LinkItem, CopyPutsTheTextAndTheLinkOnTheClipboardInPlaceOfWhatWasThere)
     EXPECT_FALSE(now->hasHtml());
     static const char link[] = "Corvane\0DdeServerInst\0DdeServerInstItem1\0";  // and the literal's own zero
     EXPECT_EQ(now->data(linkMimeType()), QByteArray(link, sizeof link));
+}
+
+TEST(LinkItem, ACopyIsWrittenOnlyWhenItsTextChangedOrTheClipboardHoldsSomethingElse)
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    LinkItem item(QStringLiteral("Corvane"));
+    int writes = 0;
+    QObject::connect(clipboard, &QClipboard::dataChanged, [&] { ++writes; });
+
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool written;
+    };
+    const Step steps[] = {
+        {"first copy", [&] { item.setText(QStringLiteral("P001")); }, true},
+        {"the same text again", [&] { item.setText(QStringLiteral("P001")); }, false},
+        {"another text", [&] { item.setText(QStringLiteral("P002")); }, true},
+        {"the clerk copied something of their own", [&] { clipboard->setText(QStringLiteral("mine")); }, true},
+        {"nothing changed since", [] {}, false},
+        {"the clipboard was emptied", [&] { clipboard->clear(); }, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.before();
+        const int before = writes;
+        EXPECT_EQ(item.copyToClipboard(clipboard), s.written);
+        EXPECT_EQ(writes - before, s.written ? 1 : 0);
+        EXPECT_EQ(clipboard->text(), item.text());
+        EXPECT_TRUE(clipboard->mimeData()->hasFormat(linkMimeType()));
+    }
+}
+
+TEST(LinkItem, TheProviderIsAnnouncedOnlyWhenItChanges)
+{
+    LinkItem item(QStringLiteral("Corvane"));
+    QStringList heard;
+    QObject::connect(&item, &LinkItem::providerChanged,
+                     [&](const QString& code, const QString& name) { heard << code + QLatin1Char('|') + name; });
+    item.setProvider(QStringLiteral("P001"), QStringLiteral("大同"));
+    item.setProvider(QStringLiteral("P001"), QStringLiteral("大同"));
+    item.setProvider(QStringLiteral("P001"), QStringLiteral("大同文具"));
+    item.setProvider(QString(), QString());  // no bill any more
+    EXPECT_EQ(heard, (QStringList{"P001|大同", "P001|大同文具", "|"}));
+    EXPECT_EQ(item.text(), "");  // the text is the companion's message, set apart
 }
