@@ -1,5 +1,6 @@
 #include "bill/ui/window_keys.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -135,6 +136,25 @@ void WindowKeys::buildActions()
                                                            {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
                                                            {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
                                                            {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}};
+    // The browse buttons have no function key: Alt with Home, Page Up, Page Down and End moves
+    // through the month's bills as the buttons do (and, like them, only while they are enabled),
+    // for a clerk without a mouse. The grid keeps Home, End and the page keys for its lines.
+    const std::pair<const char*, QKeySequence> browse[4] = {{"dbSBtnFirst", QKeySequence(Qt::ALT | Qt::Key_Home)},
+                                                            {"dbSBtnPrior", QKeySequence(Qt::ALT | Qt::Key_PageUp)},
+                                                            {"dbSBtnNext", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
+                                                            {"dbSBtnLast", QKeySequence(Qt::ALT | Qt::Key_End)}};
+    for (const auto& [button, key] : browse) {
+        auto* a = new QAction(m_window);
+        a->setObjectName(QStringLiteral("Key_") + QLatin1String(button));
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        const QString name = QLatin1String(button);
+        connect(a, &QAction::triggered, this, [this, name] {
+            if (auto* b = m_window->findChild<QAbstractButton*>(name); b && b->isEnabled())
+                b->click();
+        });
+        m_window->addAction(a);
+    }
     for (int i = 0; i < 5; ++i) {
         auto* a = new QAction(QString::fromLatin1(list2[i].first), m_window);
         a->setObjectName(QStringLiteral("Action%1").arg(i + 1));

@@ -255,6 +255,29 @@ TEST_F(BillWindow, FunctionKeysAndToolbarFollowTheRecordSet)
     EXPECT_EQ(enabled(), "1000010000111");
 }
 
+TEST_F(BillWindow, AltWithHomePageKeysAndEndPressesTheBrowseButtons)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const QString first = text(*w, "bsSkinDBEdit1");
+    QTest::keyClick(w.get(), Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(text(*w, "bsSkinDBEdit1"), "20061115001");
+    QTest::keyClick(w.get(), Qt::Key_End, Qt::AltModifier);
+    const QString last = text(*w, "bsSkinDBEdit1");
+    EXPECT_NE(last, "20061115001");
+    QTest::keyClick(w.get(), Qt::Key_PageUp, Qt::AltModifier);
+    EXPECT_NE(text(*w, "bsSkinDBEdit1"), last);
+    QTest::keyClick(w.get(), Qt::Key_Home, Qt::AltModifier);
+    EXPECT_EQ(text(*w, "bsSkinDBEdit1"), first);
+    // While a bill is entered the buttons are off, and so are their keys: nothing moves.
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(w.get(), Qt::Key_PageDown, Qt::AltModifier);
+    EXPECT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Insert);
+    QTest::keyClick(w.get(), Qt::Key_F9);
+}
+
 TEST_F(BillWindow, ClosingWritesTheWindowSettings)
 {
     auto w = open();

@@ -50,6 +50,9 @@ QHash<QString, QString> expectedControls()
     // The grid's menu, the unit menu and the code menu.
     for (const char* m : {"N1", "N2", "N3", "N11", "N21", "N31", "MenuItem1", "MenuItem2", "MenuItem3"})
         c.insert(QString::fromLatin1(m), QString::fromLatin1(m));
+    // Alt+Home, Alt+Page Up, Alt+Page Down, Alt+End press the browse buttons.
+    for (const char* b : {"dbSBtnFirst", "dbSBtnPrior", "dbSBtnNext", "dbSBtnLast"})
+        c.insert(QStringLiteral("Key_") + QLatin1String(b), QString::fromLatin1(b));
     // The shortcuts: Ctrl+P, Ctrl+R, Ctrl+W.
     for (const char* a : {"Action1", "Action2", "Action4"})
         c.insert(QString::fromLatin1(a), QString::fromLatin1(a));
@@ -179,11 +182,17 @@ TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutHasOneHandlerForItsCom
 TEST_F(BillWindowInventory, TheShortcutsCarryTheirKeys)
 {
     auto w = open();
-    const std::pair<const char*, QKeySequence> keys[] = {
-        {"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},     {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},     {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)},    {"MonthSummary", QKeySequence(Qt::CTRL | Qt::Key_M)},
-        {"CodeKindFocus", QKeySequence(Qt::ALT | Qt::Key_K)}};
+    const std::pair<const char*, QKeySequence> keys[] = {{"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},
+                                                         {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
+                                                         {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
+                                                         {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
+                                                         {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+                                                         {"MonthSummary", QKeySequence(Qt::CTRL | Qt::Key_M)},
+                                                         {"CodeKindFocus", QKeySequence(Qt::ALT | Qt::Key_K)},
+                                                         {"Key_dbSBtnFirst", QKeySequence(Qt::ALT | Qt::Key_Home)},
+                                                         {"Key_dbSBtnPrior", QKeySequence(Qt::ALT | Qt::Key_PageUp)},
+                                                         {"Key_dbSBtnNext", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
+                                                         {"Key_dbSBtnLast", QKeySequence(Qt::ALT | Qt::Key_End)}};
     for (const auto& [name, key] : keys) {
         auto* a = child<QAction>(*w, name);
         ASSERT_NE(a, nullptr);
