@@ -120,6 +120,8 @@ bool BillForm::FormShow()
     m_settings.COST_SLIP_FACTOR = w.COST_SLIP_FACTOR;
     m_settings.QTY_PLAUSIBLE = w.QTY_PLAUSIBLE;
     m_settings.QTY_PLAUSIBLE_BY_UNIT = w.QTY_PLAUSIBLE_BY_UNIT;
+    m_settings.ORDER_REMAINING = w.ORDER_REMAINING;
+    m_settings.ORDER_TOLERANCE = w.ORDER_TOLERANCE;
     m_model.update([this, &w](Model& m) {
         m.CheckBox1Enabled = m_settings.accLinkEnabled();
         m.CheckBox1Checked = m_settings.accLinkEnabled();

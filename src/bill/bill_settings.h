@@ -41,6 +41,9 @@ struct BillSettings {
     double QTY_PLAUSIBLE = 10000;
     QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
     double plausibleQuantity(const QString& unit) const { return QTY_PLAUSIBLE_BY_UNIT.value(unit, QTY_PLAUSIBLE); }
+    // Bill.ini [FormTovraBill] ORDER_REMAINING and ORDER_TOLERANCE (see BillWindowSettings).
+    bool ORDER_REMAINING = true;
+    double ORDER_TOLERANCE = 0;
 
     bool accLinkEnabled() const { return ACC_LINK == QLatin1String("Y"); }
 };
@@ -59,6 +62,13 @@ struct BillWindowSettings {
     // above which a line is asked about once (see BillSettings).
     double QTY_PLAUSIBLE = 10000;
     QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
+    // ORDER_REMAINING: an order line partly received is imported with what is still to come, not
+    // with its whole ordered quantity, which would invite taking in the same goods twice; 0 copies
+    // the order line as it stands.
+    bool ORDER_REMAINING = true;
+    // ORDER_TOLERANCE: the percentage of an order line's quantity a receipt may take in beyond
+    // what is still to come before the save asks the clerk to confirm it; 0 asks for any excess.
+    double ORDER_TOLERANCE = 0;
 };
 
 // Reads Bill.ini's section of the window. A value that is there but no finite number of its

@@ -193,6 +193,8 @@ TEST_F(HostFolder, BillIniNumbersThatAreNoneStopTheStartUpNamingTheKey)
         {"COST_SLIP_FACTOR", "inf", true},     {"COST_SLIP_FACTOR", "nan", true},
         {"COST_SLIP_FACTOR", "-1", true},      {"COST_SLIP_FACTOR", "abc", true},
         {"COST_SLIP_FACTOR", "0", false},      {"COST_SLIP_FACTOR", "", false},
+        {"ORDER_TOLERANCE", "-5", true},       {"ORDER_TOLERANCE", "5%", true},
+        {"ORDER_TOLERANCE", "inf", true},      {"ORDER_TOLERANCE", "2.5", false},
         {"QTY_PLAUSIBLE", "1e999", true},      {"QTY_PLAUSIBLE", "500", false},
         {"QTY_PLAUSIBLE_BY_UNIT", "箱", true}, {"QTY_PLAUSIBLE_BY_UNIT", "箱:abc", true},
         {"QTY_PLAUSIBLE_BY_UNIT", ":5", true}, {"QTY_PLAUSIBLE_BY_UNIT", "箱:200; 打:50 ", false},
@@ -225,6 +227,11 @@ TEST_F(HostFolder, BillIniDefaultsAndRoundTrip)
     EXPECT_EQ(w.PID_CLASS, 0);
     EXPECT_EQ(w.SUBGRID_INDEX, 15);
     EXPECT_FALSE(w.acc_check);
+    // An order brings what is still to come of it unless told otherwise; any excess is asked about.
+    EXPECT_TRUE(w.ORDER_REMAINING);
+    EXPECT_EQ(w.ORDER_TOLERANCE, 0);
+    files::IniFile::writeString(folder + "Bill.ini", "FormTovraBill", "ORDER_REMAINING", "0");
+    EXPECT_FALSE(readBillIni(folder, "FormTovraBill").ORDER_REMAINING);
     files::IniFile::writeString(folder + "Bill.ini", "FormOther", "PID_CLASS", "3");
     writeBillIni(folder, "FormTovraBill", {2, 7, true});
     w = readBillIni(folder, "FormTovraBill");
