@@ -257,4 +257,26 @@ TEST(ReceivingAgainstTheOrder, TheDemoCountsWhatEachStoredLineTakesIn)
     EXPECT_DOUBLE_EQ(t.received("A2002"), 0);
 }
 
+// The demo's history was seeded before its triggers: once they are in, the stored receipt of
+// order 007 is what its IN_QTY counts, so deleting that receipt leaves nothing received.
+TEST(ReceivingAgainstTheOrder, TheSeededHistoryAgreesWithTheStoredReceipts)
+{
+    BillHarness h;
+    h.seedDemo();
+    const QString order =
+        h.value("select min(MASTERBILLID) from BUYBILL_MASTER where MASTERBILLID like 'PO%007'").toString();
+    const QString receipt =
+        h.value("select MASTERBILLID from TOVRA_MASTER where SOURCEID = :O", {{"O", order}}).toString();
+    ASSERT_FALSE(receipt.isEmpty());
+    h.keepReceivedQuantities();
+    const QString shortOfTheReceipt = QStringLiteral(
+        "b.MASTERBILLID = :O and coalesce(b.IN_QTY, 0) < (select coalesce(sum(s.QTY + s.give_qty), 0) from TOVRA_SUB s "
+        "where s.SOURCEID = b.MASTERBILLID and s.PROD_ID = b.PROD_ID)");
+    EXPECT_EQ(h.count("BUYBILL_SUB b", shortOfTheReceipt, {{"O", order}}), 0);
+    EXPECT_GT(h.count("BUYBILL_SUB", "MASTERBILLID = :O", {{"O", order}}), 0);
+    h.exec("delete from TOVRA_SUB where MASTERBILLID = :B", {{"B", receipt}});
+    EXPECT_DOUBLE_EQ(h.value("select sum(IN_QTY) from BUYBILL_SUB where MASTERBILLID = :O", {{"O", order}}).toDouble(),
+                     0);
+}
+
 }  // namespace
