@@ -319,17 +319,6 @@ void OrderImport::registerCommands(CommandTable& commands)
 
 // ---- the source-order list ----
 
-QHash<QString, double> OrderImport::giftsReceived(const QString& order)
-{
-    QHash<QString, double> out;
-    db::Statement s = m_ctx.connections.conn1().prepare(kGiftsReceived);
-    s.bind(QStringLiteral("SOURCEID"), order);
-    s.execute();
-    while (s.next())
-        out.insert(s.value(0).toString(), NumberOrZero(s.value(1)));
-    return out;
-}
-
 QList<OrderImport::Progress> OrderImport::progressOf(const QStringList& orders)
 {
     QList<Progress> out;
@@ -401,6 +390,17 @@ void OrderImport::wwDBLookupCombo1Exit()
 }
 
 // ---- the import ----
+
+QHash<QString, double> OrderImport::giftsReceived(const QString& order)
+{
+    QHash<QString, double> out;
+    db::Statement s = m_ctx.connections.conn1().prepare(kGiftsReceived);
+    s.bind(QStringLiteral("SOURCEID"), order);
+    s.execute();
+    while (s.next())
+        out.insert(s.value(0).toString(), NumberOrZero(s.value(1)));
+    return out;
+}
 
 OrderImport::OrderState OrderImport::orderState(const QString& order)
 {
