@@ -69,9 +69,17 @@ QList<ReceiptDeviation> ReceiptDeviations(const QList<OrderedProduct>& products,
 
 QString ReceiptDeviationText(const QList<ReceiptDeviation>& deviations, double tolerancePercent)
 {
+    // What the clerk must decide on comes first: beyond the tolerance, then over, then short.
+    QList<ReceiptDeviation> listed = deviations;
+    std::stable_sort(listed.begin(), listed.end(), [](const ReceiptDeviation& a, const ReceiptDeviation& b) {
+        const auto rank = [](const ReceiptDeviation& d) {
+            return d.kind == ReceiptDeviation::Kind::BeyondTolerance ? 0 : d.overReceived() ? 1 : 2;
+        };
+        return rank(a) < rank(b);
+    });
     QStringList lines{QStringLiteral("進貨數量與採購單不符（以基本單位計）：")};
-    bool beyond = false;
-    for (const ReceiptDeviation& d : deviations) {
+    for (qsizetype i = 0; i < listed.size() && i < kReceiptDeviationsListed; ++i) {
+        const ReceiptDeviation& d = listed[i];
         const OrderedProduct& p = d.product;
         QString line = QStringLiteral("採購單 %1 %2 %3：訂購 %4 %5，尚欠 %6，本單進貨 %7，")
                            .arg(p.order, p.prodId, p.name, figure(p.ordered), p.unit, figure(d.remaining),
@@ -80,13 +88,14 @@ QString ReceiptDeviationText(const QList<ReceiptDeviation>& deviations, double t
             line += QStringLiteral("超收 %1").arg(figure(d.takes - d.remaining));
         else
             line += QStringLiteral("仍短少 %1").arg(figure(d.remaining - d.takes));
-        if (d.kind == ReceiptDeviation::Kind::BeyondTolerance) {
+        if (d.kind == ReceiptDeviation::Kind::BeyondTolerance)
             line += QStringLiteral("（超過容許 %1%）").arg(figure(tolerancePercent));
-            beyond = true;
-        }
         lines << line;
     }
-    if (beyond)
+    // A box taller than the screen hides its buttons.
+    if (listed.size() > kReceiptDeviationsListed)
+        lines << QStringLiteral("……另有 %1 項不符").arg(listed.size() - kReceiptDeviationsListed);
+    if (!listed.isEmpty() && listed.first().kind == ReceiptDeviation::Kind::BeyondTolerance)
         lines << QString() << QStringLiteral("超收超過容許範圍，確定存檔?");
     return lines.join(QLatin1Char('\n'));
 }

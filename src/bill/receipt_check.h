@@ -49,8 +49,10 @@ struct ReceiptDeviation {
 // from is measured, also one the bill has no line of.
 QList<ReceiptDeviation> ReceiptDeviations(const QList<OrderedProduct>& products, const QList<BillTake>& takes,
                                           double tolerancePercent);
-// The box: one line a deviation; with an over-receipt beyond the tolerance it ends in the
-// question whether to save all the same.
+// The box: one line a deviation, those beyond the tolerance first, then those over, then those
+// short, at most kReceiptDeviationsListed of them and a count of the rest; with an over-receipt
+// beyond the tolerance it ends in the question whether to save all the same.
+inline constexpr qsizetype kReceiptDeviationsListed = 15;
 QString ReceiptDeviationText(const QList<ReceiptDeviation>& deviations, double tolerancePercent);
 
 class ReceiptCheck {

@@ -188,13 +188,33 @@ TEST(ReceiptCheck, OneBoxListingTheLinesAskingOnlyBeyondTheTolerance)
               "進貨數量與採購單不符（以基本單位計）：\n"
               "採購單 PO1 W0600 品名：訂購 120 瓶，尚欠 120，本單進貨 126，超收 6\n"
               "採購單 PO1 A1001 品名：訂購 10 瓶，尚欠 10，本單進貨 4，仍短少 6");
-    const QList<ReceiptDeviation> beyond = ReceiptDeviations({product("PO1", "W0600", 120, 0)}, {{"PO1", "W0600", 127}},
-                                                             5);
+    // Beyond the tolerance comes first, and makes the box a question.
+    const QList<ReceiptDeviation> beyond = ReceiptDeviations(
+        {product("PO1", "A1001", 10, 0), product("PO1", "W0600", 120, 0)}, {{"PO1", "A1001", 4}, {"PO1", "W0600", 127}},
+        5);
     EXPECT_EQ(ReceiptDeviationText(beyond, 5),
               "進貨數量與採購單不符（以基本單位計）：\n"
               "採購單 PO1 W0600 品名：訂購 120 瓶，尚欠 120，本單進貨 127，超收 7（超過容許 5%）\n"
+              "採購單 PO1 A1001 品名：訂購 10 瓶，尚欠 10，本單進貨 4，仍短少 6\n"
               "\n"
               "超收超過容許範圍，確定存檔?");
+}
+
+TEST(ReceiptCheck, ALongListShowsItsFirstLinesAndCountsTheRest)
+{
+    // An order of 40 lines of which one is taken in, beyond its quantity: the box still fits.
+    QList<OrderedProduct> products;
+    for (int i = 0; i < 40; ++i)
+        products << OrderedProduct{"PO1", QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), "品名", "瓶", 10, 0,
+                                   0};
+    const QList<ReceiptDeviation> d = ReceiptDeviations(products, {{"PO1", "P039", 20}}, 0);
+    ASSERT_EQ(d.size(), 40);
+    const QStringList lines = ReceiptDeviationText(d, 0).split('\n');
+    ASSERT_EQ(lines.size(), 1 + kReceiptDeviationsListed + 1 + 2);
+    EXPECT_TRUE(lines[1].startsWith("採購單 PO1 P039 ")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("採購單 PO1 P000 ")) << lines[2].toStdString();
+    EXPECT_EQ(lines[1 + kReceiptDeviationsListed], "……另有 25 項不符");
+    EXPECT_EQ(lines.last(), "超收超過容許範圍，確定存檔?");
 }
 
 }  // namespace
