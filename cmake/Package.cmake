@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # it lies in a folder of its own, to be copied or linked there.
 install(TARGETS Tovra LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tovra COMPONENT module)
 install(TARGETS tovra-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT module)
-install(FILES db/schema.sql db/seed_demo.sql db/seed_large.sql db/README.md
+install(FILES db/schema.sql db/seed_demo.sql db/demo_receiving.sql db/seed_large.sql db/README.md
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tovra/db COMPONENT module)
 install(FILES README.md docs/deployment.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tovra COMPONENT module)
 

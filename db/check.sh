@@ -43,6 +43,7 @@ echo "CREATE DATABASE '$db' DEFAULT CHARACTER SET BIG_5;" > "$work/create.sql"
 
 run schema "$here/schema.sql"
 run seed_demo "$here/seed_demo.sql"
+run receiving "$here/demo_receiving.sql"
 
 # isql cannot bind parameters: turn the block's input parameters into
 # variables holding the values (the C++ caller binds them positionally).

@@ -30,8 +30,9 @@ void dbUsage()
                "from the command line.\n"
                "seed-large: N products, N bills of which N fall in the current month, N lines in all\n"
                "(defaults 200000, 100000, 2000, 300000).\n"
-               "Scripts (schema.sql, seed_demo.sql, seed_large.sql) are looked for in db/ beside the\n"
-               "program, then in ../share/tovra/db/ beside it, then in the source tree it was built from.\n",
+               "Scripts (schema.sql, seed_demo.sql, demo_receiving.sql, seed_large.sql) are looked for in db/\n"
+               "beside the program, then in ../share/tovra/db/ beside it, then in the source tree it was\n"
+               "built from. seed-demo runs demo_receiving.sql after seed_demo.sql.\n",
                stdout);
 }
 
@@ -158,10 +159,14 @@ int runDbCommand(const QString& command, const QStringList& args)
             std::printf("created %s from %s\n", qPrintable(o.params.database), qPrintable(schema));
         } else if (command == QLatin1String("seed-demo")) {
             const QString script = findScript(QStringLiteral("seed_demo.sql"));
+            // The demo plays the ERP that keeps the orders' received quantities as well.
+            const QString receiving = findScript(QStringLiteral("demo_receiving.sql"));
             Connection c(o.params);
             c.open();
             c.runScript(script);
-            std::printf("seeded %s from %s\n", qPrintable(o.params.database), qPrintable(script));
+            c.runScript(receiving);
+            std::printf("seeded %s from %s and %s\n", qPrintable(o.params.database), qPrintable(script),
+                        qPrintable(receiving));
         } else if (command == QLatin1String("seed-large")) {
             const QString script = findScript(QStringLiteral("seed_large.sql"));
             // The script takes its inputs by name or, written with "?", in this order.

@@ -122,6 +122,8 @@ bool BillForm::FormShow()
     m_settings.QTY_PLAUSIBLE_BY_UNIT = w.QTY_PLAUSIBLE_BY_UNIT;
     m_settings.REPEAT_SCAN_ADDS = w.REPEAT_SCAN_ADDS;
     m_settings.SCAN_GAP_MS = w.SCAN_GAP_MS;
+    m_settings.ORDER_REMAINING = w.ORDER_REMAINING;
+    m_settings.ORDER_TOLERANCE = w.ORDER_TOLERANCE;
     m_model.update([this, &w](Model& m) {
         m.CheckBox1Enabled = m_settings.accLinkEnabled();
         m.CheckBox1Checked = m_settings.accLinkEnabled();

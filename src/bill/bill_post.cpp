@@ -8,6 +8,7 @@
 #include "bill/header_rules.h"
 #include "bill/line_entry.h"
 #include "bill/line_rules.h"
+#include "bill/receipt_check.h"
 
 #include "bill/rounding.h"
 #include "bill/totals.h"
@@ -59,6 +60,7 @@ void BillPost::CDS_InstorageBeforePost()
         // reached from here on.
         prepareHeader();
         checkLinesBeforeNumber();
+        ReceiptCheck(m_ctx).checkAgainstOrders();
         if (newBill)
             h.setValue(hf::MASTERBILLID, m_numbering.allocate(h.field(hf::BILL_DATE).asString()));
         stampLines();

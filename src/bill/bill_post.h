@@ -1,11 +1,11 @@
 #pragma once
 // F8: what happens between the clerk's post of a bill and the bill being stored. In one place
 // and in this order: the typed dates go to the header and the line being edited is posted; the
-// header and every line are checked (a bill refused here keeps the counter where it was); a new
-// bill is numbered; every line gets the header's number, provider and date; the discount and
-// what is left to pay are worked out; the bill is written in one transaction on connection 2,
-// tried again while another clerk holds a row it needs; and what was saved becomes the lines'
-// new baseline.
+// header and every line are checked, and set beside the purchase orders they came from (a bill
+// refused here keeps the counter where it was); a new bill is numbered; every line gets the
+// header's number, provider and date; the discount and what is left to pay are worked out; the
+// bill is written in one transaction on connection 2, tried again while another clerk holds a
+// row it needs; and what was saved becomes the lines' new baseline.
 //
 // It runs as the header's before-post, after the post right was checked. An Abort refuses the
 // post: the header stays in its editing or inserting state with everything the clerk typed, and

@@ -214,6 +214,8 @@ BillWindowSettings readBillIni(const QString& hostFolder, const QString& section
     number("COST_SLIP_FACTOR", w.COST_SLIP_FACTOR, 0);
     number("QTY_PLAUSIBLE", w.QTY_PLAUSIBLE, 0);
     number("SCAN_GAP_MS", w.SCAN_GAP_MS, 1);
+    number("ORDER_TOLERANCE", w.ORDER_TOLERANCE, 0);
+    w.ORDER_REMAINING = ini.boolValue(section, QStringLiteral("ORDER_REMAINING"), true);
     const QString byUnit = ini.value(section, QStringLiteral("QTY_PLAUSIBLE_BY_UNIT")).trimmed();
     for (const QString& entry : byUnit.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype colon = entry.lastIndexOf(QLatin1Char(':'));
@@ -227,7 +229,8 @@ BillWindowSettings readBillIni(const QString& hostFolder, const QString& section
     qCInfo(lcStartup).noquote() << shown(ini.path()) << QStringLiteral("[%1]").arg(section) << "PID_CLASS"
                                 << w.PID_CLASS << "SUBGRID_INDEX" << w.SUBGRID_INDEX << "acc_check" << w.acc_check
                                 << "COST_SLIP_FACTOR" << w.COST_SLIP_FACTOR << "REPEAT_SCAN_ADDS" << w.REPEAT_SCAN_ADDS
-                                << "SCAN_GAP_MS" << w.SCAN_GAP_MS;
+                                << "SCAN_GAP_MS" << w.SCAN_GAP_MS << "ORDER_REMAINING" << w.ORDER_REMAINING
+                                << "ORDER_TOLERANCE" << w.ORDER_TOLERANCE;
     return w;
 }
 

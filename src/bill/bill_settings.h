@@ -44,6 +44,9 @@ struct BillSettings {
     bool REPEAT_SCAN_ADDS = false;
     double SCAN_GAP_MS = 30;
     double plausibleQuantity(const QString& unit) const { return QTY_PLAUSIBLE_BY_UNIT.value(unit, QTY_PLAUSIBLE); }
+    // Bill.ini [FormTovraBill] ORDER_REMAINING and ORDER_TOLERANCE (see BillWindowSettings).
+    bool ORDER_REMAINING = true;
+    double ORDER_TOLERANCE = 0;
 
     bool accLinkEnabled() const { return ACC_LINK == QLatin1String("Y"); }
 };
@@ -72,6 +75,13 @@ struct BillWindowSettings {
     // scanners; a slow wireless one may need more, but above about 60 a fast typist's keys
     // start to read as a scan.
     double SCAN_GAP_MS = 30;
+    // ORDER_REMAINING: an order line partly received is imported with what is still to come, not
+    // with its whole ordered quantity, which would invite taking in the same goods twice; 0 copies
+    // the order line as it stands.
+    bool ORDER_REMAINING = true;
+    // ORDER_TOLERANCE: the percentage of an order line's quantity a receipt may take in beyond
+    // what is still to come before the save asks the clerk to confirm it; 0 asks for any excess.
+    double ORDER_TOLERANCE = 0;
 };
 
 // Reads Bill.ini's section of the window. A value that is there but no finite number of its

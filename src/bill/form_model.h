@@ -29,6 +29,8 @@ struct FormControls {
     // a count raised each time the offer should drop the box's list open.
     QStringList bsSkinDBComboBox2;
     int bsSkinDBComboBox2DropDowns = 0;
+    // Beside each offered order, in base units: ordered, received, still to come.
+    QList<QStringList> bsSkinDBComboBox2Figures;
     // The header display's boxes: the department's name and the voucher page.
     QString bsSkinEdit2;  // the department's name
     QString ED_SourceID;  // "傳票編號"

@@ -4,13 +4,17 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
 #include "bill/command_table.h"
+#include "bill/line_arithmetic.h"
 #include "bill/line_entry.h"
+#include "bill/order_remaining.h"
 #include "bill/rule_wiring.h"
 #include "platform/db/statement.h"
+#include "platform/files/texts.h"
 
 namespace tovra::bill {
 
@@ -42,6 +46,27 @@ const QString kOrderLines = QStringLiteral("SELECT a.*,b.*,c.* FROM BUYBILL_SUB 
 const QString kOrderProvider = QStringLiteral("AND A.PROVIDER_ID = :PROVIDER_ID ");
 const QString kOrderOpen = QStringLiteral(
     "AND A.DISABLE_FLAG = 'False' AND B.IN_QTY < B.QTY + b.give_qty \norder by b.keyintime");
+
+// How far one order has come, in base units; a line received beyond its quantity counts as
+// nothing still to come.
+const QString kOrderProgress = QStringLiteral(
+    "select sum(coalesce(QTY, 0) + coalesce(GIVE_QTY, 0)), sum(coalesce(IN_QTY, 0)), "
+    "sum(maxvalue(coalesce(QTY, 0) + coalesce(GIVE_QTY, 0) - coalesce(IN_QTY, 0), 0)) "
+    "from BUYBILL_SUB where MASTERBILLID = :MASTERBILLID");
+
+// Whether order N, as the import would read it, has lines, open lines, and lines received at
+// all. A line that says nothing of what was received is not taken for received in full.
+const QString kOrderState = QStringLiteral(
+    "select count(*), sum(iif(coalesce(b.IN_QTY, 0) < b.QTY + b.give_qty, 1, 0)), sum(iif(b.IN_QTY > 0, 1, 0)) "
+    "from BUYBILL_SUB b join BUYBILL_MASTER a on a.MASTERBILLID = b.MASTERBILLID "
+    "where a.MASTERBILLID = :MASTERBILLID and a.DISABLE_FLAG = 'False' ");
+
+// What came free on the stored receipts of order N, by product (through the receipts' headers,
+// which the index on SOURCEID finds).
+const QString kGiftsReceived = QStringLiteral(
+    "select s.PROD_ID, sum(coalesce(s.give_qty, 0)) from TOVRA_MASTER m "
+    "join TOVRA_SUB s on s.MASTERBILLID = m.MASTERBILLID "
+    "where m.SOURCEID = :SOURCEID and s.SOURCEID = :SOURCEID group by s.PROD_ID");
 
 const QString kProgress = QStringLiteral("採購單轉入中...");
 // A receipt stored before that names the order.
@@ -101,6 +126,65 @@ struct OrderRows {
     QVariant value(size_t row, int c) const { return c < 0 ? QVariant() : rows[row][c]; }
     QVariant value(size_t row, const char* name) const { return value(row, columnOf(name)); }
 };
+
+// The order lines partly received become what is still to come of them, before anything is
+// copied: the copy and the price tail then assign these values as they would the order's own,
+// and each field's rule runs on them. The rate is the one the line's posting will use, so that
+// the posted base quantities are the ones still to come: under the pack-unit lookup the
+// product's pack table (the order line's own rate when it names no unit of it), otherwise the
+// order line's own. Only under the pack-unit lookup can a line be switched to its base unit.
+void bringRemaining(OrderRows& read, int prodCode, QHash<QString, double> giftsReceived)
+{
+    const auto at = [&read](const char* name) { return read.columnOf(name); };
+    const int qty = at("QTY"), give = at("GIVE_QTY"), in = at("IN_QTY"), vQty = at("V_QTY"), vGive = at("V_GIVE_QTY"),
+              vUnit = at("V_UNIT"), bPrice = at("B_PRICE"), vPrice = at("V_PRICE"), amt = at("AMT"),
+              unit = at("UNITNAME"), pack1 = at("PACK1"), pack1Qty = at("PACK1_QTY"), pack2 = at("PACK2"),
+              pack2Qty = at("PACK2_QTY"), prod = at("PROD_ID");
+    if (qty < 0 || in < 0)
+        return;
+    for (size_t r = 0; r < read.rows.size(); ++r) {
+        const auto number = [&](int c) { return NumberOrZero(read.value(r, c)); };
+        const auto text = [&](int c) { return read.value(r, c).toString(); };
+        OrderLineQuantities l;
+        l.qty = number(qty);
+        l.giveQty = number(give);
+        l.inQty = number(in);
+        l.vQty = number(vQty);
+        l.vGiveQty = number(vGive);
+        l.vUnit = text(vUnit);
+        l.bPrice = number(bPrice);
+        l.vPrice = number(vPrice);
+        // The product's gift received goes to its order lines in the order they were entered.
+        double& giftLeft = giftsReceived[text(prod)];
+        l.giftReceived = std::min(giftLeft, l.giveQty);
+        giftLeft -= l.giftReceived;
+        if (prodCode == 0) {
+            const LineUnits units{text(unit), text(pack1), number(pack1Qty), text(pack2), number(pack2Qty)};
+            l.unitRate = BaseUnitsPerUnit(l.vUnit, units);
+            if (!units.unitName.isEmpty())
+                l.baseUnit = units.unitName;
+        }
+        const std::optional<RemainingLine> left = RemainingOf(l);
+        if (!left)
+            continue;
+        QVariantList& row = read.rows[r];
+        const auto put = [&row](int c, const QVariant& v) {
+            if (c >= 0)
+                row[c] = v;
+        };
+        put(qty, left->qty);
+        put(give, left->giveQty);
+        put(vQty, left->vQty);
+        put(vGive, left->vGiveQty);
+        put(vUnit, left->vUnit);
+        put(amt, left->amt);
+        // A missing price stays missing: the tail refuses it as the order line's fault.
+        if (!read.value(r, bPrice).isNull())
+            put(bPrice, left->bPrice);
+        if (!read.value(r, vPrice).isNull())
+            put(vPrice, left->vPrice);
+    }
+}
 
 // One assignment of the per-line copy, its column and field found once per import rather than
 // by name for every line.
@@ -235,6 +319,25 @@ void OrderImport::registerCommands(CommandTable& commands)
 
 // ---- the source-order list ----
 
+QList<OrderImport::Progress> OrderImport::progressOf(const QStringList& orders)
+{
+    QList<Progress> out;
+    if (orders.isEmpty())
+        return out;
+    db::Statement s = m_ctx.connections.conn1().prepare(kOrderProgress);
+    for (const QString& order : orders) {
+        s.bind(QStringLiteral("MASTERBILLID"), order);
+        s.execute();
+        Progress p;
+        if (s.next())
+            p = {NumberOrZero(s.value(0)), NumberOrZero(s.value(1)), NumberOrZero(s.value(2))};
+        while (s.next()) {
+        }
+        out.append(p);
+    }
+    return out;
+}
+
 QStringList OrderImport::openOrders(const std::optional<QString>& providerId)
 {
     const int kind = m_ctx.settings.INCLOSE_TYPE;
@@ -253,8 +356,12 @@ QStringList OrderImport::openOrders(const std::optional<QString>& providerId)
 
 void OrderImport::offer(const QStringList& orders)
 {
-    m_ctx.model.update([&orders](FormControls& m) {
+    QList<QStringList> figures;
+    for (const Progress& p : progressOf(orders))
+        figures.append({files::floatToStr(p.ordered), files::floatToStr(p.received), files::floatToStr(p.remaining)});
+    m_ctx.model.update([&orders, &figures](FormControls& m) {
         m.bsSkinDBComboBox2 = orders;
+        m.bsSkinDBComboBox2Figures = figures;
         if (!orders.isEmpty())
             ++m.bsSkinDBComboBox2DropDowns;
     });
@@ -264,13 +371,19 @@ void OrderImport::offer(const QStringList& orders)
 
 void OrderImport::newBillList()
 {
-    m_ctx.model.update([](FormControls& m) { m.bsSkinDBComboBox2.clear(); });
+    m_ctx.model.update([](FormControls& m) {
+        m.bsSkinDBComboBox2.clear();
+        m.bsSkinDBComboBox2Figures.clear();
+    });
     offer(openOrders());
 }
 
 void OrderImport::wwDBLookupCombo1Exit()
 {
-    m_ctx.model.update([](FormControls& m) { m.bsSkinDBComboBox2.clear(); });
+    m_ctx.model.update([](FormControls& m) {
+        m.bsSkinDBComboBox2.clear();
+        m.bsSkinDBComboBox2Figures.clear();
+    });
     RecordSet& h = m_ctx.header();
     const QString provider = h.isActive() && !h.isEmpty() ? h.field(hf::PROVIDER_ID).asString() : QString();
     offer(openOrders(provider));
@@ -278,7 +391,38 @@ void OrderImport::wwDBLookupCombo1Exit()
 
 // ---- the import ----
 
-QString OrderImport::importedBeforeQuestion(const QString& order)
+QHash<QString, double> OrderImport::giftsReceived(const QString& order)
+{
+    QHash<QString, double> out;
+    db::Statement s = m_ctx.connections.conn1().prepare(kGiftsReceived);
+    s.bind(QStringLiteral("SOURCEID"), order);
+    s.execute();
+    while (s.next())
+        out.insert(s.value(0).toString(), NumberOrZero(s.value(1)));
+    return out;
+}
+
+OrderImport::OrderState OrderImport::orderState(const QString& order)
+{
+    const QString provider = m_ctx.header().field(hf::PROVIDER_ID).asString();
+    const bool ofProvider = !provider.trimmed().isEmpty();
+    db::Statement s = m_ctx.connections.conn1().prepare(kOrderState + (ofProvider ? kOrderProvider : QString()));
+    s.bind(QStringLiteral("MASTERBILLID"), order);
+    if (ofProvider)
+        s.bind(QStringLiteral("PROVIDER_ID"), provider);
+    s.execute();
+    OrderState state;
+    if (s.next()) {
+        state.lines = s.value(0).toInt();
+        state.open = s.value(1).toInt();
+        state.received = s.value(2).toInt();
+    }
+    while (s.next()) {
+    }
+    return state;
+}
+
+QString OrderImport::importedBeforeQuestion(const QString& order, const OrderState& state)
 {
     // With repeated products refused, a second import stops at its first line by itself.
     if (order.isEmpty() || m_ctx.settings.INPDLINE == 1)
@@ -290,6 +434,11 @@ QString OrderImport::importedBeforeQuestion(const QString& order)
             if (lines.valueAt(r, source).toString() == order)
                 return alreadyOnThisBillQuestion(order);
     }
+    // What is still to come is all an import brings once the receipts show in IN_QTY: taking it
+    // in is no second receipt of the same goods. While nothing shows there, the earlier receipt
+    // may not have been counted, and the clerk is asked.
+    if (m_ctx.settings.ORDER_REMAINING && state.received > 0)
+        return {};
     const QString bill = m_ctx.header().field(hf::MASTERBILLID).asString();
     const QString earlier = m_ctx.connections.conn1()
                                 .selectValue(
@@ -301,9 +450,16 @@ QString OrderImport::importedBeforeQuestion(const QString& order)
 
 void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
 {
+    const OrderState state = field.asString().isEmpty() ? OrderState() : orderState(field.asString());
+    // An order received in full has nothing more to come: taking its number is a mistake to
+    // show, not an import of nothing.
+    if (m_ctx.settings.ORDER_REMAINING && state.lines > 0 && state.open == 0) {
+        m_ctx.ui.warning(fullyReceivedText(field.asString()));
+        throw Abort();
+    }
     // The same order imported twice doubles its lines without a word; the clerk decides, and a
     // reflexive Enter keeps the bill as it is.
-    const QString question = importedBeforeQuestion(field.asString());
+    const QString question = importedBeforeQuestion(field.asString(), state);
     if (!question.isEmpty() && !m_ctx.ui.confirmGivingUp(question))
         throw Abort();
     const OrderImportScope importing(m_ctx.state);
@@ -331,6 +487,9 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
             read.rows.push_back(std::move(row));
         }
     }
+    if (m_ctx.settings.ORDER_REMAINING)
+        bringRemaining(read, m_ctx.settings.PROD_CODE,
+                       state.received > 0 ? giftsReceived(order) : QHash<QString, double>());
 
     BillBefore before(m_ctx, field.name());
     try {

@@ -196,6 +196,10 @@ TEST_F(HostFolder, BillIniNumbersThatAreNoneStopTheStartUpNamingTheKey)
         {"COST_SLIP_FACTOR", "abc", true},
         {"COST_SLIP_FACTOR", "0", false},
         {"COST_SLIP_FACTOR", "", false},
+        {"ORDER_TOLERANCE", "-5", true},
+        {"ORDER_TOLERANCE", "5%", true},
+        {"ORDER_TOLERANCE", "inf", true},
+        {"ORDER_TOLERANCE", "2.5", false},
         {"QTY_PLAUSIBLE", "1e999", true},
         {"QTY_PLAUSIBLE", "500", false},
         {"SCAN_GAP_MS", "0", true},
@@ -237,6 +241,11 @@ TEST_F(HostFolder, BillIniDefaultsAndRoundTrip)
     EXPECT_FALSE(w.acc_check);
     EXPECT_FALSE(w.REPEAT_SCAN_ADDS);
     EXPECT_EQ(w.SCAN_GAP_MS, 30);
+    // An order brings what is still to come of it unless told otherwise; any excess is asked about.
+    EXPECT_TRUE(w.ORDER_REMAINING);
+    EXPECT_EQ(w.ORDER_TOLERANCE, 0);
+    files::IniFile::writeString(folder + "Bill.ini", "FormTovraBill", "ORDER_REMAINING", "0");
+    EXPECT_FALSE(readBillIni(folder, "FormTovraBill").ORDER_REMAINING);
     files::IniFile::writeString(folder + "Bill.ini", "FormOther", "PID_CLASS", "3");
     // The keys the window only reads stay as the administrator wrote them.
     files::IniFile::writeString(folder + "Bill.ini", "FormTovraBill", "SCAN_GAP_MS", "45");

@@ -24,9 +24,10 @@ struct OrderLine {
 };
 
 // The demo's providers, products and stock locations, with the orders of each test instead
-// of the demo's.
+// of the demo's. An order line is copied as it stands unless `remaining` leaves Bill.ini's
+// ORDER_REMAINING at its default, which brings what is still to come of it.
 struct Orders {
-    explicit Orders(int inclose = 0, int prodCode = 0, int inpdline = 0)
+    explicit Orders(int inclose = 0, int prodCode = 0, int inpdline = 0, bool remaining = false)
     {
         h.seedDemo();
         h.exec("delete from BUYBILL_SUB");
@@ -34,6 +35,8 @@ struct Orders {
         h.setCorvane("INCLOSE_TYPE", inclose);
         h.setCorvane("PROD_CODE", prodCode);
         h.setCorvane("INPDLINE", inpdline);
+        if (!remaining)
+            h.writeIni("Bill.ini", "FormTovraBill", "ORDER_REMAINING", "0");
         h.setToday(QDate(2024, 1, 28));
     }
     void order(const QString& id, const QString& provider, const QList<OrderLine>& lines,
@@ -62,6 +65,37 @@ struct Orders {
                     {"V", l.vPrice},
                     {"A", l.vQty * l.vPrice}});
         }
+    }
+    // An order line as an order in a pack unit reads: its base quantities are the pack's,
+    // the price is per pack and without discount.
+    void packLine(const QString& id, int n, const char* prodId, const char* unit, const char* vUnit, double rate,
+                  double vQty, double vGive, double in, double price)
+    {
+        h.exec("insert into BUYBILL_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, PROD_NAME, UNITNAME, QTY, "
+               "GIVE_QTY, IN_QTY, V_QTY, V_UNIT, V_GIVE_QTY, B_PRICE, U_DIS, V_PRICE, STD_COST, AMT, SALE_PRICE, "
+               "PACK_QTY) "
+               "values(:ID, :K, :PR, :PR, :PR, :U, :Q, :G, :IN, :VQ, :VU, :VG, :P, 100, :P, :C, :A, 20, :R)",
+               {{"ID", id},
+                {"K", QStringLiteral("240120-1030%1 000").arg(n, 3, 10, QLatin1Char('0'))},
+                {"PR", QString::fromLatin1(prodId)},
+                {"U", QString::fromUtf8(unit)},
+                {"VU", QString::fromUtf8(vUnit)},
+                {"Q", vQty * rate},
+                {"G", vGive * rate},
+                {"IN", in},
+                {"VQ", vQty},
+                {"VG", vGive},
+                {"P", price},
+                {"C", price / rate},
+                {"A", vQty * price},
+                {"R", rate}});
+    }
+    double stored(const char* column, const char* prodId)
+    {
+        return h
+            .value(QStringLiteral("select %1 from TOVRA_SUB where MASTERBILLID = :B and PROD_ID = :P").arg(column),
+                   {{"B", h.header().field("MASTERBILLID").asString()}, {"P", QString::fromLatin1(prodId)}})
+            .toDouble();
     }
     void start()
     {
@@ -188,9 +222,12 @@ TEST(OrderImport, AnOrderAnEarlierReceiptTookInIsAskedAboutFirst)
     ASSERT_TRUE(t.h.press("F5"));
     ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));
     ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01"));
+    // The order's 10 pieces are fewer than the carton its line takes in: the save asks first.
+    t.h.answer(true);
     ASSERT_TRUE(t.h.press("F8")) << t.h.messages().join("|").toStdString();
     const QString first = t.h.header().field("MASTERBILLID").asString();
-    EXPECT_TRUE(t.h.ui().questions().isEmpty());
+    EXPECT_EQ(t.h.ui().questions().size(), 1);
+    t.h.ui().clear();
 
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "Yes" : "No");
@@ -215,7 +252,10 @@ TEST(OrderImport, ACopyOfAReceiptFromAnOrderShowsTheTotalsOfItsLines)
     ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));
     ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01"));
     ASSERT_TRUE(test::scanLine(t.h, "A1001", 3, 1000));  // received beyond the order
+    // The order's pieces are fewer than the cartons its lines take in: the save asks first.
+    t.h.answer(true);
     ASSERT_TRUE(t.h.press("F8")) << t.h.messages().join("|").toStdString();
+    t.h.ui().clear();
     const double stored = t.h.header().field("TOTAL_MONEY").asFloat();
     ASSERT_GT(stored, 3000);
     const QStringList lines = t.codes();
@@ -436,6 +476,184 @@ TEST(OrderImport, ALongImportShowsProgressAndCanBeCancelled)
 // ---- the searches opened in a dialog ----
 
 int choiceOf(const dialogs::LookupDialog& d, const QString& field) { return int(d.fieldNames().indexOf(field, 0)); }
+
+// ---- what is still to come of an order ----
+
+TEST(OrderImport, APartlyReceivedLineBringsWhatIsStillToCome)
+{
+    // W0600 by the carton of 24 bottles: 5 ordered and 1 free, 48 bottles received. A2002 by
+    // the carton of 6 boxes: 2 ordered, 9 boxes received, so 3 boxes, half a carton, to come.
+    const struct {
+        const char* name;
+        int prodCode;
+        bool remaining;
+        const char* a2002Unit;
+        double w0600VQty, w0600Amt, w0600Qty, a2002VQty, a2002VPrice, a2002Qty;
+    } cases[] = {
+        {"pack units", 0, true, "盒", 3, 648, 72, 3, 750, 3},
+        {"sales packages", 1, true, "箱", 3, 648, 72, 0.5, 4500, 3},
+        {"the order line as it stands", 0, false, "箱", 5, 1080, 120, 2, 4500, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Orders t(0, c.prodCode, 0, c.remaining);
+        t.order("T01", "P003", {});
+        t.packLine("T01", 1, "W0600", "瓶", "箱", 24, 5, 1, 48, 216);
+        t.order("T02", "P002", {});
+        t.packLine("T02", 1, "A2002", "盒", "箱", 6, 2, 0, 9, 4500);
+        t.start();
+
+        ASSERT_TRUE(t.h.press("F5"));
+        ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01")) << t.h.messages().join("|").toStdString();
+        ASSERT_EQ(t.codes(), QStringList{"W0600"});
+        EXPECT_EQ(t.h.lines().field("V_UNIT").asString(), "箱");
+        EXPECT_DOUBLE_EQ(t.at(0, "V_QTY"), c.w0600VQty);
+        EXPECT_DOUBLE_EQ(t.at(0, "V_GIVE_QTY"), 1);
+        EXPECT_DOUBLE_EQ(t.at(0, "AMT"), c.w0600Amt);
+        // The whole order again is more than is still to come: the save asks.
+        if (!c.remaining)
+            t.h.answer(true);
+        ASSERT_TRUE(t.h.press("F8")) << t.h.messages().join("|").toStdString();
+        EXPECT_EQ(t.h.ui().questions().size(), c.remaining ? 0 : 1);
+        // Posted in bottles: what was still to come, bought and free.
+        EXPECT_DOUBLE_EQ(t.stored("QTY", "W0600"), c.w0600Qty);
+        EXPECT_DOUBLE_EQ(t.stored("give_qty", "W0600"), 24);
+
+        t.h.ui().clear();
+        ASSERT_TRUE(t.h.press("F5"));
+        ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T02")) << t.h.messages().join("|").toStdString();
+        ASSERT_EQ(t.codes(), QStringList{"A2002"});
+        EXPECT_EQ(t.h.lines().field("V_UNIT").asString(), QString::fromUtf8(c.a2002Unit));
+        EXPECT_DOUBLE_EQ(t.at(0, "V_QTY"), c.a2002VQty);
+        EXPECT_DOUBLE_EQ(t.at(0, "V_PRICE"), c.a2002VPrice);
+        EXPECT_DOUBLE_EQ(t.at(0, "AMT"), 3 * 750 * (c.remaining ? 1 : 4));
+        if (!c.remaining)
+            t.h.answer(true);
+        ASSERT_TRUE(t.h.press("F8")) << t.h.messages().join("|").toStdString();
+        EXPECT_DOUBLE_EQ(t.stored("QTY", "A2002"), c.a2002Qty);
+    }
+}
+
+TEST(OrderImport, AnOrderReceivedInFullIsRefusedOnePartlyReceivedIsNotAskedAbout)
+{
+    Orders t(0, 0, 0, true);
+    t.order("T05", "P003", {});
+    t.packLine("T05", 1, "W0600", "瓶", "箱", 24, 5, 1, 144, 216);
+    t.order("T06", "P003", {});
+    t.packLine("T06", 1, "W0600", "瓶", "箱", 24, 5, 0, 48, 216);
+    t.order("T07", "P003", {});
+    t.packLine("T07", 1, "W0600", "瓶", "箱", 24, 5, 0, 0, 216);
+    // Earlier receipts name T06, which shows in its IN_QTY, and T07, which does not.
+    t.h.addBill("202401050001", "2024/01/05");
+    t.h.exec("update TOVRA_MASTER set SOURCEID = 'T06' where MASTERBILLID = '202401050001'");
+    t.h.addBill("202401050002", "2024/01/05");
+    t.h.exec("update TOVRA_MASTER set SOURCEID = 'T07' where MASTERBILLID = '202401050002'");
+    t.start();
+
+    ASSERT_TRUE(t.h.press("F5"));
+    EXPECT_FALSE(t.h.typeHeader("SOURCEID", "T05"));
+    EXPECT_EQ(t.h.messages(), QStringList{bill::OrderImport::fullyReceivedText("T05")});
+    EXPECT_TRUE(t.h.header().field("SOURCEID").isNull());
+    EXPECT_TRUE(t.h.header().field("PROVIDER_ID").asString().isEmpty());
+    EXPECT_EQ(t.h.lines().rowCount(), 0);
+
+    t.h.ui().clear();
+    ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T06")) << t.h.messages().join("|").toStdString();
+    EXPECT_TRUE(t.h.ui().questions().isEmpty());
+    EXPECT_DOUBLE_EQ(t.at(0, "V_QTY"), 3);
+    t.h.press("F9");
+
+    ASSERT_TRUE(t.h.press("F5"));
+    t.h.answer(true);
+    ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T07"));
+    EXPECT_EQ(t.h.ui().questions(), QStringList{bill::OrderImport::receivedBeforeQuestion("T07", "202401050002")});
+    EXPECT_DOUBLE_EQ(t.at(0, "V_QTY"), 5);
+    t.h.press("F9");
+
+    // Another provider's order is none of this bill's, received or not: nothing, as before.
+    ASSERT_TRUE(t.h.press("F5"));
+    ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));
+    t.h.ui().clear();
+    ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T05"));
+    EXPECT_TRUE(t.h.messages().isEmpty());
+    EXPECT_EQ(t.h.lines().rowCount(), 0);
+}
+
+TEST(OrderImport, TheOrderListShowsOrderedReceivedAndStillToCome)
+{
+    Orders t(0, 0, 0, true);
+    t.order("T01", "P003", {});
+    t.packLine("T01", 1, "W0600", "瓶", "箱", 24, 5, 1, 48, 216);
+    // Received beyond its quantity: it makes up for nothing of the other line.
+    t.packLine("T01", 2, "W0600", "瓶", "箱", 24, 1, 0, 30, 216);
+    t.order("T04", "P003", {});
+    t.packLine("T04", 1, "W0600", "瓶", "箱", 24, 2, 0, 0, 216);
+    t.start();
+    using P = bill::OrderImport::Progress;
+    EXPECT_EQ(t.h.form().orderImport().progressOf({"T01", "T04", "T99"}),
+              QList<P>({{168, 78, 96}, {48, 0, 48}, {0, 0, 0}}));
+    ASSERT_TRUE(t.h.press("F5"));
+    EXPECT_EQ(t.h.form().model().bsSkinDBComboBox2, QStringList({"T01", "T04"}));
+    EXPECT_EQ(t.h.form().model().bsSkinDBComboBox2Figures,
+              QList<QStringList>({{"168", "78", "96"}, {"48", "0", "48"}}));
+    ASSERT_TRUE(t.h.typeHeader("PROVIDER_ID", "P001"));
+    ASSERT_TRUE(t.h.press("wwDBLookupCombo1Exit"));
+    EXPECT_TRUE(t.h.form().model().bsSkinDBComboBox2Figures.isEmpty());
+}
+
+TEST(OrderImport, F8ShowsAnOverOrShortReceiptOnceAndAsksBeyondTheTolerance)
+{
+    // 5 cartons of 24 bottles ordered, nothing received; 5% tolerance is 6 bottles.
+    const struct {
+        const char* name;
+        double cartons;
+        const char* shown;  // "" none, else the end of the box's one line
+        bool asked;
+        bool yes;
+        bool saved;
+    } cases[] = {
+        {"what was ordered", 5, "", false, false, true},
+        {"a carton short", 4, "仍短少 24", false, false, true},
+        {"within the tolerance", 5.25, "超收 6", false, false, true},
+        {"beyond, not confirmed", 6, "超收 24（超過容許 5%）", true, false, false},
+        {"beyond, confirmed", 6, "超收 24（超過容許 5%）", true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Orders t(0, 0, 0, true);
+        t.h.writeIni("Bill.ini", "FormTovraBill", "ORDER_TOLERANCE", "5");
+        t.order("T01", "P003", {});
+        t.packLine("T01", 1, "W0600", "瓶", "箱", 24, 5, 0, 0, 216);
+        t.start();
+        ASSERT_TRUE(t.h.press("F5"));
+        ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01")) << t.h.messages().join("|").toStdString();
+        ASSERT_TRUE(t.h.typeCell("V_QTY", c.cartons));
+        t.h.ui().clear();
+        if (c.asked)
+            t.h.answer(c.yes);
+        const int counter = t.h.value("select coalesce(max(LAST_ID), 0) from TEMP_TOVRAID").toInt();
+        const int bills = t.h.count("TOVRA_MASTER");
+        EXPECT_EQ(t.h.press("F8"), c.saved);
+        const QStringList shown = t.h.messages();
+        if (*c.shown) {
+            ASSERT_EQ(shown.size(), 1) << shown.join("|").toStdString();
+            const QStringList lines = shown[0].split('\n');
+            EXPECT_TRUE(lines[1].startsWith(QStringLiteral("採購單 T01 W0600 W0600：訂購 120 瓶，尚欠 120，")));
+            EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(c.shown))) << lines[1].toStdString();
+            EXPECT_EQ(t.h.ui().questions().size(), c.asked ? 1 : 0);
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join("|").toStdString();
+        }
+        EXPECT_EQ(t.h.count("TOVRA_MASTER"), bills + (c.saved ? 1 : 0));
+        // Refused: still being entered, with what was typed, and the day's counter untouched.
+        EXPECT_EQ(t.h.header().isEditing(), !c.saved);
+        if (!c.saved) {
+            EXPECT_DOUBLE_EQ(t.at(0, "V_QTY"), 6);
+            EXPECT_EQ(t.h.ui().focused(), "bsSkinDBGrid1");
+            EXPECT_EQ(t.h.value("select coalesce(max(LAST_ID), 0) from TEMP_TOVRAID").toInt(), counter);
+        }
+    }
+}
 
 TEST(BillLookups, F1FindsABillOfTheListAndMovesToIt)
 {

@@ -133,6 +133,8 @@ int BillHarness::count(const QString& table, const QString& where, const QVarian
 
 void BillHarness::seedDemo() { db().runScript(sourceDir() + QStringLiteral("/db/seed_demo.sql")); }
 
+void BillHarness::keepReceivedQuantities() { db().runScript(sourceDir() + QStringLiteral("/db/demo_receiving.sql")); }
+
 void BillHarness::addBill(const QString& billId, const QString& billDate, int lines)
 {
     // The bill's stock location exists, as a new line of the bill checks.

@@ -43,6 +43,8 @@ public:
     QVariant value(const QString& sql, const QVariantMap& params = {});
     int count(const QString& table, const QString& where = {}, const QVariantMap& params = {});
     void seedDemo();  // the demo data
+    // The demo database's triggers that keep the orders' IN_QTY as receipts come and go.
+    void keepReceivedQuantities();
     // A header row of TOVRA_MASTER (and n lines), with the given bill number and date.
     void addBill(const QString& billId, const QString& billDate, int lines = 0);
 

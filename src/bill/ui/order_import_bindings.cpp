@@ -2,8 +2,11 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
 #include <functional>
 
@@ -30,6 +33,34 @@ private:
     std::function<void(QObject*, QEvent*)> m_tap;
 };
 
+// The figures beside each order, as further columns of the list: the box's text and the order
+// picked are the first column's, so they stay the order number.
+void showFigures(DbComboBox* source, const QList<QStringList>& figures)
+{
+    auto* items = qobject_cast<QStandardItemModel*>(source->model());
+    if (!items)
+        return;
+    const QStandardItem* first = items->horizontalHeaderItem(0);
+    const QString caption = first ? first->text() : QString();
+    items->setHorizontalHeaderLabels({caption, QStringLiteral("訂購"), QStringLiteral("已收"), QStringLiteral("未收")});
+    for (int r = 0; r < items->rowCount(); ++r) {
+        for (int c = 0; c < 3; ++c) {
+            auto* item = new QStandardItem(r < figures.size() ? figures[r].value(c) : QString());
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            items->setItem(r, c + 1, item);
+        }
+    }
+}
+
+// The list made when it first drops down is as wide as its figures.
+void fitList(DbComboBox* source)
+{
+    if (auto* view = qobject_cast<QTableView*>(source->view())) {
+        view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        view->horizontalHeader()->setStretchLastSection(false);
+    }
+}
+
 }  // namespace
 
 void bindOrderImport(bill::BillForm& form, QWidget* window, DbLookupCombo* provider, DbComboBox* source)
@@ -51,21 +82,29 @@ void bindOrderImport(bill::BillForm& form, QWidget* window, DbLookupCombo* provi
         edit->installEventFilter(tap);
 
     auto shown = std::make_shared<int>(form.model().bsSkinDBComboBox2DropDowns);
-    QObject::connect(&form, &bill::BillForm::modelChanged, source, [&form, source, shown] {
+    auto figures = std::make_shared<QList<QStringList>>(form.model().bsSkinDBComboBox2Figures);
+    QObject::connect(&form, &bill::BillForm::modelChanged, source, [&form, source, shown, figures] {
         const bill::BillForm::Model& m = form.model();
-        if (source->items() != m.bsSkinDBComboBox2)
+        if (source->items() != m.bsSkinDBComboBox2 || *figures != m.bsSkinDBComboBox2Figures) {
             source->setItems(m.bsSkinDBComboBox2);
+            *figures = m.bsSkinDBComboBox2Figures;
+            showFigures(source, *figures);
+            fitList(source);
+        }
         if (m.bsSkinDBComboBox2DropDowns != *shown) {
             *shown = m.bsSkinDBComboBox2DropDowns;
             // Only while the box still has the keyboard the offer gave it: a clerk who has moved
             // on (a scanner already typing into the lines) keeps the keys there.
             QTimer::singleShot(0, source, [source] {
-                if (source->isVisible() && source->hasFocus() && source->count() > 0)
+                if (source->isVisible() && source->hasFocus() && source->count() > 0) {
                     source->showPopup();
+                    fitList(source);
+                }
             });
         }
     });
     source->setItems(form.model().bsSkinDBComboBox2);
+    showFigures(source, *figures);
 }
 
 }  // namespace tovra

@@ -12,6 +12,7 @@
 
 #include "module_tables.h"
 #include "platform/db/connection.h"
+#include "platform/db/statement.h"
 #include "platform/files/ini_file.h"
 #include "support/firebird_server.h"
 
@@ -150,6 +151,40 @@ TEST_F(AdminOnAServer, TheClerksAccountCanDoWhatTheModuleDoesAndNothingElse)
     };
     for (const QString& sql : refused)
         EXPECT_THROW(c.execute(sql), db::DbError) << qPrintable(sql);
+}
+
+// The demo's seed keeps the orders' received quantities with rights of its own: a clerk, who may
+// not touch BUYBILL_SUB, still has a receipt line raise and lower its order's IN_QTY.
+TEST_F(AdminOnAServer, TheDemosReceivedQuantitiesFollowAClerksReceiptLines)
+{
+    setUpShop();
+    const ToolRun seed = admin(QStringList{QStringLiteral("seed-demo"), m_sysdba.database} + login());
+    ASSERT_EQ(seed.exitCode, 0) << qPrintable(seed.out);
+    EXPECT_TRUE(seed.out.contains(QStringLiteral("demo_receiving.sql"))) << qPrintable(seed.out);
+    db::Connection c(asClerk());
+    ASSERT_NO_THROW(c.open());
+    db::Statement open = c.prepare(QStringLiteral("select first 1 MASTERBILLID, KEYINTIME, PROD_ID from BUYBILL_SUB "
+                                                  "where IN_QTY = 0 order by MASTERBILLID, KEYINTIME"));
+    open.execute();
+    ASSERT_TRUE(open.next());
+    const QVariantMap line{{QStringLiteral("O"), open.value(0)},
+                           {QStringLiteral("K"), open.value(1)},
+                           {QStringLiteral("P"), open.value(2)}};
+    while (open.next()) {
+    }
+    const auto received = [&] {
+        return c
+            .selectValue(QStringLiteral("select IN_QTY from BUYBILL_SUB where MASTERBILLID = :O and KEYINTIME = :K"),
+                         line)
+            .toDouble();
+    };
+    ASSERT_NO_THROW(c.execute(QStringLiteral("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, SOURCEID, QTY, "
+                                             "give_qty) values('203001020001', 'k1', :P, :O, 5, 1)"),
+                              line));
+    EXPECT_DOUBLE_EQ(received(), 6);
+    ASSERT_NO_THROW(c.execute(QStringLiteral("delete from TOVRA_SUB where MASTERBILLID = '203001020001'")));
+    EXPECT_DOUBLE_EQ(received(), 0);
+    EXPECT_THROW(c.execute(QStringLiteral("update BUYBILL_SUB set IN_QTY = 1")), db::DbError);
 }
 
 TEST_F(AdminOnAServer, TheCheckReportsAsTheClerkAndNamesWhatIsMissingOrTooMuch)

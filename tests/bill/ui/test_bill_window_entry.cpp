@@ -463,3 +463,30 @@ TEST_F(BillWindowEntry, F5ProviderByKeysThreeScansAndF8StoreTheBillWithTheDaysFi
 }
 
 }  // namespace
+
+// Beside each open order its list shows, in base units, what was ordered, received and is still
+// to come; the box's text, and what picking one assigns, stay the order's number.
+TEST_F(BillWindowEntry, TheSourceOrderListShowsEachOrdersFiguresBesideItsNumber)
+{
+    openShown();
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    ASSERT_EQ(header().state(), DataSetState::Insert) << said();
+    auto* source = child<QComboBox>(*w, "bsSkinDBComboBox2");
+    const bill::FormControls& m = w->form().model();
+    ASSERT_FALSE(m.bsSkinDBComboBox2.isEmpty());
+    ASSERT_EQ(m.bsSkinDBComboBox2Figures.size(), m.bsSkinDBComboBox2.size());
+    const QAbstractItemModel* items = source->model();
+    ASSERT_EQ(items->rowCount(), m.bsSkinDBComboBox2.size());
+    ASSERT_EQ(items->columnCount(), 4);
+    EXPECT_EQ(items->headerData(0, Qt::Horizontal).toString(), QStringLiteral("單據編號"));
+    EXPECT_EQ(items->headerData(1, Qt::Horizontal).toString(), QStringLiteral("訂購"));
+    EXPECT_EQ(items->headerData(2, Qt::Horizontal).toString(), QStringLiteral("已收"));
+    EXPECT_EQ(items->headerData(3, Qt::Horizontal).toString(), QStringLiteral("未收"));
+    for (int r = 0; r < items->rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(items->index(r, 0).data().toString(), m.bsSkinDBComboBox2[r]);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(items->index(r, c + 1).data().toString(), m.bsSkinDBComboBox2Figures[r][c]);
+        EXPECT_EQ(source->itemText(r), m.bsSkinDBComboBox2[r]);
+    }
+}
