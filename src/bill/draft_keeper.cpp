@@ -128,6 +128,8 @@ void BillDraftKeeper::billBegins()
         return;
     RecordSet& h = m_ctx.header();
     m_origin = h.state() == DataSetState::Edit ? BillDraft::Origin::Edit : BillDraft::Origin::New;
+    m_startHeader = captureDraft(h, RecordSet()).header;
+    m_startEntries = {m_ctx.model.get().MaskEdit1, m_ctx.model.get().MaskEdit2};
     m_baseBill.clear();
     m_baseStamp.clear();
     m_haveLast = false;
@@ -223,6 +225,10 @@ void BillDraftKeeper::write()
     d.billDateEntry = m_ctx.model.get().MaskEdit1;
     d.accountsDateEntry = m_ctx.model.get().MaskEdit2;
     m_dirty = false;
+    if (nothingEntered(d)) {
+        remove();
+        return;
+    }
     if (m_haveLast && sameContent(d, m_last))
         return;
     d.written = QDateTime::currentDateTimeUtc();
@@ -245,6 +251,17 @@ void BillDraftKeeper::write()
     m_failureShown = false;
     m_last = std::move(d);
     m_haveLast = true;
+}
+
+bool BillDraftKeeper::nothingEntered(const BillDraft& d) const
+{
+    // A bill just begun, or opened for editing and left as it was, is nothing to bring back.
+    const RecordSet& lines = m_ctx.lines();
+    const bool linesAsLoaded = m_origin == BillDraft::Origin::New
+        ? d.lines.isEmpty()
+        : !lines.isActive() || (lines.changeCount() == 0 && !lines.isEditing());
+    return linesAsLoaded && d.header == m_startHeader &&
+        QStringList{d.billDateEntry, d.accountsDateEntry} == m_startEntries;
 }
 
 void BillDraftKeeper::remove()

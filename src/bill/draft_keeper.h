@@ -59,6 +59,7 @@ private:
     bool keeping() const;
     void markDirty();
     void write();
+    bool nothingEntered(const BillDraft& draft) const;
     void remove();
     void idle();
     void restore(const BillDraft& draft);
@@ -76,6 +77,9 @@ private:
     BillDraft::Origin m_origin = BillDraft::Origin::New;
     QString m_baseBill;
     QString m_baseStamp;
+    // The header and the typed dates as the bill began: a draft of nothing else is not kept.
+    QList<QPair<QString, QVariant>> m_startHeader;
+    QStringList m_startEntries;
     bool m_offered = false;  // only after start-up: nothing is being entered before
     bool m_restoring = false;
     bool m_dirty = false;
