@@ -232,7 +232,8 @@ BillDraft draftFromJson(const QByteArray& json, const RecordSet& header, const R
     if (!fieldsValue.isArray() || !linesValue.isArray())
         malformed(QStringLiteral("沒有明細"));
     std::vector<const Field*> fields;
-    for (const QJsonValue& name : fieldsValue.toArray()) {
+    const QJsonArray names = fieldsValue.toArray();
+    for (const auto& name : names) {
         if (!name.isString())
             malformed(QStringLiteral("明細欄位名稱不是文字"));
         fields.push_back(&knownField(lines, name.toString(), QStringLiteral("明細")));
