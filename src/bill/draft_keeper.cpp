@@ -158,11 +158,9 @@ void BillDraftKeeper::linesChanged()
 {
     if (!keeping())
         return;
-    m_dirty = true;
     // The clerk's line is on the disk before the next key is read; a run of lines stored by one
     // command waits for the pace of the gathered writes.
-    const bool paced = m_sinceWrite.isValid() && m_sinceWrite.elapsed() < kWaitPerWriteTime * m_lastWriteMs;
-    if (!m_hasEventLoop || !m_wroteSinceIdle || !paced)
+    if (m_holds == 0 && (!m_hasEventLoop || !m_wroteSinceIdle || !paced()))
         write();
     else
         markDirty();
@@ -180,12 +178,24 @@ void BillDraftKeeper::valueChanged(int, int, ChangeOrigin)
         write();
 }
 
+bool BillDraftKeeper::paced() const
+{
+    return m_sinceWrite.isValid() && m_sinceWrite.nsecsElapsed() < kWaitPerWriteTime * m_lastWriteNs;
+}
+
 void BillDraftKeeper::markDirty()
 {
     m_dirty = true;
-    const qint64 wait = m_sinceWrite.isValid() ? kWaitPerWriteTime * m_lastWriteMs - m_sinceWrite.elapsed() : 0;
-    if (!m_flushTimer.isActive())
-        m_flushTimer.start(int(std::max<qint64>(0, wait)));
+    if (m_holds > 0 || m_flushTimer.isActive())
+        return;
+    const qint64 waitNs = m_sinceWrite.isValid() ? kWaitPerWriteTime * m_lastWriteNs - m_sinceWrite.nsecsElapsed() : 0;
+    m_flushTimer.start(int(std::max<qint64>(0, waitNs / 1000000)));
+}
+
+BillDraftKeeper::Hold::~Hold()
+{
+    if (--m_keeper.m_holds == 0 && m_keeper.m_dirty && m_keeper.keeping())
+        m_keeper.markDirty();
 }
 
 void BillDraftKeeper::idle()
@@ -197,7 +207,7 @@ void BillDraftKeeper::idle()
 
 void BillDraftKeeper::flush()
 {
-    if (m_dirty && keeping())
+    if (m_dirty && m_holds == 0 && keeping())
         write();
 }
 
@@ -245,7 +255,7 @@ void BillDraftKeeper::write()
             QTimer::singleShot(0, this, [this, text = e.text()] { m_ctx.ui.warning(text); });
         return;
     }
-    m_lastWriteMs = took.elapsed();
+    m_lastWriteNs = took.nsecsElapsed();
     m_sinceWrite.start();
     m_wroteSinceIdle = true;
     m_failureShown = false;

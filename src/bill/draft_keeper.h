@@ -50,6 +50,20 @@ public:
     // Writes what is waiting now; the window's idle moment does it by itself.
     void flush();
 
+    // Nothing is written while F8 stores the bill: the save's pass over the lines would write
+    // the whole bill once more just before its draft goes. A save that fails leaves what it
+    // changed to be written afterwards.
+    class Hold {
+    public:
+        explicit Hold(BillDraftKeeper& keeper) : m_keeper(keeper) { ++m_keeper.m_holds; }
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        BillDraftKeeper& m_keeper;
+    };
+
     // ---- at start-up ----
     // After the start-up's month query: a draft of this clerk and window is offered back.
     void offerRestore();
@@ -57,6 +71,7 @@ public:
 private:
     void valueChanged(int row, int field, ChangeOrigin origin) override;
     bool keeping() const;
+    bool paced() const;
     void markDirty();
     void write();
     bool nothingEntered(const BillDraft& draft) const;
@@ -89,8 +104,9 @@ private:
     // What the last write held, so that a change that changed nothing writes nothing.
     BillDraft m_last;
     bool m_haveLast = false;
+    int m_holds = 0;
     QElapsedTimer m_sinceWrite;
-    qint64 m_lastWriteMs = 0;
+    qint64 m_lastWriteNs = 0;
     QTimer m_flushTimer;
 };
 

@@ -119,6 +119,7 @@ void BillForm::wireRules()
             {h, &RecordSetEvents::beforePost,
              [this](RecordSet&) {
                  requireRight(QStringLiteral("S_POST"));
+                 const BillDraftKeeper::Hold noDraftWhileSaving(m_draft);
                  m_post.CDS_InstorageBeforePost();
              }},
             // The closing checks, the questions and the database deletion only for a clerk who
