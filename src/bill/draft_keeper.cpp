@@ -249,10 +249,12 @@ void BillDraftKeeper::write()
         QDir().mkpath(QFileInfo(file).absolutePath());
         writeFileAtomically(file, draftToJson(d));
     } catch (const DraftError& e) {
-        qCWarning(lcDraft).noquote() << e.text();
-        // Told once, and not from inside the event loop's idle moment: the box waits for its turn.
-        if (!std::exchange(m_failureShown, true))
+        // Told once until a write succeeds again, and not from inside the event loop's idle
+        // moment: the box waits for its turn.
+        if (!std::exchange(m_failureShown, true)) {
+            qCWarning(lcDraft).noquote() << e.text();
             QTimer::singleShot(0, this, [this, text = e.text()] { m_ctx.ui.warning(text); });
+        }
         return;
     }
     m_lastWriteNs = took.nsecsElapsed();

@@ -151,6 +151,8 @@ void BillForm::wireRules()
                  arithmetic(rs);
                  m_draft.linesChanged();
              }},
+            // A line's typing taken back: the draft may hold what was typed.
+            {l, &RecordSetEvents::afterCancel, [this](RecordSet&) { m_draft.linesChanged(); }},
         });
 }
 
