@@ -8,11 +8,13 @@
 // (bill_list), the line field rules and events (line_rules), the header totals (header_totals),
 // the unit menu (unit_menu), the grid keys (grid_keys), the repeated-product index
 // (product_index), the entry of a line from its code (line_entry, with product_lookups and
-// pricing), the header rules (header_rules), F8 (bill_post, with numbering and bill_save), and
-// what the clerk does besides typing (line_menus, header_actions, product_actions). Each part
-// is handed the window's shared context (bill_context) and, by name, the peers it works with;
-// none reaches back into this class. Each registers its commands into the window's command
-// table. A concern that comes later gets its own pair the same way rather than a place here.
+// pricing), the header rules (header_rules), F8 (bill_post, with numbering and bill_save),
+// what the clerk does besides typing (line_menus, header_actions, product_actions), and the
+// draft that keeps the bill being entered across the program's end (draft_keeper, with
+// bill_draft). Each part is handed the window's shared context (bill_context) and, by name, the
+// peers it works with; none reaches back into this class. Each registers its commands into the
+// window's command table. A concern that comes later gets its own pair the same way rather than
+// a place here.
 #include <QDate>
 #include <QObject>
 #include <functional>
