@@ -39,6 +39,7 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     , m_periodGuards(this->hostFolder(), m_records, m_settings, m_state, connections, ui)
     , m_numbering(m_connections, m_settings)
     , m_list(m_ctx, m_productIndex)
+    , m_draft(m_ctx, m_list, QString::fromLatin1(kFormName))
     , m_orderImport(m_ctx, m_lineEntry)
     , m_headerRules(m_ctx, m_orderImport)
     , m_externalPrograms(this->hostFolder(), QString::fromLatin1(kFormName), m_records, m_settings, connections, ui)
@@ -58,6 +59,8 @@ BillForm::BillForm(QString hostFolder, Ui& ui, BillConnections& connections, QOb
     wireRules();
     registerCommands();
     setDataSource(&m_records.CDS_Instorage);
+    // The typed dates reach the header only at the save: the draft keeps them meanwhile.
+    connect(this, &BillForm::modelChanged, &m_draft, [this] { m_draft.entriesChanged(); });
 }
 
 BillForm::~BillForm() { setDataSource(nullptr); }
@@ -134,11 +137,13 @@ bool BillForm::FormShow()
         m.bsSkinComboBox1 = w.SUBGRID_INDEX >= 0 && w.SUBGRID_INDEX < columns ? w.SUBGRID_INDEX : columns - 1;
     });
     m_list.MonthQuery();
+    m_draft.offerRestore();
     return true;
 }
 
-void BillForm::FormClose()
+void BillForm::FormClose(bool forHost)
 {
+    m_draft.windowClosing(forHost);
     BillWindowSettings w;
     w.PID_CLASS = model().bsSkinRadioGroup1;
     w.SUBGRID_INDEX = model().bsSkinComboBox1;
@@ -232,6 +237,7 @@ void BillForm::CDS_InstorageAfterCancel()
     }
     m_model.update([](Model& m) { m.bsSkinButton1Enabled = false; });
     m_dataImports.billCancelled();
+    m_draft.billEnded();
 }
 
 // ---- external programs ----

@@ -8,11 +8,13 @@
 // (bill_list), the line field rules and events (line_rules), the header totals (header_totals),
 // the unit menu (unit_menu), the grid keys (grid_keys), the repeated-product index
 // (product_index), the entry of a line from its code (line_entry, with product_lookups and
-// pricing), the header rules (header_rules), F8 (bill_post, with numbering and bill_save), and
-// what the clerk does besides typing (line_menus, header_actions, product_actions). Each part
-// is handed the window's shared context (bill_context) and, by name, the peers it works with;
-// none reaches back into this class. Each registers its commands into the window's command
-// table. A concern that comes later gets its own pair the same way rather than a place here.
+// pricing), the header rules (header_rules), F8 (bill_post, with numbering and bill_save),
+// what the clerk does besides typing (line_menus, header_actions, product_actions), and the
+// draft that keeps the bill being entered across the program's end (draft_keeper, with
+// bill_draft). Each part is handed the window's shared context (bill_context) and, by name, the
+// peers it works with; none reaches back into this class. Each registers its commands into the
+// window's command table. A concern that comes later gets its own pair the same way rather than
+// a place here.
 #include <QDate>
 #include <QObject>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "bill/browse.h"
 #include "bill/command_table.h"
 #include "bill/data_imports.h"
+#include "bill/draft_keeper.h"
 #include "bill/external_programs.h"
 #include "bill/grid_keys.h"
 #include "bill/header_actions.h"
@@ -63,7 +66,9 @@ public:
     void FormCreate();
     // Start-up; returns false when it stopped (no right to view: Timer1 closes the window).
     bool FormShow();
-    void FormClose();
+    // forHost: the host closes the window (its CloseForm, the host ending); the bill being
+    // entered stays in its draft. The clerk's own close gives it up.
+    void FormClose(bool forHost = false);
 
     // ---- month filter ----
     const QString& monthFilter() const { return m_list.monthFilter(); }
@@ -118,6 +123,8 @@ public:
     BillBrowse& browse() { return m_browse; }
     // The exports of the month's bills and lines and of the bill shown, and the month's summary.
     MonthReports& monthReports() { return m_monthReports; }
+    // The draft of the bill being entered, in the host folder.
+    BillDraftKeeper& draft() { return m_draft; }
     // "查詢F1" and "主檔查詢": the lookup over the bill list, moving to the chosen bill.
     void headerSearch() { m_browse.headerSearch(); }
     const BillSettings& settings() const { return m_settings; }
@@ -180,6 +187,7 @@ private:
     PeriodGuards m_periodGuards;
     BillNumbering m_numbering;
     BillList m_list;
+    BillDraftKeeper m_draft;
     OrderImport m_orderImport;
     HeaderRules m_headerRules;
     ExternalPrograms m_externalPrograms;

@@ -119,6 +119,7 @@ void BillForm::wireRules()
             {h, &RecordSetEvents::beforePost,
              [this](RecordSet&) {
                  requireRight(QStringLiteral("S_POST"));
+                 const BillDraftKeeper::Hold noDraftWhileSaving(m_draft);
                  m_post.CDS_InstorageBeforePost();
              }},
             // The closing checks, the questions and the database deletion only for a clerk who
@@ -128,13 +129,30 @@ void BillForm::wireRules()
                  requireRight(QStringLiteral("S_DELETE"));
                  m_periodGuards.deleteGuard();
              }},
-            {h, &RecordSetEvents::afterDelete, [this](RecordSet&) { m_periodGuards.afterDelete(); }},
-            // After the arithmetic's own handler: the line as stored, its totals counted.
+            {h, &RecordSetEvents::afterDelete,
+             [this](RecordSet&) {
+                 m_periodGuards.afterDelete();
+                 m_draft.billEnded();
+             }},
+            // The draft of a bill being entered: from its start to its save, cancel or deletion
+            // (the cancel's handler above ends it too).
+            {h, &RecordSetEvents::afterInsert, [this](RecordSet&) { m_draft.billBegins(); }},
+            {h, &RecordSetEvents::afterEdit, [this](RecordSet&) { m_draft.billBegins(); }},
+            {h, &RecordSetEvents::afterPost, [this](RecordSet&) { m_draft.billEnded(); }},
+            // After the arithmetic's own handlers: the line as stored, its totals counted.
             {l, &RecordSetEvents::afterPost,
              [this, arithmetic = l.events().afterPost](RecordSet& rs) {
                  arithmetic(rs);
                  m_lineEntry.lineStored();
+                 m_draft.linesChanged();
              }},
+            {l, &RecordSetEvents::afterDelete,
+             [this, arithmetic = l.events().afterDelete](RecordSet& rs) {
+                 arithmetic(rs);
+                 m_draft.linesChanged();
+             }},
+            // A line's typing taken back: the draft may hold what was typed.
+            {l, &RecordSetEvents::afterCancel, [this](RecordSet&) { m_draft.linesChanged(); }},
         });
 }
 

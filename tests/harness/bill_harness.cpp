@@ -155,6 +155,8 @@ void BillHarness::addBill(const QString& billId, const QString& billDate, int li
 
 bill::BillForm& BillHarness::create()
 {
+    // A second create is the window's next start on the same folder: the first goes before.
+    m_form.reset();
     m_connections = std::make_unique<bill::BillConnections>(m_params);
     m_form = std::make_unique<bill::BillForm>(m_folder, m_ui, *m_connections);
     if (m_today.isValid()) {

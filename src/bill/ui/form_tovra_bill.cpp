@@ -376,8 +376,9 @@ void TFormTovraBill::closeForHost()
 
 void TFormTovraBill::FormClose()
 {
-    // A settings file that cannot be written is reported; the window closes all the same.
-    run([this] { m_form->FormClose(); });
+    // A settings file that cannot be written is reported; the window closes all the same. Closed
+    // for the host, the bill being entered stays in its draft.
+    run([this] { m_form->FormClose(m_closingForHost); });
 }
 
 void TFormTovraBill::FormDestroy()
