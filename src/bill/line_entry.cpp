@@ -40,14 +40,48 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Writes n digits of value (n >= 1), zero-padded, at `at`; gives the position after them.
+char* digits(char* at, int value, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return at + n;
+}
+
+}  // namespace
+
 QString keyInTimeText(const QDateTime& at)
 {
-    // "yyMMdd-HHmmss zzz", written out by hand: every new line makes one, and a format string
-    // parsed per line was a tenth of a long import.
+    // "yyMMdd-HHmmss zzz", written digit by digit: every new line makes one, and a format
+    // parsed per line (a format string, or printf's) was a tenth of a long import.
     const QDate d = at.date();
     const QTime t = at.time();
-    return QString::asprintf("%02d%02d%02d-%02d%02d%02d %03d", d.year() % 100, d.month(), d.day(), t.hour(), t.minute(),
-                             t.second(), t.msec());
+    char text[17];
+    char* p = digits(text, d.year() % 100, 2);
+    p = digits(p, d.month(), 2);
+    p = digits(p, d.day(), 2);
+    *p++ = '-';
+    p = digits(p, t.hour(), 2);
+    p = digits(p, t.minute(), 2);
+    p = digits(p, t.second(), 2);
+    *p++ = ' ';
+    digits(p, t.msec(), 3);
+    return QString::fromLatin1(text, sizeof text);
+}
+
+QString changeDateText(const QDate& day)
+{
+    char text[10];
+    char* p = digits(text, day.year(), 4);
+    *p++ = '/';
+    p = digits(p, day.month(), 2);
+    *p++ = '/';
+    digits(p, day.day(), 2);
+    return QString::fromLatin1(text, sizeof text);
 }
 
 std::optional<int> firstLineWithoutProduct(RecordSet& lines)
@@ -141,10 +175,16 @@ void LineEntry::CDS_InstorageSubNewRecord()
     m_state.NewProductPending = false;
     set(lf::MASTERBILLID, header(hf::MASTERBILLID));
     set(lf::STORE_ID, header(hf::STORE_ID));
-    // One reading of the clock a line: the local time costs a look at the zone each time.
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    // One reading of the clock a line, and one an order import: the local time costs a look
+    // at the zone file each time. The lines of one import share its moment, their stamps
+    // stepping a millisecond apart (nextStamp).
+    const QDateTime now = m_state.ImportingOrder && m_importMoment.isValid() ? m_importMoment : readClock();
     const QDate today = now.date();
-    set(lf::CHG_DATE, QString::asprintf("%04d/%02d/%02d", today.year(), today.month(), today.day()));
+    if (today != m_changeDay) {
+        m_changeDay = today;
+        m_changeDayText = changeDateText(today);
+    }
+    set(lf::CHG_DATE, m_changeDayText);
     set(lf::CHG_USER, m_settings.userid);
     set(lf::STOCK_ID, header(hf::STOCK_ID));  // the stock-location rule: a header without one refuses the line
     set(lf::KEYINTIME, keyInTimeText(nextStamp(now)));
@@ -461,7 +501,13 @@ void LineEntry::CDS_InstorageSubSTOCK_IDValidate(Field& field)
         m_stockFoundInImport.reset();
 }
 
-void LineEntry::orderImportBegins() { m_stockFoundInImport.reset(); }
+void LineEntry::orderImportBegins()
+{
+    m_stockFoundInImport.reset();
+    m_importMoment = readClock();
+}
+
+QDateTime LineEntry::readClock() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
 // ---- the cost-slip mark --------------------------------------------------------------------
 

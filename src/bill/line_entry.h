@@ -32,6 +32,8 @@ class UnitMenu;
 // 24-hour time and, after a blank, the milliseconds. The milliseconds always take three digits,
 // so that stamps sort as text in the order of time (the lines of a bill are loaded ordered by it).
 QString keyInTimeText(const QDateTime& at);
+// A line's CHG_DATE, "yyyy/MM/dd".
+QString changeDateText(const QDate& day);
 
 // The first line (1-based, in the lines' order) that carries something of a line (a typed
 // code, an amount, or a quantity other than the 1 every new line starts with) but no product:
@@ -75,7 +77,8 @@ public:
     void CDS_InstorageSubTEMPPRODIDValidate(Field& field);
     void CDS_InstorageSubPROD_IDValidate(Field& field);
     void CDS_InstorageSubSTOCK_IDValidate(Field& field);
-    // An order import starts: what an earlier import found in the stock file is not trusted.
+    // An order import starts: what an earlier import found in the stock file is not trusted,
+    // and the clock is read for the moment its lines are entered at.
     void orderImportBegins();
 
     // The deferred code assignment: the window's Timer2 calls it once when it fires (it runs
@@ -120,6 +123,7 @@ private:
     void amountAndCostsAtEntry(const ProductRow& p);
     void callProductModule(const QString& baseName);
     QDateTime nextStamp(QDateTime now);
+    QDateTime readClock() const;
     Field& lineField(const QString& name);
     void set(const QString& field, const QVariant& value);
     QVariant header(const QString& field);
@@ -140,6 +144,11 @@ private:
     Pricing m_pricing;
 
     QDateTime m_lastStamp;
+    // When the running order import began: its lines are entered at that moment.
+    QDateTime m_importMoment;
+    // The day of the last CHG_DATE written, and its text.
+    QDate m_changeDay;
+    QString m_changeDayText;
     bool m_timer2Armed = false;
     int m_creating = 0;  // depth of product creations in progress
     // The product's latest cost by the line's entry stamp, kept when the product rule ran.
