@@ -4,7 +4,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 #include "bill/command_table.h"
@@ -89,17 +91,59 @@ const QString* const kTailPackUnit[] = {&lf::V_UNIT, &lf::V_QTY, &lf::B_PRICE, &
 const QString* const kTailSalesPackage[] = {&lf::V_UNIT, &lf::V_QTY, &lf::V_PRICE, &lf::B_PRICE};
 
 // The rows of the order read at once, so that no cursor stays open while the line rules run
-// their own statements.
-struct OrderRows {
-    QHash<QString, int> column;  // upper-cased name -> first column of that name
-    std::vector<QVariantList> rows;
+// their own statements. They are kept as the engine sent them and a value is decoded only when
+// the import reads it: a line takes a few dozen of the hundred-odd columns of the three tables.
+class OrderRows {
+public:
+    // Every row of the executed statement s, which stays here to decode them.
+    void take(db::Statement s)
+    {
+        for (int c = s.columnCount() - 1; c >= 0; --c)
+            m_column.insert(s.column(c).name.toUpper(), c);  // from the end: the first wins
+        const size_t limit = s.packedRowLimit();
+        if (limit == 0) {
+            // A blob column is read through the fetch's transaction: such rows are kept as values.
+            QVariantList row;
+            while (s.next()) {
+                s.takeRow(row);
+                m_values.push_back(std::move(row));
+            }
+        } else {
+            size_t used = 0;
+            for (;;) {
+                if (m_bytes.size() < used + limit)
+                    m_bytes.resize(std::max(m_bytes.size() * 2, used + limit));
+                const size_t n = s.nextPacked(m_bytes.data() + used);
+                if (n == 0)
+                    break;
+                m_start.push_back(used);
+                used += n;
+            }
+        }
+        m_statement.emplace(std::move(s));
+    }
+    size_t count() const { return m_start.empty() ? m_values.size() : m_start.size(); }
 
     // The column read for a name; -1 when the tables do not carry it.
-    int columnOf(const QString& name) const { return column.value(name.toUpper(), -1); }
+    int columnOf(const QString& name) const { return m_column.value(name.toUpper(), -1); }
     int columnOf(const char* name) const { return columnOf(QString::fromLatin1(name)); }
     // A column the tables do not carry reads as null, as a product missing from PRODUCT does.
-    QVariant value(size_t row, int c) const { return c < 0 ? QVariant() : rows[row][c]; }
+    QVariant value(size_t row, int c) const
+    {
+        if (c < 0)
+            return {};
+        if (m_start.empty())
+            return m_values[row][c];
+        return m_statement->unpackValue(m_bytes.data() + m_start[row], c);
+    }
     QVariant value(size_t row, const char* name) const { return value(row, columnOf(name)); }
+
+private:
+    QHash<QString, int> m_column;  // upper-cased name -> first column of that name
+    std::optional<db::Statement> m_statement;
+    std::vector<unsigned char> m_bytes;  // the rows one after the other
+    std::vector<size_t> m_start;  // where each row begins in m_bytes
+    std::vector<QVariantList> m_values;  // the rows, when they cannot be kept as sent
 };
 
 // One assignment of the per-line copy, its column and field found once per import rather than
@@ -321,15 +365,7 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         if (!provider.isEmpty())
             s.bind(QStringLiteral("PROVIDER_ID"), h.field(hf::PROVIDER_ID).asString());
         s.execute();
-        for (int c = s.columnCount() - 1; c >= 0; --c)
-            read.column.insert(s.column(c).name.toUpper(), c);  // from the end: the first wins
-        while (s.next()) {
-            QVariantList row;
-            row.reserve(s.columnCount());
-            for (int c = 0; c < s.columnCount(); ++c)
-                row.append(s.value(c));
-            read.rows.push_back(std::move(row));
-        }
+        read.take(std::move(s));
     }
 
     BillBefore before(m_ctx, field.name());
@@ -337,9 +373,9 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         // A header without a provider takes the order's; the provider rule may refuse it (an
         // order that does not exist gives the empty provider, refused as unknown).
         if (provider.isEmpty())
-            h.setValue(hf::PROVIDER_ID, read.rows.empty() ? QString() : read.value(0, "PROVIDER_ID").toString());
+            h.setValue(hf::PROVIDER_ID, read.count() == 0 ? QString() : read.value(0, "PROVIDER_ID").toString());
 
-        const int total = int(read.rows.size());
+        const int total = int(read.count());
         ImportProgress progress(m_ctx.ui, total);
         const int prodCode = m_ctx.settings.PROD_CODE;
         Field& keyInTime = lines.field(lf::KEYINTIME);
@@ -356,7 +392,7 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         if (prodCode == 0 || prodCode == 1)
             for (const QString* name : prodCode == 0 ? kTailPackUnit : kTailSalesPackage)
                 tail.push_back({name, read.columnOf(*name), &lines.field(*name)});
-        for (size_t r = 0; r < read.rows.size(); ++r) {
+        for (size_t r = 0; r < read.count(); ++r) {
             if (!progress.step(int(r)))
                 throw Abort();
             lines.append();
