@@ -255,6 +255,7 @@ void RecordSet::clearFields()
     m_fields.clear();
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
+    m_fitted.clear();
     aggregatesBind();  // no field is left for any sum
 }
 
@@ -352,8 +353,18 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
     return v;
 }
 
+bool RecordSet::fittedBefore(const Field& f, const QString& text) const
+{
+    const auto i = size_t(f.index());
+    return i < m_fitted.size() && m_fitted[i] == text;
+}
+
 void RecordSet::checkTextFits(const Field& f, const QString& text) const
 {
+    // A field is mostly given the text it was given the line before (a unit, a name, the bill
+    // kind), and counting its Big5 bytes takes a conversion each time.
+    if (fittedBefore(f, text))
+        return;
     QString bad;
     const int bytes = m_big5->count(text, &bad);
     // Iconv stops at the first character it cannot convert, so the first occurrence of that
@@ -361,8 +372,12 @@ void RecordSet::checkTextFits(const Field& f, const QString& text) const
     if (bytes < 0)
         throw TextRefused(QStringLiteral("「%1」含有 Big5 無法儲存的字元「%2」，請修改。").arg(f.displayLabel(), bad),
                           int(text.indexOf(bad)), int(bad.size()));
-    if (bytes <= f.size())
+    if (bytes <= f.size()) {
+        if (m_fitted.size() < m_fields.size())
+            m_fitted.resize(m_fields.size());
+        m_fitted[size_t(f.index())] = text;
         return;
+    }
     // Every character that converts takes one byte (ASCII) or two.
     int fits = 0;
     for (int used = 0; fits < text.size(); ++fits) {
