@@ -7,12 +7,22 @@
 
 #include <QLocale>
 #include <cmath>
+#include <optional>
 
 namespace tovra::bill {
 
 namespace {
 
 double number(const Field* f) { return NumberOrZero(f->value()); }
+
+// The one assignment of a rule that makes at most one (what its assignments() lists), made
+// straight into the field: the rules run for every line an import fills, and a list of named
+// assignments per rule cost more than the arithmetic.
+template <class T> void assignIf(Field* field, const std::optional<T>& value)
+{
+    if (value)
+        field->setValue(*value);
+}
 
 }  // namespace
 
@@ -27,7 +37,8 @@ LineRules::LineRules(BillRecords& records, const BillSettings& settings, Ui& ui)
                      line(lf::V_UNIT),     line(lf::STD_COST),  line(lf::AMT),        line(lf::UNITNAME),
                      line(lf::PACK1_NAME), line(lf::PACK1_QTY), line(lf::PACK2_NAME), line(lf::PACK2_QTY),
                      line(lf::PACK_QTY),   line(lf::QTY),       line(lf::V_GIVE_QTY), line(lf::give_qty),
-                     line(lf::SALE_PRICE), line(lf::OLD_QTY),   line(lf::TAX_KIND),   line(lf::FREE_TAX)};
+                     line(lf::SALE_PRICE), line(lf::OLD_QTY),   line(lf::TAX_KIND),   line(lf::FREE_TAX),
+                     line(lf::DISCOUNT)};
 }
 
 LineUnits LineRules::lineUnits() const
@@ -82,35 +93,34 @@ void LineRules::confirmPlausibleQuantity()
 void LineRules::CDS_InstorageSubV_QTYValidate(Field& field)
 {
     refuseBeyond(field, kLargestQuantity);
-    applyAssignments(m_lines, AmountRule({mode(), NumberOrZero(field.value()), number(m_f.V_PRICE)}).assignments());
+    assignIf(m_f.AMT, AmountRule({mode(), NumberOrZero(field.value()), number(m_f.V_PRICE)}).amt);
 }
 
 void LineRules::CDS_InstorageSubV_PRICEValidate(Field& field)
 {
     refuseBeyond(field, kLargestAmount);
-    applyAssignments(m_lines, AmountRule({mode(), number(m_f.V_QTY), NumberOrZero(field.value())}).assignments());
+    assignIf(m_f.AMT, AmountRule({mode(), number(m_f.V_QTY), NumberOrZero(field.value())}).amt);
 }
 
 void LineRules::CDS_InstorageSubB_PRICEValidate(Field& field)
 {
     refuseBeyond(field, kLargestAmount);
-    applyAssignments(m_lines,
-                     DiscountRule({NumberOrZero(field.value()), OptionalNumber(m_f.U_DIS->value())}).assignments());
+    m_f.V_PRICE->setValue(DiscountRule({NumberOrZero(field.value()), OptionalNumber(m_f.U_DIS->value())}).vPrice);
 }
 
 void LineRules::CDS_InstorageSubU_DISValidate(Field& field)
 {
-    applyAssignments(m_lines, DiscountRule({number(m_f.B_PRICE), OptionalNumber(field.value())}).assignments());
+    m_f.V_PRICE->setValue(DiscountRule({number(m_f.B_PRICE), OptionalNumber(field.value())}).vPrice);
 }
 
 void LineRules::CDS_InstorageSubV_UNITValidate(Field& field)
 {
-    applyAssignments(m_lines, UnitRule({mode(), field.asString(), lineUnits(), number(m_f.STD_COST)}).assignments());
+    assignIf(m_f.B_PRICE, UnitRule({mode(), field.asString(), lineUnits(), number(m_f.STD_COST)}).bPrice);
 }
 
 void LineRules::CDS_InstorageSubSTD_COSTValidate(Field& field)
 {
-    applyAssignments(m_lines, CostRule({mode(), NumberOrZero(field.value()), number(m_f.SALE_PRICE)}).assignments());
+    assignIf(m_f.DISCOUNT, CostRule({mode(), NumberOrZero(field.value()), number(m_f.SALE_PRICE)}).discount);
 }
 
 // ---- line events -------------------------------------------------------------------------------
