@@ -158,10 +158,13 @@ QVariant LineEntry::header(const QString& field)
     return f->value();
 }
 
-QDateTime LineEntry::nextStamp(QDateTime now)
+QDateTime LineEntry::nextStamp(const QDateTime& at)
 {
     // Two lines made in one millisecond (an import, a fast scanner) would share a stamp, and a
     // clock set back would sort a new line before older ones: step past the last stamp instead.
+    // The stamps are compared and stepped as the wall-clock time they show, held as UTC: local
+    // time asks the zone at every comparison and step, and the text is what has to sort.
+    QDateTime now(at.date(), at.time(), Qt::UTC);
     if (m_lastStamp.isValid() && now <= m_lastStamp)
         now = m_lastStamp.addMSecs(1);
     m_lastStamp = now;

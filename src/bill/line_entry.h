@@ -122,7 +122,8 @@ private:
     void packsAndDiscount(const ProductRow& p);
     void amountAndCostsAtEntry(const ProductRow& p);
     void callProductModule(const QString& baseName);
-    QDateTime nextStamp(QDateTime now);
+    // The wall-clock time of the next entry stamp, at `at` or just past the last one.
+    QDateTime nextStamp(const QDateTime& at);
     QDateTime readClock() const;
     Field& lineField(const QString& name);
     void set(const QString& field, const QVariant& value);
@@ -143,7 +144,7 @@ private:
     ProductLookups m_lookups;
     Pricing m_pricing;
 
-    QDateTime m_lastStamp;
+    QDateTime m_lastStamp;  // wall-clock time, held as UTC
     // When the running order import began: its lines are entered at that moment.
     QDateTime m_importMoment;
     // The day of the last CHG_DATE written, and its text.
