@@ -25,6 +25,9 @@ std::optional<double> OptionalNumber(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
+    // What the record set holds in a number field: read as it is, without a conversion.
+    if (value.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(value.constData());
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
         if (text.isEmpty())

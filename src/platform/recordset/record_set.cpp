@@ -82,7 +82,13 @@ QVariant realForStore(const Field& f, const QVariant& v)
 {
     // An infinite or undefined number is no value a field can hold: it would be stored, summed
     // and shown as nonsense. Refused like a text that is no number.
-    if (v.typeId() == QMetaType::Double || isNumericType(v)) {
+    if (v.typeId() == QMetaType::Double) {
+        // Most assignments: a number the field holds as it comes.
+        if (!std::isfinite(*static_cast<const double*>(v.constData())))
+            throw ConversionError(floatError(QString::number(v.toDouble()), f.name()));
+        return v;
+    }
+    if (isNumericType(v)) {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             throw ConversionError(floatError(QString::number(d), f.name()));
