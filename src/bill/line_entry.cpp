@@ -134,6 +134,13 @@ LineEntry::LineEntry(Parts parts, QString hostFolder, std::function<int()> codeK
     , m_pricing(parts.records, parts.state, parts.connections)
 {
     m_keyField = m_lines.fieldIndex(lf::KEYINTIME);
+    auto line = [this](const QString& name) { return &m_lines.field(name); };
+    auto head = [this](const QString& name) { return &m_header.field(name); };
+    m_newLine = NewLineFields{line(lf::MASTERBILLID), line(lf::STORE_ID),  line(lf::CHG_DATE), line(lf::CHG_USER),
+                              line(lf::STOCK_ID),     line(lf::KEYINTIME), line(lf::SOURCEID), line(lf::V_QTY),
+                              line(lf::PACK_QTY),     line(lf::BILL_KIND), line(lf::give),     line(lf::give_qty),
+                              line(lf::net_cost),     line(lf::U_DIS),     line(lf::B_PRICE),  line(lf::V_GIVE_QTY),
+                              head(hf::MASTERBILLID), head(hf::STORE_ID),  head(hf::STOCK_ID), head(hf::SOURCEID)};
 }
 
 LineEntry::~LineEntry() = default;
@@ -175,9 +182,10 @@ QDateTime LineEntry::nextStamp(const QDateTime& at)
 
 void LineEntry::CDS_InstorageSubNewRecord()
 {
+    const NewLineFields& f = m_newLine;
     m_state.NewProductPending = false;
-    set(lf::MASTERBILLID, header(hf::MASTERBILLID));
-    set(lf::STORE_ID, header(hf::STORE_ID));
+    f.MASTERBILLID->setValue(f.headerMASTERBILLID->value());
+    f.STORE_ID->setValue(f.headerSTORE_ID->value());
     // One reading of the clock a line, and one an order import: the local time costs a look
     // at the zone file each time. The lines of one import share its moment, their stamps
     // stepping a millisecond apart (nextStamp).
@@ -187,20 +195,20 @@ void LineEntry::CDS_InstorageSubNewRecord()
         m_changeDay = today;
         m_changeDayText = changeDateText(today);
     }
-    set(lf::CHG_DATE, m_changeDayText);
-    set(lf::CHG_USER, m_settings.userid);
-    set(lf::STOCK_ID, header(hf::STOCK_ID));  // the stock-location rule: a header without one refuses the line
-    set(lf::KEYINTIME, keyInTimeText(nextStamp(now)));
-    set(lf::SOURCEID, header(hf::SOURCEID));
-    set(lf::V_QTY, 1.0);
-    set(lf::PACK_QTY, 1.0);
-    set(lf::BILL_KIND, m_billKind ? m_billKind() : QString());
-    set(lf::give, QStringLiteral("False"));
-    set(lf::give_qty, 0.0);
-    set(lf::net_cost, 0.0);
-    set(lf::U_DIS, 0.0);
-    set(lf::B_PRICE, 0.0);
-    set(lf::V_GIVE_QTY, 0.0);
+    f.CHG_DATE->setValue(m_changeDayText);
+    f.CHG_USER->setValue(m_settings.userid);
+    f.STOCK_ID->setValue(f.headerSTOCK_ID->value());  // the stock-location rule: a header without one refuses the line
+    f.KEYINTIME->setValue(keyInTimeText(nextStamp(now)));
+    f.SOURCEID->setValue(f.headerSOURCEID->value());
+    f.V_QTY->setValue(1.0);
+    f.PACK_QTY->setValue(1.0);
+    f.BILL_KIND->setValue(m_billKind ? m_billKind() : QString());
+    f.give->setValue(QStringLiteral("False"));
+    f.give_qty->setValue(0.0);
+    f.net_cost->setValue(0.0);
+    f.U_DIS->setValue(0.0);
+    f.B_PRICE->setValue(0.0);
+    f.V_GIVE_QTY->setValue(0.0);
     m_state.PromotionApplied = false;
 }
 

@@ -159,6 +159,13 @@ private:
     // their fields while it lives.
     QHash<const QString*, Field*> m_lineFields;
     QHash<const QString*, Field*> m_headerFields;
+    // The fields a new line's defaults write and read, found once: every line of an import
+    // makes them.
+    struct NewLineFields {
+        Field *MASTERBILLID, *STORE_ID, *CHG_DATE, *CHG_USER, *STOCK_ID, *KEYINTIME, *SOURCEID, *V_QTY, *PACK_QTY,
+            *BILL_KIND, *give, *give_qty, *net_cost, *U_DIS, *B_PRICE, *V_GIVE_QTY;
+        Field *headerMASTERBILLID, *headerSTORE_ID, *headerSTOCK_ID, *headerSOURCEID;
+    } m_newLine{};
     // The stock location the lines of the running order import were found to have.
     std::optional<QString> m_stockFoundInImport;
 };
