@@ -6,6 +6,7 @@
 #include <QSet>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -109,20 +110,28 @@ public:
                 m_values.push_back(std::move(row));
             }
         } else {
-            size_t used = 0;
+            // In chunks small enough to come from the heap the import before gave back, and
+            // never copied as they grow.
+            const size_t chunk = std::max<size_t>(limit, 64 * 1024);
+            unsigned char* at = nullptr;
+            size_t left = 0;
             for (;;) {
-                if (m_bytes.size() < used + limit)
-                    m_bytes.resize(std::max(m_bytes.size() * 2, used + limit));
-                const size_t n = s.nextPacked(m_bytes.data() + used);
+                if (left < limit) {
+                    m_chunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(chunk));
+                    at = m_chunks.back().get();
+                    left = chunk;
+                }
+                const size_t n = s.nextPacked(at);
                 if (n == 0)
                     break;
-                m_start.push_back(used);
-                used += n;
+                m_rows.push_back(at);
+                at += n;
+                left -= n;
             }
         }
         m_statement.emplace(std::move(s));
     }
-    size_t count() const { return m_start.empty() ? m_values.size() : m_start.size(); }
+    size_t count() const { return m_rows.empty() ? m_values.size() : m_rows.size(); }
 
     // The column read for a name; -1 when the tables do not carry it.
     int columnOf(const QString& name) const { return m_column.value(name.toUpper(), -1); }
@@ -132,17 +141,17 @@ public:
     {
         if (c < 0)
             return {};
-        if (m_start.empty())
+        if (m_rows.empty())
             return m_values[row][c];
-        return m_statement->unpackValue(m_bytes.data() + m_start[row], c);
+        return m_statement->unpackValue(m_rows[row], c);
     }
     QVariant value(size_t row, const char* name) const { return value(row, columnOf(name)); }
 
 private:
     QHash<QString, int> m_column;  // upper-cased name -> first column of that name
     std::optional<db::Statement> m_statement;
-    std::vector<unsigned char> m_bytes;  // the rows one after the other
-    std::vector<size_t> m_start;  // where each row begins in m_bytes
+    std::vector<std::unique_ptr<unsigned char[]>> m_chunks;  // the rows one after the other
+    std::vector<const unsigned char*> m_rows;  // where each row begins
     std::vector<QVariantList> m_values;  // the rows, when they cannot be kept as sent
 };
 
