@@ -112,7 +112,7 @@ public:
         } else {
             // In chunks small enough to come from the heap the import before gave back, and
             // never copied as they grow.
-            const size_t chunk = std::max<size_t>(limit, 64 * 1024);
+            const size_t chunk = std::max(limit, size_t{64} * 1024);
             unsigned char* at = nullptr;
             size_t left = 0;
             for (;;) {
