@@ -344,8 +344,12 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
         return QVariant();
     switch (f.type()) {
     case FieldType::Text: {
-        if (v.typeId() == QMetaType::QString && !checkSize)
+        if (v.typeId() == QMetaType::QString) {
+            // A text stays the text it is: checked in place, and shared rather than copied.
+            if (checkSize)
+                checkTextFits(f, *static_cast<const QString*>(v.constData()));
             return v;
+        }
         const QString text = v.typeId() == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
         if (checkSize)
             checkTextFits(f, text);
@@ -409,12 +413,14 @@ void RecordSet::assign(int field, const QVariant& value, ChangeOrigin origin)
     if (f.m_rule) {
         // The new value is visible as this field's value while its rule (and what the rule sets
         // off) runs; nothing is stored unless the rule returns.
-        m_pending.push_back({field, v});
+        m_pending.push_back({field, std::move(v)});
         struct PopGuard {
             std::vector<Pending>& p;
             ~PopGuard() { p.pop_back(); }
         } guard{m_pending};
         f.m_rule(f);
+        // Nested assignments have taken their own entries off again: this one is the last.
+        v = std::move(m_pending.back().value);
     }
     if (!isEditing() || m_cur < 0)
         return;  // a rule ended the edit; nothing is left to store into
