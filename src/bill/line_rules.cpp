@@ -38,7 +38,7 @@ LineRules::LineRules(BillRecords& records, const BillSettings& settings, Ui& ui)
                      line(lf::PACK1_NAME), line(lf::PACK1_QTY), line(lf::PACK2_NAME), line(lf::PACK2_QTY),
                      line(lf::PACK_QTY),   line(lf::QTY),       line(lf::V_GIVE_QTY), line(lf::give_qty),
                      line(lf::SALE_PRICE), line(lf::OLD_QTY),   line(lf::TAX_KIND),   line(lf::FREE_TAX),
-                     line(lf::DISCOUNT)};
+                     line(lf::DISCOUNT),   line(lf::NEW_QTY),   line(lf::FREE_AMT)};
 }
 
 LineUnits LineRules::lineUnits() const
@@ -153,9 +153,17 @@ void LineRules::CDS_InstorageSubBeforePost(RecordSet&)
     in.oldQty = number(m_f.OLD_QTY);
     in.taxKind = m_f.TAX_KIND->asString();
     in.freeTax = number(m_f.FREE_TAX);
-    // STD_COST sets off the cost rule on its way; the margin assigned after it replaces the
-    // rule's figure.
-    applyAssignments(m_lines, LinePosting(in).assignments());
+    // In the order of LinePostingResult::assignments(). STD_COST sets off the cost rule on its
+    // way; the margin assigned after it replaces the rule's figure.
+    const LinePostingResult r = LinePosting(in);
+    assignIf(m_f.AMT, r.amt);
+    assignIf(m_f.QTY, r.qty);
+    assignIf(m_f.give_qty, r.giveQty);
+    assignIf(m_f.STD_COST, r.stdCost);
+    assignIf(m_f.DISCOUNT, r.discount);
+    m_f.NEW_QTY->setValue(r.newQty);
+    assignIf(m_f.FREE_TAX, r.freeTax);
+    m_f.FREE_AMT->setValue(r.freeAmt);
     // A quantity and a price each within bounds can still multiply past what a line can show.
     refuseBeyond(*m_f.AMT, kLargestAmount);
 }

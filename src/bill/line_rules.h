@@ -70,7 +70,7 @@ private:
     struct LineFields {
         Field *V_QTY, *V_PRICE, *B_PRICE, *U_DIS, *V_UNIT, *STD_COST, *AMT, *UNITNAME, *PACK1_NAME, *PACK1_QTY,
             *PACK2_NAME, *PACK2_QTY, *PACK_QTY, *QTY, *V_GIVE_QTY, *give_qty, *SALE_PRICE, *OLD_QTY, *TAX_KIND,
-            *FREE_TAX, *DISCOUNT;
+            *FREE_TAX, *DISCOUNT, *NEW_QTY, *FREE_AMT;
     } m_f;
     // The line and quantity the clerk last confirmed as right.
     QString m_confirmedLine;
