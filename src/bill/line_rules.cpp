@@ -65,11 +65,11 @@ QString LineRules::implausibleQuantityText(double qty, const QString& unit, doub
         .arg(l.toString(qty, 'g', 15), unit, l.toString(qlonglong(plausible)));
 }
 
-void LineRules::refuseBeyond(const Field& field, double largest)
+double LineRules::refuseBeyond(const Field& field, double largest)
 {
     const double v = NumberOrZero(field.value());
     if (std::fabs(v) <= largest)
-        return;
+        return v;
     m_ui.warning(beyondText(field.displayLabel().isEmpty() ? field.name() : field.displayLabel(), largest, v));
     throw Abort();
 }
@@ -92,20 +92,20 @@ void LineRules::confirmPlausibleQuantity()
 
 void LineRules::CDS_InstorageSubV_QTYValidate(Field& field)
 {
-    refuseBeyond(field, kLargestQuantity);
-    assignIf(m_f.AMT, AmountRule({mode(), NumberOrZero(field.value()), number(m_f.V_PRICE)}).amt);
+    const double vQty = refuseBeyond(field, kLargestQuantity);
+    assignIf(m_f.AMT, AmountRule({mode(), vQty, number(m_f.V_PRICE)}).amt);
 }
 
 void LineRules::CDS_InstorageSubV_PRICEValidate(Field& field)
 {
-    refuseBeyond(field, kLargestAmount);
-    assignIf(m_f.AMT, AmountRule({mode(), number(m_f.V_QTY), NumberOrZero(field.value())}).amt);
+    const double vPrice = refuseBeyond(field, kLargestAmount);
+    assignIf(m_f.AMT, AmountRule({mode(), number(m_f.V_QTY), vPrice}).amt);
 }
 
 void LineRules::CDS_InstorageSubB_PRICEValidate(Field& field)
 {
-    refuseBeyond(field, kLargestAmount);
-    m_f.V_PRICE->setValue(DiscountRule({NumberOrZero(field.value()), OptionalNumber(m_f.U_DIS->value())}).vPrice);
+    const double bPrice = refuseBeyond(field, kLargestAmount);
+    m_f.V_PRICE->setValue(DiscountRule({bPrice, OptionalNumber(m_f.U_DIS->value())}).vPrice);
 }
 
 void LineRules::CDS_InstorageSubU_DISValidate(Field& field)

@@ -54,8 +54,9 @@ public:
 
 private:
     LineUnits lineUnits() const;
-    // Refuses (a warning and Abort) a value of `field` beyond `largest` either way.
-    void refuseBeyond(const Field& field, double largest);
+    // Refuses (a warning and Abort) a value of `field` beyond `largest` either way; gives the
+    // value, read as a number, when it is within.
+    double refuseBeyond(const Field& field, double largest);
     // Before a line is stored: a quantity above what its unit plausibly comes in is asked about
     // once for that line and quantity, Enter answering No.
     void confirmPlausibleQuantity();

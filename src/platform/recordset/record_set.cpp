@@ -155,6 +155,8 @@ QString Field::toString(const QVariant& v) const
     case FieldType::Text:
         break;
     }
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
     if (v.typeId() == QMetaType::Double)
         return floatToText(v.toDouble());
     return v.toString();
