@@ -79,8 +79,10 @@ void LineRules::confirmPlausibleQuantity()
     const double qty = number(m_f.V_QTY);
     const QString unit = m_f.V_UNIT->asString();
     const double plausible = m_settings.plausibleQuantity(unit);
+    if (plausible <= 0 || std::fabs(qty) <= plausible)
+        return;
     const QString line = m_lines.field(lf::KEYINTIME).asString();
-    if (plausible <= 0 || std::fabs(qty) <= plausible || (line == m_confirmedLine && qty == m_confirmedQty))
+    if (line == m_confirmedLine && qty == m_confirmedQty)
         return;
     if (!m_ui.confirmGivingUp(implausibleQuantityText(qty, unit, plausible))) {
         m_ui.focus(QStringLiteral("bsSkinDBGrid1"));
