@@ -163,7 +163,12 @@ struct ResolvedCopy {
     Copy copy;
 };
 
-QVariant asText(const QVariant& v) { return QVariant(v.isValid() && !v.isNull() ? v.toString() : QString()); }
+QVariant asText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && !v.isNull())
+        return v;  // already the text, shared
+    return QVariant(v.isValid() && !v.isNull() ? v.toString() : QString());
+}
 
 // The progress box of a long import, closed however the import ends.
 class ImportProgress {
