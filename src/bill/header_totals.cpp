@@ -3,6 +3,9 @@
 #include "bill/bill_fields.h"
 #include "bill/totals.h"
 
+#include <exception>
+#include <utility>
+
 namespace tovra::bill {
 
 HeaderTotals::HeaderTotals(BillRecords& records, const BillSettings& settings, const BillState& state)
@@ -21,9 +24,48 @@ HeaderTotals::HeaderTotals(BillRecords& records, const BillSettings& settings, c
 
 void HeaderTotals::RecalcTotals()
 {
+    if (m_holding > 0) {
+        m_heldBack = true;
+        return;
+    }
     if (!headerEditing())
         return;
     RecalcTotals(m_h.TAX_KIND->asString());
+}
+
+void HeaderTotals::catchUp()
+{
+    if (!m_heldBack)
+        return;
+    m_heldBack = false;
+    const int holding = std::exchange(m_holding, 0);
+    try {
+        RecalcTotals();
+    } catch (...) {
+        m_holding = holding;
+        throw;
+    }
+    m_holding = holding;
+}
+
+HeaderTotals::OnceAtEnd::OnceAtEnd(HeaderTotals& totals) : m_totals(totals), m_errors(std::uncaught_exceptions())
+{
+    ++m_totals.m_holding;
+}
+
+HeaderTotals::OnceAtEnd::~OnceAtEnd()
+{
+    if (--m_totals.m_holding > 0)
+        return;
+    if (std::uncaught_exceptions() > m_errors) {
+        m_totals.m_heldBack = false;
+        return;
+    }
+    try {
+        m_totals.catchUp();
+    } catch (...) {
+        // Only numbers are written into fields without rules; nothing is left to refuse them.
+    }
 }
 
 void HeaderTotals::RecalcTotals(const QString& taxKind)
@@ -48,6 +90,7 @@ void HeaderTotals::bsSkinDBRadioGroup2Change(const QString& newTaxKind)
 
 void HeaderTotals::CDS_InstorageTOTAL_DISCOUNT2Validate(Field& field)
 {
+    catchUp();
     SurplusInput in;
     in.totalMoney = NumberOrZero(m_h.TOTAL_MONEY->value());
     in.totalDiscount = NumberOrZero(m_h.TOTAL_DISCOUNT->value());

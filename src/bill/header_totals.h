@@ -22,6 +22,7 @@ public:
 
     // From the running sums by the header's TAX_KIND. Writes only while the header is being
     // edited or inserted: a bill that is only viewed keeps the totals it was saved with.
+    // While a OnceAtEnd is in force it is only noted, and made when that ends.
     void RecalcTotals();
     // The same with the tax kind just chosen (the radio group shows it before the field has it).
     void RecalcTotals(const QString& taxKind);
@@ -36,14 +37,37 @@ public:
     // tax-exempt product FREE_TAX and FREE_AMT; posting the line afterwards sets those again.
     void applyNetCost();
 
+    // For the length of a long run of line posts (an order import), the RecalcTotals of each
+    // post is held back and made once when the run ends: the totals of the lines as then
+    // stored, which are those the last post would have left, since the posts in between change
+    // nothing else they are figured from. Nothing the run sets off reads the totals; one that
+    // does (the allowance rule) has them made first. A run that ends in an error leaves them
+    // held back: a refused import puts the header back as it was, totals included. Scopes nest;
+    // the outermost one makes the totals.
+    class OnceAtEnd {
+    public:
+        explicit OnceAtEnd(HeaderTotals& totals);
+        ~OnceAtEnd();
+        OnceAtEnd(const OnceAtEnd&) = delete;
+        OnceAtEnd& operator=(const OnceAtEnd&) = delete;
+
+    private:
+        HeaderTotals& m_totals;
+        int m_errors;  // exceptions in flight when the scope began
+    };
+
 private:
     bool headerEditing() const { return m_header.isEditing(); }
+    // Makes the totals now when a RecalcTotals is being held back.
+    void catchUp();
 
     BillRecords& m_records;
     RecordSet& m_header;
     RecordSet& m_lines;
     const BillSettings& m_settings;
     const BillState& m_state;
+    int m_holding = 0;  // OnceAtEnd scopes in force
+    bool m_heldBack = false;  // a RecalcTotals came while holding
 
     struct HeaderFields {
         Field *TAX_KIND, *IDISCOUNT, *TOTAL_MONEY, *TOTAL_DISCOUNT, *PAYED_AMT;

@@ -2,6 +2,9 @@
 
 #include "bill/bill_fields.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace tovra::bill {
 
 namespace {
@@ -32,7 +35,18 @@ LookupMode LookupModeFromProdCode(int prodCode)
     }
 }
 
-QString PercentText(double wholeNumber) { return WholeNumberText(wholeNumber) + QLatin1Char('%'); }
+QString PercentText(double wholeNumber)
+{
+    // Written in one piece: a line's margin text is made two or three times for every line an
+    // import fills.
+    if (std::trunc(wholeNumber) == wholeNumber && std::fabs(wholeNumber) < 1e15) {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text - 1, static_cast<long long>(wholeNumber)).ptr;
+        *end = '%';
+        return QString::fromLatin1(text, end + 1 - text);
+    }
+    return WholeNumberText(wholeNumber) + QLatin1Char('%');
+}
 
 // --- amount ----------------------------------------------------------------
 

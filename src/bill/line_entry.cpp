@@ -40,14 +40,48 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Writes n digits of value (n >= 1), zero-padded, at `at`; gives the position after them.
+char* digits(char* at, int value, int n)
+{
+    for (int i = n - 1; i >= 0; --i) {
+        at[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    return at + n;
+}
+
+}  // namespace
+
 QString keyInTimeText(const QDateTime& at)
 {
-    // "yyMMdd-HHmmss zzz", written out by hand: every new line makes one, and a format string
-    // parsed per line was a tenth of a long import.
+    // "yyMMdd-HHmmss zzz", written digit by digit: every new line makes one, and a format
+    // parsed per line (a format string, or printf's) was a tenth of a long import.
     const QDate d = at.date();
     const QTime t = at.time();
-    return QString::asprintf("%02d%02d%02d-%02d%02d%02d %03d", d.year() % 100, d.month(), d.day(), t.hour(), t.minute(),
-                             t.second(), t.msec());
+    char text[17];
+    char* p = digits(text, d.year() % 100, 2);
+    p = digits(p, d.month(), 2);
+    p = digits(p, d.day(), 2);
+    *p++ = '-';
+    p = digits(p, t.hour(), 2);
+    p = digits(p, t.minute(), 2);
+    p = digits(p, t.second(), 2);
+    *p++ = ' ';
+    digits(p, t.msec(), 3);
+    return QString::fromLatin1(text, sizeof text);
+}
+
+QString changeDateText(const QDate& day)
+{
+    char text[10];
+    char* p = digits(text, day.year(), 4);
+    *p++ = '/';
+    p = digits(p, day.month(), 2);
+    *p++ = '/';
+    digits(p, day.day(), 2);
+    return QString::fromLatin1(text, sizeof text);
 }
 
 std::optional<int> firstLineWithoutProduct(RecordSet& lines)
@@ -100,6 +134,13 @@ LineEntry::LineEntry(Parts parts, QString hostFolder, std::function<int()> codeK
     , m_pricing(parts.records, parts.state, parts.connections)
 {
     m_keyField = m_lines.fieldIndex(lf::KEYINTIME);
+    auto line = [this](const QString& name) { return &m_lines.field(name); };
+    auto head = [this](const QString& name) { return &m_header.field(name); };
+    m_newLine = NewLineFields{line(lf::MASTERBILLID), line(lf::STORE_ID),  line(lf::CHG_DATE), line(lf::CHG_USER),
+                              line(lf::STOCK_ID),     line(lf::KEYINTIME), line(lf::SOURCEID), line(lf::V_QTY),
+                              line(lf::PACK_QTY),     line(lf::BILL_KIND), line(lf::give),     line(lf::give_qty),
+                              line(lf::net_cost),     line(lf::U_DIS),     line(lf::B_PRICE),  line(lf::V_GIVE_QTY),
+                              head(hf::MASTERBILLID), head(hf::STORE_ID),  head(hf::STOCK_ID), head(hf::SOURCEID)};
 }
 
 LineEntry::~LineEntry() = default;
@@ -124,10 +165,13 @@ QVariant LineEntry::header(const QString& field)
     return f->value();
 }
 
-QDateTime LineEntry::nextStamp(QDateTime now)
+QDateTime LineEntry::nextStamp(const QDateTime& at)
 {
     // Two lines made in one millisecond (an import, a fast scanner) would share a stamp, and a
     // clock set back would sort a new line before older ones: step past the last stamp instead.
+    // The stamps are compared and stepped as the wall-clock time they show, held as UTC: local
+    // time asks the zone at every comparison and step, and the text is what has to sort.
+    QDateTime now(at.date(), at.time(), Qt::UTC);
     if (m_lastStamp.isValid() && now <= m_lastStamp)
         now = m_lastStamp.addMSecs(1);
     m_lastStamp = now;
@@ -138,26 +182,33 @@ QDateTime LineEntry::nextStamp(QDateTime now)
 
 void LineEntry::CDS_InstorageSubNewRecord()
 {
+    const NewLineFields& f = m_newLine;
     m_state.NewProductPending = false;
-    set(lf::MASTERBILLID, header(hf::MASTERBILLID));
-    set(lf::STORE_ID, header(hf::STORE_ID));
-    // One reading of the clock a line: the local time costs a look at the zone each time.
-    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    f.MASTERBILLID->setValue(f.headerMASTERBILLID->value());
+    f.STORE_ID->setValue(f.headerSTORE_ID->value());
+    // One reading of the clock a line, and one an order import: the local time costs a look
+    // at the zone file each time. The lines of one import share its moment, their stamps
+    // stepping a millisecond apart (nextStamp).
+    const QDateTime now = m_state.ImportingOrder && m_importMoment.isValid() ? m_importMoment : readClock();
     const QDate today = now.date();
-    set(lf::CHG_DATE, QString::asprintf("%04d/%02d/%02d", today.year(), today.month(), today.day()));
-    set(lf::CHG_USER, m_settings.userid);
-    set(lf::STOCK_ID, header(hf::STOCK_ID));  // the stock-location rule: a header without one refuses the line
-    set(lf::KEYINTIME, keyInTimeText(nextStamp(now)));
-    set(lf::SOURCEID, header(hf::SOURCEID));
-    set(lf::V_QTY, 1.0);
-    set(lf::PACK_QTY, 1.0);
-    set(lf::BILL_KIND, m_billKind ? m_billKind() : QString());
-    set(lf::give, QStringLiteral("False"));
-    set(lf::give_qty, 0.0);
-    set(lf::net_cost, 0.0);
-    set(lf::U_DIS, 0.0);
-    set(lf::B_PRICE, 0.0);
-    set(lf::V_GIVE_QTY, 0.0);
+    if (today != m_changeDay) {
+        m_changeDay = today;
+        m_changeDayText = changeDateText(today);
+    }
+    f.CHG_DATE->setValue(m_changeDayText);
+    f.CHG_USER->setValue(m_settings.userid);
+    f.STOCK_ID->setValue(f.headerSTOCK_ID->value());  // the stock-location rule: a header without one refuses the line
+    f.KEYINTIME->setValue(keyInTimeText(nextStamp(now)));
+    f.SOURCEID->setValue(f.headerSOURCEID->value());
+    f.V_QTY->setValue(1.0);
+    f.PACK_QTY->setValue(1.0);
+    f.BILL_KIND->setValue(m_billKind ? m_billKind() : QString());
+    f.give->setValue(QStringLiteral("False"));
+    f.give_qty->setValue(0.0);
+    f.net_cost->setValue(0.0);
+    f.U_DIS->setValue(0.0);
+    f.B_PRICE->setValue(0.0);
+    f.V_GIVE_QTY->setValue(0.0);
     m_state.PromotionApplied = false;
 }
 
@@ -490,7 +541,13 @@ void LineEntry::CDS_InstorageSubSTOCK_IDValidate(Field& field)
         m_stockFoundInImport.reset();
 }
 
-void LineEntry::orderImportBegins() { m_stockFoundInImport.reset(); }
+void LineEntry::orderImportBegins()
+{
+    m_stockFoundInImport.reset();
+    m_importMoment = readClock();
+}
+
+QDateTime LineEntry::readClock() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
 // ---- the cost-slip mark --------------------------------------------------------------------
 

@@ -32,6 +32,8 @@ class UnitMenu;
 // 24-hour time and, after a blank, the milliseconds. The milliseconds always take three digits,
 // so that stamps sort as text in the order of time (the lines of a bill are loaded ordered by it).
 QString keyInTimeText(const QDateTime& at);
+// A line's CHG_DATE, "yyyy/MM/dd".
+QString changeDateText(const QDate& day);
 
 // The first line (1-based, in the lines' order) that carries something of a line (a typed
 // code, an amount, or a quantity other than the 1 every new line starts with) but no product:
@@ -75,7 +77,8 @@ public:
     void CDS_InstorageSubTEMPPRODIDValidate(Field& field);
     void CDS_InstorageSubPROD_IDValidate(Field& field);
     void CDS_InstorageSubSTOCK_IDValidate(Field& field);
-    // An order import starts: what an earlier import found in the stock file is not trusted.
+    // An order import starts: what an earlier import found in the stock file is not trusted,
+    // and the clock is read for the moment its lines are entered at.
     void orderImportBegins();
 
     // The deferred code assignment: the window's Timer2 calls it once when it fires (it runs
@@ -128,7 +131,9 @@ private:
     void packsAndDiscount(const ProductRow& p);
     void amountAndCostsAtEntry(const ProductRow& p);
     void callProductModule(const QString& baseName);
-    QDateTime nextStamp(QDateTime now);
+    // The wall-clock time of the next entry stamp, at `at` or just past the last one.
+    QDateTime nextStamp(const QDateTime& at);
+    QDateTime readClock() const;
     Field& lineField(const QString& name);
     void set(const QString& field, const QVariant& value);
     QVariant header(const QString& field);
@@ -148,7 +153,12 @@ private:
     ProductLookups m_lookups;
     Pricing m_pricing;
 
-    QDateTime m_lastStamp;
+    QDateTime m_lastStamp;  // wall-clock time, held as UTC
+    // When the running order import began: its lines are entered at that moment.
+    QDateTime m_importMoment;
+    // The day of the last CHG_DATE written, and its text.
+    QDate m_changeDay;
+    QString m_changeDayText;
     bool m_timer2Armed = false;
     int m_creating = 0;  // depth of product creations in progress
     // The product's latest cost by the line's entry stamp, kept when the product rule ran.
@@ -158,6 +168,13 @@ private:
     // their fields while it lives.
     QHash<const QString*, Field*> m_lineFields;
     QHash<const QString*, Field*> m_headerFields;
+    // The fields a new line's defaults write and read, found once: every line of an import
+    // makes them.
+    struct NewLineFields {
+        Field *MASTERBILLID, *STORE_ID, *CHG_DATE, *CHG_USER, *STOCK_ID, *KEYINTIME, *SOURCEID, *V_QTY, *PACK_QTY,
+            *BILL_KIND, *give, *give_qty, *net_cost, *U_DIS, *B_PRICE, *V_GIVE_QTY;
+        Field *headerMASTERBILLID, *headerSTORE_ID, *headerSTOCK_ID, *headerSOURCEID;
+    } m_newLine{};
     // The stock location the lines of the running order import were found to have.
     std::optional<QString> m_stockFoundInImport;
 };

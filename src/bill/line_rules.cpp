@@ -7,12 +7,22 @@
 
 #include <QLocale>
 #include <cmath>
+#include <optional>
 
 namespace tovra::bill {
 
 namespace {
 
 double number(const Field* f) { return NumberOrZero(f->value()); }
+
+// The one assignment of a rule that makes at most one (what its assignments() lists), made
+// straight into the field: the rules run for every line an import fills, and a list of named
+// assignments per rule cost more than the arithmetic.
+template <class T> void assignIf(Field* field, const std::optional<T>& value)
+{
+    if (value)
+        field->setValue(*value);
+}
 
 }  // namespace
 
@@ -27,7 +37,8 @@ LineRules::LineRules(BillRecords& records, const BillSettings& settings, Ui& ui)
                      line(lf::V_UNIT),     line(lf::STD_COST),  line(lf::AMT),        line(lf::UNITNAME),
                      line(lf::PACK1_NAME), line(lf::PACK1_QTY), line(lf::PACK2_NAME), line(lf::PACK2_QTY),
                      line(lf::PACK_QTY),   line(lf::QTY),       line(lf::V_GIVE_QTY), line(lf::give_qty),
-                     line(lf::SALE_PRICE), line(lf::OLD_QTY),   line(lf::TAX_KIND),   line(lf::FREE_TAX)};
+                     line(lf::SALE_PRICE), line(lf::OLD_QTY),   line(lf::TAX_KIND),   line(lf::FREE_TAX),
+                     line(lf::DISCOUNT),   line(lf::NEW_QTY),   line(lf::FREE_AMT)};
 }
 
 LineUnits LineRules::lineUnits() const
@@ -54,11 +65,11 @@ QString LineRules::implausibleQuantityText(double qty, const QString& unit, doub
         .arg(l.toString(qty, 'g', 15), unit, l.toString(qlonglong(plausible)));
 }
 
-void LineRules::refuseBeyond(const Field& field, double largest)
+double LineRules::refuseBeyond(const Field& field, double largest)
 {
     const double v = NumberOrZero(field.value());
     if (std::fabs(v) <= largest)
-        return;
+        return v;
     m_ui.warning(beyondText(field.displayLabel().isEmpty() ? field.name() : field.displayLabel(), largest, v));
     throw Abort();
 }
@@ -68,8 +79,10 @@ void LineRules::confirmPlausibleQuantity()
     const double qty = number(m_f.V_QTY);
     const QString unit = m_f.V_UNIT->asString();
     const double plausible = m_settings.plausibleQuantity(unit);
+    if (plausible <= 0 || std::fabs(qty) <= plausible)
+        return;
     const QString line = m_lines.field(lf::KEYINTIME).asString();
-    if (plausible <= 0 || std::fabs(qty) <= plausible || (line == m_confirmedLine && qty == m_confirmedQty))
+    if (line == m_confirmedLine && qty == m_confirmedQty)
         return;
     if (!m_ui.confirmGivingUp(implausibleQuantityText(qty, unit, plausible))) {
         m_ui.focus(QStringLiteral("bsSkinDBGrid1"));
@@ -81,36 +94,35 @@ void LineRules::confirmPlausibleQuantity()
 
 void LineRules::CDS_InstorageSubV_QTYValidate(Field& field)
 {
-    refuseBeyond(field, kLargestQuantity);
-    applyAssignments(m_lines, AmountRule({mode(), NumberOrZero(field.value()), number(m_f.V_PRICE)}).assignments());
+    const double vQty = refuseBeyond(field, kLargestQuantity);
+    assignIf(m_f.AMT, AmountRule({mode(), vQty, number(m_f.V_PRICE)}).amt);
 }
 
 void LineRules::CDS_InstorageSubV_PRICEValidate(Field& field)
 {
-    refuseBeyond(field, kLargestAmount);
-    applyAssignments(m_lines, AmountRule({mode(), number(m_f.V_QTY), NumberOrZero(field.value())}).assignments());
+    const double vPrice = refuseBeyond(field, kLargestAmount);
+    assignIf(m_f.AMT, AmountRule({mode(), number(m_f.V_QTY), vPrice}).amt);
 }
 
 void LineRules::CDS_InstorageSubB_PRICEValidate(Field& field)
 {
-    refuseBeyond(field, kLargestAmount);
-    applyAssignments(m_lines,
-                     DiscountRule({NumberOrZero(field.value()), OptionalNumber(m_f.U_DIS->value())}).assignments());
+    const double bPrice = refuseBeyond(field, kLargestAmount);
+    m_f.V_PRICE->setValue(DiscountRule({bPrice, OptionalNumber(m_f.U_DIS->value())}).vPrice);
 }
 
 void LineRules::CDS_InstorageSubU_DISValidate(Field& field)
 {
-    applyAssignments(m_lines, DiscountRule({number(m_f.B_PRICE), OptionalNumber(field.value())}).assignments());
+    m_f.V_PRICE->setValue(DiscountRule({number(m_f.B_PRICE), OptionalNumber(field.value())}).vPrice);
 }
 
 void LineRules::CDS_InstorageSubV_UNITValidate(Field& field)
 {
-    applyAssignments(m_lines, UnitRule({mode(), field.asString(), lineUnits(), number(m_f.STD_COST)}).assignments());
+    assignIf(m_f.B_PRICE, UnitRule({mode(), field.asString(), lineUnits(), number(m_f.STD_COST)}).bPrice);
 }
 
 void LineRules::CDS_InstorageSubSTD_COSTValidate(Field& field)
 {
-    applyAssignments(m_lines, CostRule({mode(), NumberOrZero(field.value()), number(m_f.SALE_PRICE)}).assignments());
+    assignIf(m_f.DISCOUNT, CostRule({mode(), NumberOrZero(field.value()), number(m_f.SALE_PRICE)}).discount);
 }
 
 // ---- line events -------------------------------------------------------------------------------
@@ -143,9 +155,17 @@ void LineRules::CDS_InstorageSubBeforePost(RecordSet&)
     in.oldQty = number(m_f.OLD_QTY);
     in.taxKind = m_f.TAX_KIND->asString();
     in.freeTax = number(m_f.FREE_TAX);
-    // STD_COST sets off the cost rule on its way; the margin assigned after it replaces the
-    // rule's figure.
-    applyAssignments(m_lines, LinePosting(in).assignments());
+    // In the order of LinePostingResult::assignments(). STD_COST sets off the cost rule on its
+    // way; the margin assigned after it replaces the rule's figure.
+    const LinePostingResult r = LinePosting(in);
+    assignIf(m_f.AMT, r.amt);
+    assignIf(m_f.QTY, r.qty);
+    assignIf(m_f.give_qty, r.giveQty);
+    assignIf(m_f.STD_COST, r.stdCost);
+    assignIf(m_f.DISCOUNT, r.discount);
+    m_f.NEW_QTY->setValue(r.newQty);
+    assignIf(m_f.FREE_TAX, r.freeTax);
+    m_f.FREE_AMT->setValue(r.freeAmt);
     // A quantity and a price each within bounds can still multiply past what a line can show.
     refuseBeyond(*m_f.AMT, kLargestAmount);
 }

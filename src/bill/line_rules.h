@@ -54,8 +54,9 @@ public:
 
 private:
     LineUnits lineUnits() const;
-    // Refuses (a warning and Abort) a value of `field` beyond `largest` either way.
-    void refuseBeyond(const Field& field, double largest);
+    // Refuses (a warning and Abort) a value of `field` beyond `largest` either way; gives the
+    // value, read as a number, when it is within.
+    double refuseBeyond(const Field& field, double largest);
     // Before a line is stored: a quantity above what its unit plausibly comes in is asked about
     // once for that line and quantity, Enter answering No.
     void confirmPlausibleQuantity();
@@ -70,7 +71,7 @@ private:
     struct LineFields {
         Field *V_QTY, *V_PRICE, *B_PRICE, *U_DIS, *V_UNIT, *STD_COST, *AMT, *UNITNAME, *PACK1_NAME, *PACK1_QTY,
             *PACK2_NAME, *PACK2_QTY, *PACK_QTY, *QTY, *V_GIVE_QTY, *give_qty, *SALE_PRICE, *OLD_QTY, *TAX_KIND,
-            *FREE_TAX;
+            *FREE_TAX, *DISCOUNT, *NEW_QTY, *FREE_AMT;
     } m_f;
     // The line and quantity the clerk last confirmed as right.
     QString m_confirmedLine;

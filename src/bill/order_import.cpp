@@ -6,6 +6,9 @@
 #include <QSet>
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "bill/command_table.h"
@@ -114,17 +117,84 @@ const QString* const kTailPackUnit[] = {&lf::V_UNIT, &lf::V_QTY, &lf::B_PRICE, &
 const QString* const kTailSalesPackage[] = {&lf::V_UNIT, &lf::V_QTY, &lf::V_PRICE, &lf::B_PRICE};
 
 // The rows of the order read at once, so that no cursor stays open while the line rules run
-// their own statements.
-struct OrderRows {
-    QHash<QString, int> column;  // upper-cased name -> first column of that name
-    std::vector<QVariantList> rows;
+// their own statements. They are kept as the engine sent them and a value is decoded only when
+// the import reads it: a line takes a few dozen of the hundred-odd columns of the three tables.
+class OrderRows {
+public:
+    // Every row of the executed statement s, which stays here to decode them.
+    void take(db::Statement s)
+    {
+        for (int c = s.columnCount() - 1; c >= 0; --c)
+            m_column.insert(s.column(c).name.toUpper(), c);  // from the end: the first wins
+        const size_t limit = s.packedRowLimit();
+        if (limit == 0) {
+            // A blob column is read through the fetch's transaction: such rows are kept as values.
+            QVariantList row;
+            while (s.next()) {
+                s.takeRow(row);
+                m_values.push_back(std::move(row));
+            }
+        } else {
+            // In chunks small enough to come from the heap the import before gave back, and
+            // never copied as they grow.
+            const size_t chunk = std::max(limit, size_t{64} * 1024);
+            unsigned char* at = nullptr;
+            size_t left = 0;
+            for (;;) {
+                if (left < limit) {
+                    m_chunks.push_back(std::make_unique_for_overwrite<unsigned char[]>(chunk));
+                    at = m_chunks.back().get();
+                    left = chunk;
+                }
+                const size_t n = s.nextPacked(at);
+                if (n == 0)
+                    break;
+                m_rows.push_back(at);
+                at += n;
+                left -= n;
+            }
+        }
+        m_statement.emplace(std::move(s));
+    }
+    size_t count() const { return m_rows.empty() ? m_values.size() : m_rows.size(); }
 
     // The column read for a name; -1 when the tables do not carry it.
-    int columnOf(const QString& name) const { return column.value(name.toUpper(), -1); }
+    int columnOf(const QString& name) const { return m_column.value(name.toUpper(), -1); }
     int columnOf(const char* name) const { return columnOf(QString::fromLatin1(name)); }
     // A column the tables do not carry reads as null, as a product missing from PRODUCT does.
-    QVariant value(size_t row, int c) const { return c < 0 ? QVariant() : rows[row][c]; }
+    QVariant value(size_t row, int c) const
+    {
+        if (c < 0)
+            return {};
+        if (m_rows.empty())
+            return m_values[row][c];
+        if (!m_over.empty()) {
+            if (const auto it = m_over.find(row); it != m_over.end()) {
+                if (const auto v = it->second.constFind(c); v != it->second.constEnd())
+                    return *v;
+            }
+        }
+        return m_statement->unpackValue(m_rows[row], c);
+    }
+    // A value put over the row as fetched: what is still to come of a line partly received.
+    void set(size_t row, int c, const QVariant& v)
+    {
+        if (c < 0)
+            return;
+        if (m_rows.empty())
+            m_values[row][c] = v;
+        else
+            m_over[row].insert(c, v);
+    }
     QVariant value(size_t row, const char* name) const { return value(row, columnOf(name)); }
+
+private:
+    QHash<QString, int> m_column;  // upper-cased name -> first column of that name
+    std::optional<db::Statement> m_statement;
+    std::vector<std::unique_ptr<unsigned char[]>> m_chunks;  // the rows one after the other
+    std::vector<const unsigned char*> m_rows;  // where each row begins
+    std::vector<QVariantList> m_values;  // the rows, when they cannot be kept as sent
+    std::unordered_map<size_t, QHash<int, QVariant>> m_over;  // row -> column -> value set over it
 };
 
 // The order lines partly received become what is still to come of them, before anything is
@@ -142,7 +212,7 @@ void bringRemaining(OrderRows& read, int prodCode, QHash<QString, double> giftsR
               pack2Qty = at("PACK2_QTY"), prod = at("PROD_ID");
     if (qty < 0 || in < 0)
         return;
-    for (size_t r = 0; r < read.rows.size(); ++r) {
+    for (size_t r = 0; r < read.count(); ++r) {
         const auto number = [&](int c) { return NumberOrZero(read.value(r, c)); };
         const auto text = [&](int c) { return read.value(r, c).toString(); };
         OrderLineQuantities l;
@@ -167,11 +237,7 @@ void bringRemaining(OrderRows& read, int prodCode, QHash<QString, double> giftsR
         const std::optional<RemainingLine> left = RemainingOf(l);
         if (!left)
             continue;
-        QVariantList& row = read.rows[r];
-        const auto put = [&row](int c, const QVariant& v) {
-            if (c >= 0)
-                row[c] = v;
-        };
+        const auto put = [&read, r](int c, const QVariant& v) { read.set(r, c, v); };
         put(qty, left->qty);
         put(give, left->giveQty);
         put(vQty, left->vQty);
@@ -194,7 +260,12 @@ struct ResolvedCopy {
     Copy copy;
 };
 
-QVariant asText(const QVariant& v) { return QVariant(v.isValid() && !v.isNull() ? v.toString() : QString()); }
+QVariant asText(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && !v.isNull())
+        return v;  // already the text, shared
+    return QVariant(v.isValid() && !v.isNull() ? v.toString() : QString());
+}
 
 // The progress box of a long import, closed however the import ends.
 class ImportProgress {
@@ -477,15 +548,7 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         if (!provider.isEmpty())
             s.bind(QStringLiteral("PROVIDER_ID"), h.field(hf::PROVIDER_ID).asString());
         s.execute();
-        for (int c = s.columnCount() - 1; c >= 0; --c)
-            read.column.insert(s.column(c).name.toUpper(), c);  // from the end: the first wins
-        while (s.next()) {
-            QVariantList row;
-            row.reserve(s.columnCount());
-            for (int c = 0; c < s.columnCount(); ++c)
-                row.append(s.value(c));
-            read.rows.push_back(std::move(row));
-        }
+        read.take(std::move(s));
     }
     if (m_ctx.settings.ORDER_REMAINING)
         bringRemaining(read, m_ctx.settings.PROD_CODE,
@@ -496,9 +559,9 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         // A header without a provider takes the order's; the provider rule may refuse it (an
         // order that does not exist gives the empty provider, refused as unknown).
         if (provider.isEmpty())
-            h.setValue(hf::PROVIDER_ID, read.rows.empty() ? QString() : read.value(0, "PROVIDER_ID").toString());
+            h.setValue(hf::PROVIDER_ID, read.count() == 0 ? QString() : read.value(0, "PROVIDER_ID").toString());
 
-        const int total = int(read.rows.size());
+        const int total = int(read.count());
         ImportProgress progress(m_ctx.ui, total);
         const int prodCode = m_ctx.settings.PROD_CODE;
         Field& keyInTime = lines.field(lf::KEYINTIME);
@@ -515,7 +578,7 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         if (prodCode == 0 || prodCode == 1)
             for (const QString* name : prodCode == 0 ? kTailPackUnit : kTailSalesPackage)
                 tail.push_back({name, read.columnOf(*name), &lines.field(*name)});
-        for (size_t r = 0; r < read.rows.size(); ++r) {
+        for (size_t r = 0; r < read.count(); ++r) {
             if (!progress.step(int(r)))
                 throw Abort();
             lines.append();

@@ -19,12 +19,22 @@ double roundHalfEven(double value)
     return r == 0 ? 0 : r;
 }
 
-QString WholeNumberText(double wholeNumber) { return QString::number(wholeNumber + 0.0, 'f', 0); }
+QString WholeNumberText(double wholeNumber)
+{
+    // A whole number is written as the integer it is: the same digits, without the fixed-point
+    // conversion that every line's margin text went through.
+    if (std::trunc(wholeNumber) == wholeNumber && std::fabs(wholeNumber) < 1e15)
+        return QString::number(qlonglong(wholeNumber));
+    return QString::number(wholeNumber + 0.0, 'f', 0);
+}
 
 std::optional<double> OptionalNumber(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
         return std::nullopt;
+    // What the record set holds in a number field: read as it is, without a conversion.
+    if (value.typeId() == QMetaType::Double)
+        return *static_cast<const double*>(value.constData());
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString().trimmed();
         if (text.isEmpty())

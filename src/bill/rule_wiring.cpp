@@ -93,7 +93,12 @@ void BillForm::wireRules()
             {h, hf::PROVIDER_ID, [this](Field& f) { m_headerRules.CDS_InstoragePROVIDER_IDValidate(f); }},
             {h, hf::EMPLOYEE_ID, [this](Field& f) { m_headerRules.CDS_InstorageEMPLOYEE_IDValidate(f); }},
             {h, hf::PROJ_ID, [this](Field& f) { m_headerRules.CDS_InstoragePROJ_IDValidate(f); }},
-            {h, hf::SOURCEID, [this](Field& f) { m_orderImport.CDS_InstorageSOURCEIDValidate(f); }},
+            // An import posts a line per order line: the header's totals follow once, at its end.
+            {h, hf::SOURCEID,
+             [this](Field& f) {
+                 const HeaderTotals::OnceAtEnd totals(m_headerTotals);
+                 m_orderImport.CDS_InstorageSOURCEIDValidate(f);
+             }},
             // A line from its code: the code, the product and the stock location.
             {l, lf::TEMPPRODID, [this](Field& f) { m_lineEntry.CDS_InstorageSubTEMPPRODIDValidate(f); }},
             {l, lf::PROD_ID, [this](Field& f) { m_lineEntry.CDS_InstorageSubPROD_IDValidate(f); }},

@@ -340,6 +340,67 @@ TEST(LineRulesTotals, NoTaxKindSetsOnlyTheTaxFreeAmount)
     EXPECT_EQ(bill.header("TOTAL_MONEY"), 7);
 }
 
+// Totals held back over a run of posts (an order import) are those of posting one by one; an
+// error leaves the header as it was; the allowance rule inside the run sees current totals.
+TEST(LineRulesTotals, HeldBackOverARunOfPostsTheyComeOutAsPostedOneByOne)
+{
+    const char* const fields[] = {"TOTAL_AMT", "TOTAL_TAX", "TOTAL_MONEY", "TOTAL_DISCOUNT", "TFREE_AMT"};
+    auto lines = [](Bill& b) {
+        b.addLine("1", "A", 9, 100);
+        b.addLine("2", "B", 10, 10, true);
+        b.addLine("3", "C", 3, 33.335);
+    };
+    for (const char* kind : {"0", "1", "2"}) {
+        SCOPED_TRACE(kind);
+        Bill each;
+        each.H.setValue("TAX_KIND", kind);
+        each.H.setValue("IDISCOUNT", 95.0);
+        lines(each);
+
+        Bill held;
+        held.H.setValue("TAX_KIND", kind);
+        held.H.setValue("IDISCOUNT", 95.0);
+        {
+            const HeaderTotals::OnceAtEnd outer(*held.totals);
+            {
+                const HeaderTotals::OnceAtEnd inner(*held.totals);
+                lines(held);
+            }
+            // Only the outermost scope makes them.
+            EXPECT_FALSE(held.H.value("TOTAL_MONEY").isValid());
+        }
+        for (const char* f : fields)
+            EXPECT_EQ(held.header(f), each.header(f)) << f;
+        EXPECT_GT(held.header("TOTAL_MONEY"), 1000);
+    }
+
+    // A run that fails: the import puts the header back itself, so nothing is made.
+    Bill failed;
+    failed.H.setValue("TOTAL_MONEY", 7.0);
+    EXPECT_THROW(
+        {
+            const HeaderTotals::OnceAtEnd once(*failed.totals);
+            lines(failed);
+            throw Abort();
+        },
+        Abort);
+    EXPECT_EQ(failed.header("TOTAL_MONEY"), 7);
+    // ... and the next run is not held back by it.
+    failed.addLine("4", "D", 1, 10);
+    EXPECT_GT(failed.header("TOTAL_MONEY"), 1000);
+
+    // The allowance rule reads the totals: inside the run it gets them made first.
+    Bill allowance;
+    {
+        const HeaderTotals::OnceAtEnd once(*allowance.totals);
+        allowance.addLine("1", "A", 2, 50);
+        allowance.H.setValue("TOTAL_DISCOUNT2", 5.0);
+        EXPECT_EQ(allowance.header("SURPLUS"), 105 - 5);
+        allowance.addLine("2", "B", 1, 100);
+    }
+    EXPECT_EQ(allowance.header("TOTAL_MONEY"), 210);
+}
+
 // ------------------------------------------------------------------------------------------------
 // Change of tax kind
 

@@ -82,7 +82,13 @@ QVariant realForStore(const Field& f, const QVariant& v)
 {
     // An infinite or undefined number is no value a field can hold: it would be stored, summed
     // and shown as nonsense. Refused like a text that is no number.
-    if (v.typeId() == QMetaType::Double || isNumericType(v)) {
+    if (v.typeId() == QMetaType::Double) {
+        // Most assignments: a number the field holds as it comes.
+        if (!std::isfinite(*static_cast<const double*>(v.constData())))
+            throw ConversionError(floatError(QString::number(v.toDouble()), f.name()));
+        return v;
+    }
+    if (isNumericType(v)) {
         const double d = v.toDouble();
         if (!std::isfinite(d))
             throw ConversionError(floatError(QString::number(d), f.name()));
@@ -149,6 +155,8 @@ QString Field::toString(const QVariant& v) const
     case FieldType::Text:
         break;
     }
+    if (v.typeId() == QMetaType::QString)
+        return *static_cast<const QString*>(v.constData());
     if (v.typeId() == QMetaType::Double)
         return floatToText(v.toDouble());
     return v.toString();
@@ -255,6 +263,7 @@ void RecordSet::clearFields()
     m_fields.clear();
     m_fieldByName.clear();
     m_fieldBySpelling.clear();
+    m_fitted.clear();
     aggregatesBind();  // no field is left for any sum
 }
 
@@ -337,8 +346,12 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
         return QVariant();
     switch (f.type()) {
     case FieldType::Text: {
-        if (v.typeId() == QMetaType::QString && !checkSize)
+        if (v.typeId() == QMetaType::QString) {
+            // A text stays the text it is: checked in place, and shared rather than copied.
+            if (checkSize)
+                checkTextFits(f, *static_cast<const QString*>(v.constData()));
             return v;
+        }
         const QString text = v.typeId() == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
         if (checkSize)
             checkTextFits(f, text);
@@ -352,8 +365,18 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
     return v;
 }
 
+bool RecordSet::fittedBefore(const Field& f, const QString& text) const
+{
+    const auto i = size_t(f.index());
+    return i < m_fitted.size() && m_fitted[i] == text;
+}
+
 void RecordSet::checkTextFits(const Field& f, const QString& text) const
 {
+    // A field is mostly given the text it was given the line before (a unit, a name, the bill
+    // kind), and counting its Big5 bytes takes a conversion each time.
+    if (fittedBefore(f, text))
+        return;
     QString bad;
     const int bytes = m_big5->count(text, &bad);
     // Iconv stops at the first character it cannot convert, so the first occurrence of that
@@ -361,8 +384,12 @@ void RecordSet::checkTextFits(const Field& f, const QString& text) const
     if (bytes < 0)
         throw TextRefused(QStringLiteral("「%1」含有 Big5 無法儲存的字元「%2」，請修改。").arg(f.displayLabel(), bad),
                           int(text.indexOf(bad)), int(bad.size()));
-    if (bytes <= f.size())
+    if (bytes <= f.size()) {
+        if (m_fitted.size() < m_fields.size())
+            m_fitted.resize(m_fields.size());
+        m_fitted[size_t(f.index())] = text;
         return;
+    }
     // Every character that converts takes one byte (ASCII) or two.
     int fits = 0;
     for (int used = 0; fits < text.size(); ++fits) {
@@ -388,12 +415,14 @@ void RecordSet::assign(int field, const QVariant& value, ChangeOrigin origin)
     if (f.m_rule) {
         // The new value is visible as this field's value while its rule (and what the rule sets
         // off) runs; nothing is stored unless the rule returns.
-        m_pending.push_back({field, v});
+        m_pending.push_back({field, std::move(v)});
         struct PopGuard {
             std::vector<Pending>& p;
             ~PopGuard() { p.pop_back(); }
         } guard{m_pending};
         f.m_rule(f);
+        // Nested assignments have taken their own entries off again: this one is the last.
+        v = std::move(m_pending.back().value);
     }
     if (!isEditing() || m_cur < 0)
         return;  // a rule ended the edit; nothing is left to store into

@@ -304,6 +304,7 @@ private:
     void assign(int field, const QVariant& value, ChangeOrigin origin);
     QVariant convertForStore(const Field& f, const QVariant& v, bool checkSize) const;
     void checkTextFits(const Field& f, const QString& text) const;  // throws TextRefused
+    bool fittedBefore(const Field& f, const QString& text) const;
     void copyFieldsFrom(const RecordSet& source);
 
     // ---- cursor, states and events (record_cursor.cpp) ----
@@ -420,6 +421,8 @@ private:
     std::vector<RecordSetObserver*> m_observers;
     RecordSetEvents m_events;
     std::unique_ptr<files::Big5Counter> m_big5;
+    // By field: the last text found to fit it, which fits again without counting.
+    mutable std::vector<QString> m_fitted;
 };
 
 }  // namespace tovra
