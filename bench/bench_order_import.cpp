@@ -1,8 +1,8 @@
 // A purchase order of 1,000 open lines imported into a new bill (every line appended and its
 // fields assigned one by one, each through its field rules) against its floor: the import's own
-// statement on the engine's object API, every row of every column fetched and held, and the
-// one stock-location check the import makes, in a read transaction kept open as the module's:
-// what the line rules and the record set add to reading the order.
+// statements on the engine's object API (the order's state, then its lines, every row of every
+// column fetched and held) and the one stock-location check the import makes, in a read transaction kept open as the
+// module's: what the line rules and the record set add to reading the order.
 //
 //   bench_order_import [--lines N] [--repeat N]
 #include <QCoreApplication>
@@ -33,10 +33,17 @@ const QString kOrderLines = QStringLiteral(
     "WHERE A.MASTERBILLID = :MASTERBILLID AND A.PROVIDER_ID = :PROVIDER_ID "
     "AND A.DISABLE_FLAG = 'False' AND B.IN_QTY < B.QTY + b.give_qty \norder by b.keyintime");
 const QString kStockItem = QStringLiteral("select STOCK_ID from STOCK_ITEM where STOCK_ID = :STOCK_ID");
+// Before the import: whether the order has open lines, and lines received at all.
+const QString kOrderState = QStringLiteral(
+    "select count(*), sum(iif(coalesce(b.IN_QTY, 0) < b.QTY + b.give_qty, 1, 0)), sum(iif(b.IN_QTY > 0, 1, 0)) "
+    "from BUYBILL_SUB b join BUYBILL_MASTER a on a.MASTERBILLID = b.MASTERBILLID "
+    "where a.MASTERBILLID = :MASTERBILLID and a.DISABLE_FLAG = 'False' ");
 
 struct ImportFloor {
-    explicit ImportFloor(bench::bare::Attachment& a) : read(a, kOrderLines), stock(a, kStockItem) { }
-    bench::bare::Statement read, stock;
+    explicit ImportFloor(bench::bare::Attachment& a) : state(a, kOrderState), read(a, kOrderLines), stock(a, kStockItem)
+    {
+    }
+    bench::bare::Statement state, read, stock;
     bench::bare::Rows held;
 };
 
@@ -45,6 +52,10 @@ struct ImportFloor {
 {
     const auto t0 = Clock::now();
     f.held.clear();
+    f.state.setText("MASTERBILLID", order);
+    f.state.open();
+    f.state.fetch();
+    f.state.close();
     f.read.setText("MASTERBILLID", order);
     f.read.setText("PROVIDER_ID", provider);
     f.read.fetchInto(f.held);

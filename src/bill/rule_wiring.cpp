@@ -97,6 +97,9 @@ void BillForm::wireRules()
             {h, hf::SOURCEID,
              [this](Field& f) {
                  const HeaderTotals::OnceAtEnd totals(m_headerTotals);
+                 // An import is one command: its lines reach the draft together once it ends
+                 // (a crash halfway leaves the order to be imported again).
+                 const BillDraftKeeper::Hold oneDraftPerImport(m_draft);
                  m_orderImport.CDS_InstorageSOURCEIDValidate(f);
              }},
             // A line from its code: the code, the product and the stock location.
