@@ -113,6 +113,9 @@ struct Statement::Impl {
     std::vector<unsigned char> inBuf;
     std::vector<QVariant> values;
     std::vector<bool> bound;
+    // Parameters whose value was written straight into inBuf (bindReal and its kin): their
+    // entry in `values` is unused until takeDirectValues() reads them back.
+    std::vector<unsigned char> direct;
 
     // Output, its description read once at prepare rather than per column of every row.
     struct OutSlot {
@@ -134,7 +137,11 @@ struct Statement::Impl {
     bool cursorInReadTra = false;
     qint64 fetched = 0;  // rows fetched from the open cursor
     bool singletonPending = false;  // RETURNING row waiting for next()
-    int affected = -1;
+    // Rows affected by the last INSERT/UPDATE/DELETE or procedure, asked of the engine only
+    // when someone reads them: the question costs a call into the engine (over the network, a
+    // round trip) for each of the save's thousands of inserts, which no one reads.
+    mutable int affected = -1;
+    mutable bool affectedPending = false;
 
     ~Impl();
     void release() noexcept;  // frees every engine object (connection going away)
@@ -149,6 +156,13 @@ struct Statement::Impl {
     void chooseInputSlots();
     void rebuildInputMessage();
     void writeInputValues(Firebird::ITransaction* tra);
+    // Where a direct write of a value of `type` at `position` may go: the slot's bytes, after
+    // checking the position; null when the message has no slot there that takes such a value.
+    unsigned char* directSlot(int position, unsigned type);
+    void markDirect(int position, bool isNull);
+    // The values written straight into the message, read back into `values`, before the
+    // message is rebuilt or the values are wanted as such.
+    void takeDirectValues();
     void requireAllBound() const;
     void openCursor(Firebird::ITransaction* tra, bool inReadTra, bool own);
     void executeOnce(Firebird::ITransaction*& tra, bool own);

@@ -61,6 +61,16 @@ public:
     // position instead of looking the name up each time. Empty when there is no such name.
     QList<int> parameterPositions(const QString& name) const;
 
+    // For a statement executed for many rows: the value written straight into the message the
+    // engine reads, with no QVariant between, once the statement has been executed (the
+    // message is built by the first execute()). A number meets its parameter as a double and a
+    // text as UTF-8, as bind() sends them, so the stored result is the same; where the message
+    // has no slot that takes the value as it is, they bind as bind() does. Bindings stay in
+    // place between executions like any other.
+    void bindNull(int position);
+    void bindReal(int position, double value);
+    void bindText(int position, QStringView text);
+
     void execute();
     bool next();  // moves to the next row; false when there is none (cursor then closed)
     void close();  // closes an open cursor early

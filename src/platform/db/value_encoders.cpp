@@ -64,11 +64,8 @@ void encodeVarying(const QVariant& v, unsigned charSet, unsigned char* to)
         len = ISC_USHORT(b.size());
         std::memcpy(text, b.constData(), size_t(b.size()));
     } else if (v.metaType().id() == QMetaType::QString) {
-        // Stateless: a lone surrogate at the end is replaced as toUtf8() does, not held back for
-        // a next call that never comes.
-        static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString& s = *static_cast<const QString*>(v.constData());
-        len = ISC_USHORT(utf8.appendToBuffer(text, s) - text);
+        encodeUtf8Varying(*static_cast<const QString*>(v.constData()), to);
+        return;
     } else {
         const QByteArray b = v.toString().toUtf8();
         len = ISC_USHORT(b.size());
@@ -97,6 +94,29 @@ void encodeBlob(const QVariant& v, const BlobTarget& blobs, unsigned char* to)
 }
 
 }  // namespace
+
+void encodeUtf8Varying(QStringView text, unsigned char* to)
+{
+    // Stateless: a lone surrogate at the end is replaced as toUtf8() does, not held back for a
+    // next call that never comes.
+    static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    char* bytes = reinterpret_cast<char*>(to + sizeof(ISC_USHORT));
+    put(to, ISC_USHORT(utf8.appendToBuffer(bytes, text) - bytes));
+}
+
+double directReal(const unsigned char* from)
+{
+    double d;
+    std::memcpy(&d, from, sizeof d);
+    return d;
+}
+
+QString directText(const unsigned char* from)
+{
+    ISC_USHORT len;
+    std::memcpy(&len, from, sizeof len);
+    return QString::fromUtf8(reinterpret_cast<const char*>(from + sizeof len), len);
+}
 
 void encodeValue(const Statement::Impl::Slot& slot, const QVariant& value, unsigned char* to, const BlobTarget& blobs,
                  const QString& name)
