@@ -331,6 +331,14 @@ QVariant RecordSet::valueAt(int row, int field) const
     return storedValue(*m_rows[size_t(row)], field);
 }
 
+const QVariant* RecordSet::storedValueAt(int row, int field) const
+{
+    if (fieldAt(field).m_calculated || (row == m_cur && isEditing()))
+        return nullptr;
+    const Row& r = *m_rows[size_t(row)];
+    return r.isPacked() ? nullptr : &r.values[field];
+}
+
 QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool checkSize) const
 {
     if (isNullValue(v))

@@ -288,6 +288,10 @@ public:
     void fetchMore() { fetchPacket(); }
     // The value of any row (the edit buffer for the row being edited).
     QVariant valueAt(int row, int field) const;
+    // The value of a row held as values, where it is stored, for a reader of many rows that
+    // wants no copy; null when valueAt must make it (the row held packed or being edited, a
+    // calculated field). Valid until the row changes.
+    const QVariant* storedValueAt(int row, int field) const;
     QString displayTextAt(int row, int field) const { return fieldAt(field).toDisplayText(valueAt(row, field)); }
 
     RecordSetEvents& events() { return m_events; }
