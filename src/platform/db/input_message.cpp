@@ -18,7 +18,8 @@ namespace tovra::db {
 
 void Statement::Impl::buildInput(ITransaction* tra)
 {
-    if (values.empty())
+    // Every value written straight into the message: it is ready as it is.
+    if (values.empty() || (in && directCount == values.size()))
         return;
     chooseInputSlots();
     if (!in || wantSlots != inSlots) {
@@ -106,22 +107,13 @@ unsigned char* Statement::Impl::directSlot(int position, unsigned type)
     return inBuf.data() + inOffsets[size_t(position)];
 }
 
-void Statement::Impl::markDirect(int position, bool isNull)
-{
-    const auto i = size_t(position);
-    *reinterpret_cast<short*>(inBuf.data() + inNullOffsets[i]) = isNull ? -1 : 0;
-    direct[i] = 1;
-    bound[i] = true;
-    if (values[i].isValid())
-        values[i] = QVariant();
-}
-
 void Statement::Impl::takeDirectValues()
 {
     for (size_t i = 0; i < direct.size(); ++i) {
         if (!direct[i])
             continue;
         direct[i] = 0;
+        --directCount;
         const unsigned char* p = inBuf.data() + inOffsets[i];
         if (*reinterpret_cast<const short*>(inBuf.data() + inNullOffsets[i]) == -1)
             values[i] = QVariant();
@@ -136,7 +128,7 @@ void Statement::bindNull(int position)
 {
     Impl& d = *m_impl;
     if (d.directSlot(position, 0))
-        d.markDirect(position, true);
+        d.markDirect(size_t(position), true);
     else
         bind(position, QVariant());
 }
@@ -146,7 +138,7 @@ void Statement::bindReal(int position, double value)
     Impl& d = *m_impl;
     if (unsigned char* to = d.directSlot(position, SQL_DOUBLE)) {
         std::memcpy(to, &value, sizeof value);
-        d.markDirect(position, false);
+        d.markDirect(size_t(position), false);
     } else {
         bind(position, value);
     }
@@ -161,7 +153,7 @@ void Statement::bindText(int position, QStringView text)
     if (to && (d.inSlots[size_t(position)].charSet & 0xFF) == fb::kCharsetUtf8 &&
         text.size() * 3 <= qsizetype(d.inSlots[size_t(position)].length)) {
         fb::encodeUtf8Varying(text, to);
-        d.markDirect(position, false);
+        d.markDirect(size_t(position), false);
     } else {
         bind(position, text.toString());
     }

@@ -108,8 +108,9 @@ void Statement::Impl::resetForReuse() noexcept
 {
     closeCursor();
     std::fill(values.begin(), values.end(), QVariant());
-    std::fill(bound.begin(), bound.end(), false);
+    std::fill(bound.begin(), bound.end(), 0);
     std::fill(direct.begin(), direct.end(), 0);
+    directCount = 0;
     rowValues.clear();
     hasRow = false;
     singletonPending = false;
@@ -168,8 +169,9 @@ void Statement::Impl::readInputDescription(fb::Status& st)
                  .arg(nIn)
                  .arg(parsed.names.size()));
     values.assign(nIn, QVariant());
-    bound.assign(nIn, false);
+    bound.assign(nIn, 0);
     direct.assign(nIn, 0);
+    directCount = 0;
     inSlots.clear();
     serverSlots.assign(nIn, Slot{});
     for (unsigned i = 0; i < nIn; ++i)
@@ -319,8 +321,8 @@ void Statement::bind(const QString& name, const QVariant& value)
     for (qsizetype i = 0; i < m_impl->parsed.names.size(); ++i) {
         if (m_impl->parsed.names[i] == key) {
             m_impl->values[size_t(i)] = value;
-            m_impl->bound[size_t(i)] = true;
-            m_impl->direct[size_t(i)] = 0;
+            m_impl->bound[size_t(i)] = 1;
+            m_impl->clearDirect(size_t(i));
             found = true;
         }
     }
@@ -343,8 +345,8 @@ void Statement::bind(int position, const QVariant& value)
     if (position < 0 || size_t(position) >= m_impl->values.size())
         fail(QStringLiteral("The statement has no parameter at position %1").arg(position));
     m_impl->values[size_t(position)] = value;
-    m_impl->bound[size_t(position)] = true;
-    m_impl->direct[size_t(position)] = 0;
+    m_impl->bound[size_t(position)] = 1;
+    m_impl->clearDirect(size_t(position));
 }
 
 void Statement::bindAll(const QVariantMap& values)
@@ -407,6 +409,8 @@ void Statement::execute()
 
 void Statement::Impl::requireAllBound() const
 {
+    if (std::find(bound.begin(), bound.end(), 0) == bound.end())
+        return;
     for (size_t i = 0; i < bound.size(); ++i)
         if (!bound[i])
             fail(parsed.names[qsizetype(i)].isEmpty()
@@ -435,7 +439,8 @@ void Statement::Impl::openCursor(ITransaction* tra, bool inReadTra, bool own)
 // outputs) for next(); a transaction of its own is committed, and is then null.
 void Statement::Impl::executeOnce(ITransaction*& tra, bool own)
 {
-    fb::Status st;
+    fb::Status& st = executeStatus;
+    st.reset();
     const bool hasOut = !columns.isEmpty();
     stmt->execute(&st, tra, values.empty() ? serverIn : in, inBuf.empty() ? nullptr : inBuf.data(),
                   hasOut ? out : nullptr, hasOut ? outBuf.data() : nullptr);

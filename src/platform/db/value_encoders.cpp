@@ -97,11 +97,31 @@ void encodeBlob(const QVariant& v, const BlobTarget& blobs, unsigned char* to)
 
 void encodeUtf8Varying(QStringView text, unsigned char* to)
 {
-    // Stateless: a lone surrogate at the end is replaced as toUtf8() does, not held back for a
-    // next call that never comes.
-    static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    char* bytes = reinterpret_cast<char*>(to + sizeof(ISC_USHORT));
-    put(to, ISC_USHORT(utf8.appendToBuffer(bytes, text) - bytes));
+    // The save sends tens of short texts per line: without a surrogate, UTF-8 is written here
+    // in one pass; a text with one goes through Qt's encoder, which treats a lone surrogate as
+    // toUtf8() does.
+    unsigned char* out = to + sizeof(ISC_USHORT);
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *out++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            // Stateless: a lone surrogate at the end is replaced, not held back for a next call
+            // that never comes.
+            static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            char* bytes = reinterpret_cast<char*>(to + sizeof(ISC_USHORT));
+            put(to, ISC_USHORT(utf8.appendToBuffer(bytes, text) - bytes));
+            return;
+        } else {
+            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    put(to, ISC_USHORT(out - (to + sizeof(ISC_USHORT))));
 }
 
 double directReal(const unsigned char* from)

@@ -266,6 +266,8 @@ TEST_P(StatementBinding, DirectBindingsStoreWhatBindStores)
          QString(QStringLiteral("進貨單明細")).repeated(10),
          1e300,
          0.5},
+        // UTF-8 of one, two and three bytes in one text.
+        {{Direct, QStringLiteral("α×β 25° 茶")}, {Keep, {}}, {Keep, {}}, QStringLiteral("α×β 25° 茶"), 1e300, 0.5},
     };
     auto bindOne = [](Statement& s, int at, const Bound& b) {
         if (b.how == AsVariant)
@@ -322,6 +324,7 @@ TEST_P(StatementBinding, DirectTextsAreRefusedAsBoundTextsAre)
         {QString(QStringLiteral("進")).repeated(51), "truncation"},
         {QString(QStringLiteral("進")).repeated(70), "truncation"},  // more than the slot's room
         {QStringLiteral("茶～葉"), "U+FF5E"},  // U+FF5E: in glibc's Big5, not in Firebird's
+        {QStringLiteral("茶🍵"), "U+1F375"},  // outside the BMP: a surrogate pair, one character
     };
     for (int i = 0; i < int(std::size(refused)); ++i) {
         ins.bindText(1, key(i + 1));
