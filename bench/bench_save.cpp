@@ -408,6 +408,14 @@ int main(int argc, char** argv)
         }
         // Forced writes on keeps the names the ratios always had; off adds "_fw_off".
         auto suffix = [](const Pass& p) { return p.forcedWrites ? "" : "_fw_off"; };
+        if (work) {
+            // The floor sends the same texts, so the engine plans them alike.
+            db::Connection c = database.connect();
+            for (const QString& sql : bill::saveStatements()) {
+                const QString plan = c.prepare(sql).plan();
+                std::printf("plan %s: %s\n", qPrintable(sql.left(40)), plan.isEmpty() ? "(none)" : qPrintable(plan));
+            }
+        }
         for (const Pass& p : passes) {
             for (const Row& r : p.rows) {
                 std::printf("statements save_%d%s: %llu (floor %llu)\n", r.lines, suffix(p),
