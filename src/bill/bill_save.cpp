@@ -100,9 +100,12 @@ public:
     // text as it is, without a QVariant made per value.
     void bindRow(int row) const
     {
+        PackedValue packed;
         for (const Param& p : m_params) {
             if (const QVariant* stored = m_rs.storedValueAt(row, p.field))
                 bindValue(p, *stored);
+            else if (m_rs.packedValueAt(row, p.field, packed))
+                bindPacked(p, packed);  // a line as loaded: its bytes as the engine sent them
             else
                 bindValue(p, m_rs.valueAt(row, p.field));
         }
@@ -166,6 +169,40 @@ private:
                 return m_st.bindReal(p.position,
                                      fifteenDigits(*static_cast<const double*>(v.constData()), whenNotANumber));
             return m_st.bindReal(p.position, realParam(m_rs.fieldAt(p.field), v, whenNotANumber));
+        }
+        }
+    }
+
+    // As bindValue, for a value of a line still held as loaded: a double of a real field, or
+    // UTF-8 text of a text field, or null.
+    void bindPacked(const Param& p, const PackedValue& v) const
+    {
+        switch (p.kind) {
+        case ZeroIfEmpty:
+            if (v.kind == PackedValue::Null)
+                return m_st.bindReal(p.position, 0.0);
+            [[fallthrough]];
+        case AsIs:
+            if (v.kind == PackedValue::Real)
+                return m_st.bindReal(p.position, v.real);
+            if (v.kind == PackedValue::Utf8)
+                return m_st.bindUtf8(p.position, v.utf8, v.length);
+            return m_st.bindNull(p.position);
+        case Text:
+            if (v.kind == PackedValue::Utf8)
+                return m_st.bindUtf8(p.position, v.utf8, v.length);
+            if (v.kind == PackedValue::Null)
+                return m_st.bindText(p.position, QStringView());
+            return m_st.bindText(p.position, m_rs.fieldAt(p.field).toString(v.real));
+        case Real0:
+        case Real1: {
+            const double whenNotANumber = p.kind == Real0 ? 0 : 1;
+            if (v.kind == PackedValue::Real)
+                return m_st.bindReal(p.position, fifteenDigits(v.real, whenNotANumber));
+            if (v.kind == PackedValue::Null)
+                return m_st.bindReal(p.position, whenNotANumber);
+            return m_st.bindReal(p.position,
+                                 realParam(m_rs.fieldAt(p.field), QString::fromUtf8(v.utf8, v.length), whenNotANumber));
         }
         }
     }

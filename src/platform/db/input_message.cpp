@@ -159,4 +159,19 @@ void Statement::bindText(int position, QStringView text)
     }
 }
 
+void Statement::bindUtf8(int position, const char* utf8, int length)
+{
+    Impl& d = *m_impl;
+    unsigned char* to = d.directSlot(position, SQL_VARYING);
+    if (to && (d.inSlots[size_t(position)].charSet & 0xFF) == fb::kCharsetUtf8 &&
+        unsigned(length) <= d.inSlots[size_t(position)].length) {
+        const auto len = ISC_USHORT(length);
+        std::memcpy(to, &len, sizeof len);
+        std::memcpy(to + sizeof len, utf8, size_t(length));
+        d.markDirect(size_t(position), false);
+    } else {
+        bind(position, QString::fromUtf8(utf8, length));
+    }
+}
+
 }  // namespace tovra::db

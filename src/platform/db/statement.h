@@ -70,6 +70,7 @@ public:
     void bindNull(int position);
     void bindReal(int position, double value);
     void bindText(int position, QStringView text);
+    void bindUtf8(int position, const char* utf8, int length);  // text as UTF-8 bytes
 
     void execute();
     bool next();  // moves to the next row; false when there is none (cursor then closed)
@@ -94,6 +95,17 @@ public:
     size_t packedRowLimit() const;
     size_t nextPacked(unsigned char* to);
     QVariant unpackValue(const unsigned char* row, int column) const;
+    // One column of such a row without decoding it, where it is a double or UTF-8 text: true,
+    // with the double, or with the text's bytes in the row; a null gives true and isNull.
+    // False for a column of another kind.
+    struct PackedView {
+        bool isNull = false;
+        bool isText = false;
+        double real = 0;
+        const char* utf8 = nullptr;
+        int length = 0;
+    };
+    bool viewPacked(const unsigned char* row, int column, PackedView& out) const;
 
     int rowsAffected() const;  // of the last execute() of an INSERT/UPDATE/DELETE
     QString plan() const;  // the engine's plan, for tests that pin an index
