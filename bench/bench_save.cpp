@@ -4,13 +4,22 @@
 // deletes, the header, the line inserts and the product updates — issued on the engine's object
 // API with prepared statements bound by position, in one transaction, in the same run.
 //
-//   bench_save [--products N] [--repeat N] [--lines N]   (--lines: that one size only)
+//   bench_save [--products N] [--repeat N] [--lines N] [--forced-writes 0|1] [--work 1]
+//
+// --lines: that one size only. Every size runs twice, with the database's forced writes on and
+// off (--forced-writes: that one only): on, each commit waits for the disk; off, the same
+// statements are timed with the disk out of the way, which shows the client side more plainly.
+// --work 1: what the engine did for each side's last bill of a size (pages fetched, marked,
+// read and written, records inserted, updated, deleted and read by index, versions cleaned),
+// read from the monitoring tables off the clock.
 //
 // Times are the best of the rounds (the machine may be shared); the ratios are what counts.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
 #include <random>
+
+#include <ibase.h>
 
 #include "bench_support.h"
 #include "bill/bill_save.h"
@@ -166,6 +175,73 @@ BareBill bareBill(db::Connection& c, bill::BillRecords& r, const QString& id, co
     return msSince(t0);
 }
 
+// Forced writes switched for the whole database, as gfix -write does, through an attachment
+// made for it alone; the engine applies the setting to every attachment at once.
+void setForcedWrites(const bench::bare::Target& t, bool on)
+{
+    Firebird::IMaster* master = Firebird::fb_get_master_interface();
+    Firebird::ThrowStatusWrapper st(master->getStatus());
+    Firebird::IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, t.user.constData());
+    if (!t.password.isEmpty())
+        dpb->insertString(&st, isc_dpb_password, t.password.constData());
+    dpb->insertString(&st, isc_dpb_config, t.remote ? "Providers = Remote" : "Providers = Engine12");
+    dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
+    Firebird::IProvider* prov = master->getDispatcher();
+    Firebird::IAttachment* att = prov->attachDatabase(&st, t.database.constData(), dpb->getBufferLength(&st),
+                                                      dpb->getBuffer(&st));
+    att->detach(&st);
+    dpb->dispose();
+    prov->release();
+    st.dispose();
+}
+
+// What the engine did for one attachment so far, from the monitoring tables.
+struct EngineWork {
+    static constexpr int kCount = 13;
+    qint64 n[kCount] = {};
+    EngineWork operator-(const EngineWork& o) const
+    {
+        EngineWork d;
+        for (int i = 0; i < kCount; ++i)
+            d.n[i] = n[i] - o.n[i];
+        return d;
+    }
+};
+const char* const kWorkNames[EngineWork::kCount] = {
+    "page_fetches", "page_marks", "page_reads", "page_writes", "record_inserts", "record_updates",   "record_deletes",
+    "idx_reads",    "seq_reads",  "backouts",   "purges",      "expunges",       "backversion_reads"};
+
+// Reads the counters of other attachments in a transaction of its own each time: the engine
+// takes one snapshot of the monitoring tables per transaction.
+class WorkMonitor {
+public:
+    explicit WorkMonitor(db::Connection c) : m_c(std::move(c)) { }
+    EngineWork of(qint64 attachment)
+    {
+        m_c.startTransaction();
+        db::Statement s = m_c.prepare(
+            QStringLiteral("select io.MON$PAGE_FETCHES, io.MON$PAGE_MARKS, io.MON$PAGE_READS, io.MON$PAGE_WRITES, "
+                           "r.MON$RECORD_INSERTS, r.MON$RECORD_UPDATES, r.MON$RECORD_DELETES, r.MON$RECORD_IDX_READS, "
+                           "r.MON$RECORD_SEQ_READS, r.MON$RECORD_BACKOUTS, r.MON$RECORD_PURGES, r.MON$RECORD_EXPUNGES, "
+                           "r.MON$BACKVERSION_READS "
+                           "from MON$ATTACHMENTS a join MON$IO_STATS io on io.MON$STAT_ID = a.MON$STAT_ID "
+                           "join MON$RECORD_STATS r on r.MON$STAT_ID = a.MON$STAT_ID where a.MON$ATTACHMENT_ID = :ID"));
+        s.bind(QStringLiteral("ID"), attachment);
+        s.execute();
+        EngineWork w;
+        if (s.next())
+            for (int i = 0; i < EngineWork::kCount; ++i)
+                w.n[i] = s.value(i).toLongLong();
+        s.close();
+        m_c.commit();
+        return w;
+    }
+
+private:
+    db::Connection m_c;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,6 +249,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int repeat = option(argc, argv, "--repeat", 4);
     const int onlyLines = option(argc, argv, "--lines", 0);
+    const bool work = option(argc, argv, "--work", 0) > 0;
+    // option() reads at least 1, so "--forced-writes 0" is told apart by its text.
+    std::vector<bool> modes{true, false};
+    for (int i = 1; i + 1 < argc; ++i)
+        if (qstrcmp(argv[i], "--forced-writes") == 0)
+            modes = {qstrcmp(argv[i + 1], "0") != 0};
     const std::vector<int> sizes = onlyLines > 0 ? std::vector<int>{onlyLines} : std::vector<int>{1000, 10000, 50000};
     // Best of four rounds by default: with two, the best of a 50,000-line save swung from 0.97
     // to 1.33 of the floor on this shared disk. Small bills are cheap to repeat and their figure
@@ -181,87 +263,185 @@ int main(int argc, char** argv)
     auto roundsOf = [&](int lines) { return std::max(2, lines <= 1000 ? repeat * 5 : repeat); };
     // Enough products that no bill of the run meets one an earlier bill has updated: the large
     // data set's 200,000, more when the rounds need them.
-    int needed = 2 * 1000;
-    for (int lines : sizes)
-        needed += lines * (2 * roundsOf(lines) + 1);
+    int needed = 0;
+    for (size_t m = 0; m < modes.size(); ++m) {
+        needed += 2 * 1000;  // each pass's warm-up
+        for (int lines : sizes)
+            needed += lines * (2 * roundsOf(lines) + 1);
+    }
     const int products = std::max(option(argc, argv, "--products", 200000), needed);
     const QString source = QStringLiteral(TOVRA_SOURCE_DIR);
     try {
         test::TestDatabase database(source + "/db/schema.sql");
         bench::seedBulk(database, {products, 0, 0, 0, kDate.left(7)}, source);
-        db::Connection c = database.connect();
-        Floor floor(database.params());
         ProductPool pool(products);
         bill::BillRecords records;
         bill::SaveOptions options;
         options.accountsDate = kDate;
         int serial = 0;
 
+        // Both sides attach anew for each pass: the engine switches forced writes only while
+        // the database is open nowhere else.
+        struct Sides {
+            explicit Sides(const test::TestDatabase& d) : c(d.connect()), floor(d.params()) { }
+            db::Connection c;
+            Floor floor;
+        };
+        std::unique_ptr<Sides> sides;
+        std::unique_ptr<WorkMonitor> monitor;
+        qint64 saveAttachment = 0, bareAttachment = 0;
+        auto attach = [&] {
+            sides = std::make_unique<Sides>(database);
+            if (!work)
+                return;
+            monitor = std::make_unique<WorkMonitor>(database.connect());
+            saveAttachment =
+                sides->c.selectValue(QStringLiteral("select current_connection from rdb$database")).toLongLong();
+            bench::bare::Statement id(sides->floor.att, QStringLiteral("select current_connection from rdb$database"));
+            id.open();
+            id.fetch();
+            bareAttachment = qint64(id.real(id.message(), 0));
+            id.close();
+        };
+        auto detach = [&] {
+            monitor.reset();
+            sides.reset();
+        };
+        EngineWork lastSave, lastBare;
+        auto measured = [&](qint64 attachment, EngineWork& into, auto&& run) {
+            const EngineWork before = monitor ? monitor->of(attachment) : EngineWork{};
+            const double ms = run();
+            if (monitor)
+                into = monitor->of(attachment) - before;
+            return ms;
+        };
+
         // Each bill leaves the old versions of the product rows it updated behind, and the
         // engine removes them while the next bill runs, which so pays for the one before it
         // (measured: a third more page writes for whichever side runs second). A scan of the
         // table after each bill, off the clock, removes them then.
-        auto settle = [&] { c.selectValue(QStringLiteral("select count(*) from PRODUCT where P_LTCOST is not null")); };
+        auto settle = [&] {
+            sides->c.selectValue(QStringLiteral("select count(*) from PRODUCT where P_LTCOST is not null"));
+        };
+        quint64 saveStatements = 0, bareStatements = 0;
         auto runBare = [&](int lines) {
             const QString id = QStringLiteral("BARE%1").arg(++serial, 6, 10, QLatin1Char('0'));
             bench::fillBill(records, id, pool.take(lines));
-            const BareBill b = bareBill(c, records, id, options);
+            const BareBill b = bareBill(sides->c, records, id, options);
             records.CDS_Instorage.cancel();
-            const double ms = bareMs(floor, b);
+            const quint64 sent = sides->floor.att.executed;
+            const double ms = measured(bareAttachment, lastBare, [&] { return bareMs(sides->floor, b); });
+            bareStatements = sides->floor.att.executed - sent;
             settle();
             return ms;
         };
         auto runSave = [&](int lines) {
             const QString id = QStringLiteral("SAVE%1").arg(++serial, 6, 10, QLatin1Char('0'));
             bench::fillBill(records, id, pool.take(lines));
-            const auto t0 = Clock::now();
-            bill::saveBill(c, records.CDS_Instorage, records.CDS_InstorageSub, options);
-            const double ms = msSince(t0);
+            const quint64 sent = sides->c.executedCount();
+            const double ms = measured(saveAttachment, lastSave, [&] {
+                const auto t0 = Clock::now();
+                bill::saveBill(sides->c, records.CDS_Instorage, records.CDS_InstorageSub, options);
+                return msSince(t0);
+            });
+            saveStatements = sides->c.executedCount() - sent;
             records.CDS_Instorage.cancel();
             settle();
             return ms;
         };
-        // Both sides once before the clock counts: the first statements of a run pay for the
-        // engine's caches and the first save for preparing its statements.
-        runBare(1000);
-        runSave(1000);
 
         struct Row {
             int lines;
             double save, bare;
+            quint64 saveStatements, bareStatements;
+            EngineWork saveWork, bareWork;
         };
-        std::vector<Row> rows;
-        for (int lines : sizes) {
-            const int rounds = roundsOf(lines);
-            // Off the clock, one bill of this size first: the first one of a size writes about
-            // a third fewer pages than those after it (measured), and would flatter whichever
-            // side it fell to.
-            runBare(lines);
-            Row best{lines, 1e300, 1e300};
-            auto save = [&] { best.save = std::min(best.save, runSave(lines)); };
-            auto bare = [&] { best.bare = std::min(best.bare, runBare(lines)); };
-            for (int r = 0; r < rounds; ++r) {
-                // Each side runs first in every other round, so neither always follows the other.
-                if (r % 2 == 0) {
-                    bare();
-                    save();
-                } else {
-                    save();
-                    bare();
+        struct Pass {
+            bool forcedWrites;
+            std::vector<Row> rows;
+        };
+        std::vector<Pass> passes;
+        for (bool forced : modes) {
+            detach();
+            setForcedWrites(bench::bareTarget(database.params()), forced);
+            // Read in a transaction of its own: the monitoring tables are one snapshot per
+            // transaction.
+            db::Connection check = database.connect();
+            check.startTransaction();
+            const QVariant applied = check.selectValue(QStringLiteral("select MON$FORCED_WRITES from MON$DATABASE"));
+            check.commit();
+            if (applied.toInt() != (forced ? 1 : 0))
+                throw std::runtime_error("the database's forced writes could not be switched");
+            attach();
+            // Both sides once before the clock counts: the first statements of a run pay for
+            // the engine's caches and the first save for preparing its statements.
+            runBare(1000);
+            runSave(1000);
+            Pass pass{forced, {}};
+            for (int lines : sizes) {
+                const int rounds = roundsOf(lines);
+                // Off the clock, one bill of this size first: the first one of a size writes
+                // about a third fewer pages than those after it (measured), and would flatter
+                // whichever side it fell to.
+                runBare(lines);
+                Row best{lines, 1e300, 1e300, 0, 0, {}, {}};
+                auto save = [&] { best.save = std::min(best.save, runSave(lines)); };
+                auto bare = [&] { best.bare = std::min(best.bare, runBare(lines)); };
+                for (int r = 0; r < rounds; ++r) {
+                    // Each side runs first in every other round, so neither always follows the
+                    // other.
+                    if (r % 2 == 0) {
+                        bare();
+                        save();
+                    } else {
+                        save();
+                        bare();
+                    }
                 }
+                best.saveStatements = saveStatements;
+                best.bareStatements = bareStatements;
+                best.saveWork = lastSave;
+                best.bareWork = lastBare;
+                pass.rows.push_back(best);
             }
-            rows.push_back(best);
+            passes.push_back(pass);
         }
-        for (const Row& r : rows) {
-            std::printf("time save_%d: %.1f ms\n", r.lines, r.save);
-            std::printf("time bare_%d: %.1f ms\n", r.lines, r.bare);
+        // Forced writes on keeps the names the ratios always had; off adds "_fw_off".
+        auto suffix = [](const Pass& p) { return p.forcedWrites ? "" : "_fw_off"; };
+        if (work) {
+            // The floor sends the same texts, so the engine plans them alike.
+            db::Connection c = database.connect();
+            for (const QString& sql : bill::saveStatements()) {
+                const QString plan = c.prepare(sql).plan();
+                std::printf("plan %s: %s\n", qPrintable(sql.left(40)), plan.isEmpty() ? "(none)" : qPrintable(plan));
+            }
         }
-        for (const Row& r : rows)
-            std::printf("ratio save_%d_vs_bare: %.3f\n", r.lines, r.save / r.bare);
-        const Row& small = rows.front();
-        const Row& large = rows.back();
-        std::printf("ratio save_per_line_%d_vs_%d: %.3f\n", large.lines, small.lines,
-                    (large.save / large.lines) / (small.save / small.lines));
+        for (const Pass& p : passes) {
+            for (const Row& r : p.rows) {
+                std::printf("statements save_%d%s: %llu (floor %llu)\n", r.lines, suffix(p),
+                            static_cast<unsigned long long>(r.saveStatements),
+                            static_cast<unsigned long long>(r.bareStatements));
+                if (work)
+                    for (int i = 0; i < EngineWork::kCount; ++i)
+                        std::printf("work save_%d%s %s: %lld (floor %lld)\n", r.lines, suffix(p), kWorkNames[i],
+                                    r.saveWork.n[i], r.bareWork.n[i]);
+            }
+        }
+        for (const Pass& p : passes) {
+            for (const Row& r : p.rows) {
+                std::printf("time save_%d%s: %.1f ms\n", r.lines, suffix(p), r.save);
+                std::printf("time bare_%d%s: %.1f ms\n", r.lines, suffix(p), r.bare);
+            }
+        }
+        for (const Pass& p : passes)
+            for (const Row& r : p.rows)
+                std::printf("ratio save_%d_vs_bare%s: %.3f\n", r.lines, suffix(p), r.save / r.bare);
+        for (const Pass& p : passes) {
+            const Row& small = p.rows.front();
+            const Row& large = p.rows.back();
+            std::printf("ratio save_per_line_%d_vs_%d%s: %.3f\n", large.lines, small.lines, suffix(p),
+                        (large.save / large.lines) / (small.save / small.lines));
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_save: %s\n", e.what());
         return 1;

@@ -95,10 +95,20 @@ public:
             out.append(valueOf(p));
         return out;
     }
-    void bind() const
+    // Binds the values of `row` straight into the statement's message, each as values()
+    // would give it: the row's own value read where it is stored, a number as a double and a
+    // text as it is, without a QVariant made per value.
+    void bindRow(int row) const
     {
-        for (const Param& p : m_params)
-            m_st.bind(p.position, valueOf(p));
+        PackedValue packed;
+        for (const Param& p : m_params) {
+            if (const QVariant* stored = m_rs.storedValueAt(row, p.field))
+                bindValue(p, *stored);
+            else if (m_rs.packedValueAt(row, p.field, packed))
+                bindPacked(p, packed);  // a line as loaded: its bytes as the engine sent them
+            else
+                bindValue(p, m_rs.valueAt(row, p.field));
+        }
     }
     int position(size_t i) const { return m_params[i].position; }
 
@@ -128,6 +138,73 @@ private:
             return v.isValid() ? v : QVariant(0.0);
         }
         return v;
+    }
+
+    void bindValue(const Param& p, const QVariant& v) const
+    {
+        const int type = v.typeId();
+        switch (p.kind) {
+        case ZeroIfEmpty:
+            if (!v.isValid())
+                return m_st.bindReal(p.position, 0.0);
+            [[fallthrough]];
+        case AsIs:
+            if (type == QMetaType::Double)
+                return m_st.bindReal(p.position, *static_cast<const double*>(v.constData()));
+            if (type == QMetaType::QString)
+                return m_st.bindText(p.position, *static_cast<const QString*>(v.constData()));
+            if (!v.isValid())
+                return m_st.bindNull(p.position);
+            return m_st.bind(p.position, v);
+        case Text:
+            if (type == QMetaType::QString)
+                return m_st.bindText(p.position, *static_cast<const QString*>(v.constData()));
+            if (!v.isValid())
+                return m_st.bindText(p.position, QStringView());
+            return m_st.bindText(p.position, m_rs.fieldAt(p.field).toString(v));
+        case Real0:
+        case Real1: {
+            const double whenNotANumber = p.kind == Real0 ? 0 : 1;
+            if (type == QMetaType::Double)
+                return m_st.bindReal(p.position,
+                                     fifteenDigits(*static_cast<const double*>(v.constData()), whenNotANumber));
+            return m_st.bindReal(p.position, realParam(m_rs.fieldAt(p.field), v, whenNotANumber));
+        }
+        }
+    }
+
+    // As bindValue, for a value of a line still held as loaded: a double of a real field, or
+    // UTF-8 text of a text field, or null.
+    void bindPacked(const Param& p, const PackedValue& v) const
+    {
+        switch (p.kind) {
+        case ZeroIfEmpty:
+            if (v.kind == PackedValue::Null)
+                return m_st.bindReal(p.position, 0.0);
+            [[fallthrough]];
+        case AsIs:
+            if (v.kind == PackedValue::Real)
+                return m_st.bindReal(p.position, v.real);
+            if (v.kind == PackedValue::Utf8)
+                return m_st.bindUtf8(p.position, v.utf8, v.length);
+            return m_st.bindNull(p.position);
+        case Text:
+            if (v.kind == PackedValue::Utf8)
+                return m_st.bindUtf8(p.position, v.utf8, v.length);
+            if (v.kind == PackedValue::Null)
+                return m_st.bindText(p.position, QStringView());
+            return m_st.bindText(p.position, m_rs.fieldAt(p.field).toString(v.real));
+        case Real0:
+        case Real1: {
+            const double whenNotANumber = p.kind == Real0 ? 0 : 1;
+            if (v.kind == PackedValue::Real)
+                return m_st.bindReal(p.position, fifteenDigits(v.real, whenNotANumber));
+            if (v.kind == PackedValue::Null)
+                return m_st.bindReal(p.position, whenNotANumber);
+            return m_st.bindReal(p.position,
+                                 realParam(m_rs.fieldAt(p.field), QString::fromUtf8(v.utf8, v.length), whenNotANumber));
+        }
+        }
     }
 
     db::Statement& m_st;
@@ -210,6 +287,16 @@ double fifteenDigits(double d, double whenNotANumber)
     // A whole number below 10^15 has at most 15 digits: its text gives it back unchanged.
     if (std::fabs(d) < 1e15 && std::trunc(d) == d)
         return d;
+    // A price or quantity of up to six decimals below 10^9: d is the double nearest to the
+    // decimal k / 10^6 of at most 15 digits, and that decimal is what d rounds to at 15 digits,
+    // so its text gives d back. The check by division is exact, so a d that merely comes close
+    // is left to the text below.
+    constexpr double kMillion = 1e6;
+    if (std::fabs(d) < 1e9) {
+        const double k = std::nearbyint(d * kMillion);
+        if (k / kMillion == d)
+            return d;
+    }
     char buf[40];
     // The shortest text that reads back as d: when it has at most 15 digits, rounding to 15
     // changes nothing. Only values such as 0.1 + 0.2 or 1/3 need the rounding done.
@@ -302,34 +389,44 @@ SaveResult saveBill(db::Connection& conn2, RecordSet& header, RecordSet& lines, 
 
     Binder line(insSub, lines);
     addLineParams(line);
-    insSub.bind(QStringLiteral("BILL_KIND"), o.billKind);
-    insSub.bind(QStringLiteral("ACC_DATE"), o.accountsDate);
-    updProduct.bind(QStringLiteral("NEAR_INDATE"), billDate);
+    const int kindAt = insSub.parameterPositions(QStringLiteral("BILL_KIND")).value(0);
+    const int accAt = insSub.parameterPositions(QStringLiteral("ACC_DATE")).value(0);
     // Bound by position on every line: a name is looked up in the statement's whole list.
+    const int dateAt = updProduct.parameterPositions(QStringLiteral("NEAR_INDATE")).value(0);
     const int costAt = updProduct.parameterPositions(QStringLiteral("P_LTCOST")).value(0);
     const int codeAt = updProduct.parameterPositions(QStringLiteral("PROD_ID")).value(0);
-    Field& prodId = lines.field(lf::PROD_ID);
-    Field& stdCost = lines.field(lf::STD_COST);
+    const int prodId = lines.fieldIndex(lf::PROD_ID);
+    const int stdCost = lines.fieldIndex(lf::STD_COST);
     {
         ControlsOff off(lines);
         KeepPosition keep(lines);
         if (!lines.isEmpty()) {
+            // As any move does, this first finishes a line still being edited; the walk below
+            // reads the lines where they are stored and moves the cursor no more.
             lines.first();
-            while (!lines.eof()) {
-                const QString code = prodId.asString();
-                if (!code.isEmpty()) {
-                    line.bind();
-                    insSub.execute();
-                    ++result.linesStored;
-                    const double cost = realParam(stdCost, stdCost.value(), 0);
-                    if (roundHalfEven(cost) != 0) {
-                        updProduct.bind(costAt, cost);
-                        updProduct.bind(codeAt, code);
-                        updProduct.execute();
-                        ++result.productsUpdated;
-                    }
+            lines.recordCount();  // every line fetched
+            for (int row = 0; row < lines.rowCount(); ++row) {
+                const QVariant* storedCode = lines.storedValueAt(row, prodId);
+                const QString code = storedCode && storedCode->typeId() == QMetaType::QString
+                    ? *static_cast<const QString*>(storedCode->constData())
+                    : lines.fieldAt(prodId).toString(lines.valueAt(row, prodId));
+                if (code.isEmpty())
+                    continue;
+                line.bindRow(row);
+                insSub.bindText(kindAt, o.billKind);
+                insSub.bindText(accAt, o.accountsDate);
+                insSub.execute();
+                ++result.linesStored;
+                const QVariant* storedCost = lines.storedValueAt(row, stdCost);
+                const double cost = realParam(lines.fieldAt(stdCost),
+                                              storedCost ? *storedCost : lines.valueAt(row, stdCost), 0);
+                if (roundHalfEven(cost) != 0) {
+                    updProduct.bindText(dateAt, billDate);
+                    updProduct.bindReal(costAt, cost);
+                    updProduct.bindText(codeAt, code);
+                    updProduct.execute();
+                    ++result.productsUpdated;
                 }
-                lines.next();
             }
         }
     }

@@ -7,10 +7,12 @@
 #include <random>
 
 #include "bill/bill_connections.h"
+#include "bill/bill_records.h"
 #include "bill/bill_save.h"
 #include "bill/rounding.h"
 #include "harness/bill_harness.h"
 #include "platform/db/db_error.h"
+#include "platform/db/statement_row_source.h"
 #include "platform/files/errors.h"
 #include "platform/files/texts.h"
 
@@ -148,6 +150,89 @@ TEST(BillSave, AChangeOfTaxKindStoresTheTotalsOfTheNewKind)
         EXPECT_DOUBLE_EQ(b.stored("TOTAL_TAX").toDouble(), c.tax);
         EXPECT_DOUBLE_EQ(b.stored("TFREE_AMT").toDouble(), c.tfree);
     }
+}
+
+// Lines as loaded are held packed, as the engine sent them, and the save binds those bytes; the
+// same lines held as values must be stored alike, column for column, and as any save stores
+// them.
+TEST(BillSave, LinesHeldAsLoadedAreStoredAsTheSameLinesHeldAsValues)
+{
+    BillHarness h;
+    db::Connection& c = h.db();
+    const char* const insert =
+        "insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_ID, PROD_NAME, PROD_SCALE, REMARK, DISCOUNT, QTY, "
+        "STD_COST, AMT, PACK1_QTY, ORDER_QTY, V_PRICE, net_cost) values(:B, :K, :P, :N, null, '', '28.57', 24, "
+        ":COST, 0.33333333333333331, null, null, null, 7.8571428571428568)";
+    c.execute(insert,
+              {{"B", kBill}, {"K", "000101-000000 001"}, {"P", "A1001"}, {"N", "礦泉水 600ml"}, {"COST", 8.25}});
+    c.execute(insert, {{"B", kBill}, {"K", "000101-000000 002"}, {"P", ""}, {"N", "沒有品號"}, {"COST", 1.0}});
+    c.execute(insert, {{"B", kBill}, {"K", "000101-000000 003"}, {"P", "A1002"}, {"N", "α×β 25°"}, {"COST", 0.4}});
+    const QString sql = QStringLiteral("select * from TOVRA_SUB where MASTERBILLID = :B order by KEYINTIME");
+    auto stored = [&] {
+        QList<QVariantList> rows;
+        db::Statement s = c.prepare(sql);
+        s.bind("B", kBill);
+        s.execute();
+        while (s.next()) {
+            QVariantList row;
+            s.takeRow(row);
+            rows.append(row);
+        }
+        return rows;
+    };
+    auto save = [&](bill::BillRecords& r) {
+        r.CDS_Instorage.open();
+        r.CDS_Instorage.append();
+        r.CDS_Instorage.setValue("MASTERBILLID", kBill);
+        r.CDS_Instorage.setValue("BILL_DATE", kToday);
+        bill::SaveOptions o;
+        o.accountsDate = kToday;
+        return bill::saveBill(c, r.CDS_Instorage, r.CDS_InstorageSub, o);
+    };
+
+    bill::BillRecords packed;
+    packed.CDS_InstorageSub.open(std::make_unique<db::StatementRowSource>(c, sql, QVariantMap{{"B", kBill}}));
+    ASSERT_EQ(packed.CDS_InstorageSub.recordCount(), 3);
+    // The same lines as values, read out of the packed ones before either is saved.
+    RecordSet& p = packed.CDS_InstorageSub;
+    QList<QVariantList> asValues;
+    for (int row = 0; row < p.rowCount(); ++row) {
+        QVariantList v;
+        for (int f = 0; f < p.fieldCount(); ++f)
+            if (!p.fieldAt(f).isCalculated())
+                v.append(p.valueAt(row, f));
+        asValues.append(v);
+    }
+    bill::BillRecords values;
+    values.CDS_InstorageSub.open(asValues);
+
+    const bill::SaveResult fromPacked = save(packed);
+    const QList<QVariantList> afterPacked = stored();
+    const bill::SaveResult fromValues = save(values);
+    const QList<QVariantList> afterValues = stored();
+    EXPECT_EQ(fromPacked.linesStored, 2);  // the line without a product is left out
+    EXPECT_EQ(fromPacked.productsUpdated, 1);  // 0.4 rounds to 0
+    EXPECT_EQ(fromValues.linesStored, fromPacked.linesStored);
+    EXPECT_EQ(fromValues.productsUpdated, fromPacked.productsUpdated);
+    ASSERT_EQ(afterPacked.size(), 2);
+    ASSERT_EQ(afterPacked, afterValues);
+
+    db::Statement s = c.prepare(sql);
+    s.bind("B", kBill);
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value("PROD_NAME").toString(), QStringLiteral("礦泉水 600ml"));
+    EXPECT_EQ(s.value("PROD_SCALE"), QVariant(QString()));  // a null text goes as empty text
+    EXPECT_EQ(s.value("DISCOUNT").toString(), "28.57");
+    EXPECT_EQ(s.value("AMT").toDouble(), 0.333333333333333);  // through its 15-digit text
+    EXPECT_EQ(s.value("net_cost").toDouble(), 7.85714285714286);
+    EXPECT_EQ(s.value("STD_COST").toDouble(), 8.25);
+    EXPECT_EQ(s.value("PACK1_QTY").toDouble(), 1.0);
+    EXPECT_EQ(s.value("ORDER_QTY").toDouble(), 0.0);
+    EXPECT_FALSE(s.value("V_PRICE").isValid());  // a number sent as it is: null stays null
+    EXPECT_EQ(s.value("BILL_KIND").toString(), QStringLiteral("寄賣"));
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(s.value("PROD_NAME").toString(), QStringLiteral("α×β 25°"));
 }
 
 TEST(BillSave, DeletingOneOfThreeLinesLeavesTwo)

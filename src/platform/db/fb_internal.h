@@ -112,7 +112,12 @@ struct Statement::Impl {
     std::vector<unsigned> inOffsets, inNullOffsets;  // of `in`, read when it is built
     std::vector<unsigned char> inBuf;
     std::vector<QVariant> values;
-    std::vector<bool> bound;
+    std::vector<unsigned char> bound;  // bytes, not bits: checked for every execution
+    // Parameters whose value was written straight into inBuf (bindReal and its kin): their
+    // entry in `values` is unused until takeDirectValues() reads them back. When all are, an
+    // execution has nothing to build.
+    std::vector<unsigned char> direct;
+    size_t directCount = 0;
 
     // Output, its description read once at prepare rather than per column of every row.
     struct OutSlot {
@@ -134,7 +139,14 @@ struct Statement::Impl {
     bool cursorInReadTra = false;
     qint64 fetched = 0;  // rows fetched from the open cursor
     bool singletonPending = false;  // RETURNING row waiting for next()
-    int affected = -1;
+    // Rows affected by the last INSERT/UPDATE/DELETE or procedure, asked of the engine only
+    // when someone reads them: the question costs a call into the engine (over the network, a
+    // round trip) for each of the save's thousands of inserts, which no one reads.
+    mutable int affected = -1;
+    mutable bool affectedPending = false;
+    // The status of executeOnce, kept: a new one is an allocation in the client library, and a
+    // statement run for every line of a bill would make thousands.
+    fb::Status executeStatus;
 
     ~Impl();
     void release() noexcept;  // frees every engine object (connection going away)
@@ -149,6 +161,29 @@ struct Statement::Impl {
     void chooseInputSlots();
     void rebuildInputMessage();
     void writeInputValues(Firebird::ITransaction* tra);
+    // Where a direct write of a value of `type` at `position` may go: the slot's bytes, after
+    // checking the position; null when the message has no slot there that takes such a value.
+    unsigned char* directSlot(int position, unsigned type);
+    void markDirect(size_t position, bool isNull)
+    {
+        *reinterpret_cast<short*>(inBuf.data() + inNullOffsets[position]) = isNull ? -1 : 0;
+        bound[position] = 1;
+        if (!direct[position]) {
+            direct[position] = 1;
+            ++directCount;
+            values[position] = QVariant();
+        }
+    }
+    void clearDirect(size_t position)
+    {
+        if (direct[position]) {
+            direct[position] = 0;
+            --directCount;
+        }
+    }
+    // The values written straight into the message, read back into `values`, before the
+    // message is rebuilt or the values are wanted as such.
+    void takeDirectValues();
     void requireAllBound() const;
     void openCursor(Firebird::ITransaction* tra, bool inReadTra, bool own);
     void executeOnce(Firebird::ITransaction*& tra, bool own);

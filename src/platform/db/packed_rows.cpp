@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/db/charsets.h"
 #include "platform/db/fb_internal.h"
 #include "platform/db/value_decoders.h"
 
@@ -113,6 +114,33 @@ QVariant Statement::unpackValue(const unsigned char* row, int column) const
     if (mark == kNullMark)
         return {};
     return fb::decodeValue(d.outSlots[size_t(column)], row + mark, fb::BlobSource{});
+}
+
+bool Statement::viewPacked(const unsigned char* row, int column, PackedView& out) const
+{
+    const Impl& d = *m_impl;
+    if (column < 0 || size_t(column) >= d.outSlots.size())
+        return false;
+    const OutSlot& slot = d.outSlots[size_t(column)];
+    const bool text = slot.type == SQL_VARYING && slot.charSet == fb::kCharsetUtf8;
+    if (!text && slot.type != SQL_DOUBLE)
+        return false;
+    const std::uint32_t mark = readMark(row, size_t(column), packWidth(d.outSlots.size(), d.outBuf.size()));
+    out = PackedView{};
+    out.isNull = mark == kNullMark;
+    out.isText = text;
+    if (out.isNull)
+        return true;
+    const unsigned char* p = row + mark;
+    if (text) {
+        ISC_USHORT len;
+        std::memcpy(&len, p, sizeof len);
+        out.utf8 = reinterpret_cast<const char*>(p + sizeof len);
+        out.length = len;
+    } else {
+        std::memcpy(&out.real, p, sizeof out.real);
+    }
+    return true;
 }
 
 }  // namespace tovra::db

@@ -9,6 +9,7 @@
 #include "platform/db/charsets.h"
 #include "platform/db/fb_internal.h"
 #include "platform/db/value_decoders.h"
+#include "platform/db/value_encoders.h"
 
 using namespace Firebird;
 
@@ -107,12 +108,15 @@ void Statement::Impl::resetForReuse() noexcept
 {
     closeCursor();
     std::fill(values.begin(), values.end(), QVariant());
-    std::fill(bound.begin(), bound.end(), false);
+    std::fill(bound.begin(), bound.end(), 0);
+    std::fill(direct.begin(), direct.end(), 0);
+    directCount = 0;
     rowValues.clear();
     hasRow = false;
     singletonPending = false;
     fetched = 0;
     affected = -1;
+    affectedPending = false;
 }
 
 void Statement::Impl::release() noexcept
@@ -165,7 +169,9 @@ void Statement::Impl::readInputDescription(fb::Status& st)
                  .arg(nIn)
                  .arg(parsed.names.size()));
     values.assign(nIn, QVariant());
-    bound.assign(nIn, false);
+    bound.assign(nIn, 0);
+    direct.assign(nIn, 0);
+    directCount = 0;
     inSlots.clear();
     serverSlots.assign(nIn, Slot{});
     for (unsigned i = 0; i < nIn; ++i)
@@ -211,9 +217,13 @@ DbError Statement::Impl::executeError(const fb::Status& st) const
     if (probe || !st.has(isc_transliteration_failed) || !conn)
         return st.error();
     QStringList texts;
-    for (const QVariant& v : values)
-        if (v.metaType().id() == QMetaType::QString)
-            texts << v.toString();
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (direct[i] && inSlots[i].type == SQL_VARYING &&
+            *reinterpret_cast<const short*>(inBuf.data() + inNullOffsets[i]) != -1)
+            texts << fb::directText(inBuf.data() + inOffsets[i]);
+        else if (values[i].metaType().id() == QMetaType::QString)
+            texts << values[i].toString();
+    }
     texts << text;
     return st.error({}, conn->unstorableCharacter(texts));
 }
@@ -311,7 +321,8 @@ void Statement::bind(const QString& name, const QVariant& value)
     for (qsizetype i = 0; i < m_impl->parsed.names.size(); ++i) {
         if (m_impl->parsed.names[i] == key) {
             m_impl->values[size_t(i)] = value;
-            m_impl->bound[size_t(i)] = true;
+            m_impl->bound[size_t(i)] = 1;
+            m_impl->clearDirect(size_t(i));
             found = true;
         }
     }
@@ -334,7 +345,8 @@ void Statement::bind(int position, const QVariant& value)
     if (position < 0 || size_t(position) >= m_impl->values.size())
         fail(QStringLiteral("The statement has no parameter at position %1").arg(position));
     m_impl->values[size_t(position)] = value;
-    m_impl->bound[size_t(position)] = true;
+    m_impl->bound[size_t(position)] = 1;
+    m_impl->clearDirect(size_t(position));
 }
 
 void Statement::bindAll(const QVariantMap& values)
@@ -358,6 +370,7 @@ void Statement::execute()
     d.hasRow = false;
     d.singletonPending = false;
     d.affected = -1;
+    d.affectedPending = false;
     ++d.conn->executed;
     if (d.type == isc_info_sql_stmt_ddl)
         d.conn->releaseIdle();
@@ -396,6 +409,8 @@ void Statement::execute()
 
 void Statement::Impl::requireAllBound() const
 {
+    if (std::find(bound.begin(), bound.end(), 0) == bound.end())
+        return;
     for (size_t i = 0; i < bound.size(); ++i)
         if (!bound[i])
             fail(parsed.names[qsizetype(i)].isEmpty()
@@ -424,7 +439,8 @@ void Statement::Impl::openCursor(ITransaction* tra, bool inReadTra, bool own)
 // outputs) for next(); a transaction of its own is committed, and is then null.
 void Statement::Impl::executeOnce(ITransaction*& tra, bool own)
 {
-    fb::Status st;
+    fb::Status& st = executeStatus;
+    st.reset();
     const bool hasOut = !columns.isEmpty();
     stmt->execute(&st, tra, values.empty() ? serverIn : in, inBuf.empty() ? nullptr : inBuf.data(),
                   hasOut ? out : nullptr, hasOut ? outBuf.data() : nullptr);
@@ -439,8 +455,7 @@ void Statement::Impl::executeOnce(ITransaction*& tra, bool own)
     case isc_info_sql_stmt_update:
     case isc_info_sql_stmt_delete:
     case isc_info_sql_stmt_exec_procedure:
-        affected = int(stmt->getAffectedRecords(&st));
-        st.check();
+        affectedPending = true;
         break;
     default:
         break;
@@ -558,7 +573,17 @@ QVariantMap Statement::row() const
     return m;
 }
 
-int Statement::rowsAffected() const { return m_impl->affected; }
+int Statement::rowsAffected() const
+{
+    const Impl& d = *m_impl;
+    if (d.affectedPending && d.stmt) {
+        fb::Status st;
+        d.affected = int(d.stmt->getAffectedRecords(&st));
+        st.check();
+        d.affectedPending = false;
+    }
+    return d.affected;
+}
 
 QString Statement::plan() const
 {

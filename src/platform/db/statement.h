@@ -61,6 +61,17 @@ public:
     // position instead of looking the name up each time. Empty when there is no such name.
     QList<int> parameterPositions(const QString& name) const;
 
+    // For a statement executed for many rows: the value written straight into the message the
+    // engine reads, with no QVariant between, once the statement has been executed (the
+    // message is built by the first execute()). A number meets its parameter as a double and a
+    // text as UTF-8, as bind() sends them, so the stored result is the same; where the message
+    // has no slot that takes the value as it is, they bind as bind() does. Bindings stay in
+    // place between executions like any other.
+    void bindNull(int position);
+    void bindReal(int position, double value);
+    void bindText(int position, QStringView text);
+    void bindUtf8(int position, const char* utf8, int length);  // text as UTF-8 bytes
+
     void execute();
     bool next();  // moves to the next row; false when there is none (cursor then closed)
     void close();  // closes an open cursor early
@@ -84,6 +95,17 @@ public:
     size_t packedRowLimit() const;
     size_t nextPacked(unsigned char* to);
     QVariant unpackValue(const unsigned char* row, int column) const;
+    // One column of such a row without decoding it, where it is a double or UTF-8 text: true,
+    // with the double, or with the text's bytes in the row; a null gives true and isNull.
+    // False for a column of another kind.
+    struct PackedView {
+        bool isNull = false;
+        bool isText = false;
+        double real = 0;
+        const char* utf8 = nullptr;
+        int length = 0;
+    };
+    bool viewPacked(const unsigned char* row, int column, PackedView& out) const;
 
     int rowsAffected() const;  // of the last execute() of an INSERT/UPDATE/DELETE
     QString plan() const;  // the engine's plan, for tests that pin an index

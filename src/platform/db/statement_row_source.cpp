@@ -52,6 +52,25 @@ size_t StatementRowSource::fetchPacked(unsigned char* to)
     return n;
 }
 
+bool StatementRowSource::packedValue(const unsigned char* row, int column, PackedValue& out) const
+{
+    Statement::PackedView v;
+    if (!m_stmt.viewPacked(row, column, v))
+        return false;
+    out = PackedValue{};
+    if (v.isNull)
+        return true;
+    if (v.isText) {
+        out.kind = PackedValue::Utf8;
+        out.utf8 = v.utf8;
+        out.length = v.length;
+    } else {
+        out.kind = PackedValue::Real;
+        out.real = v.real;
+    }
+    return true;
+}
+
 void StatementRowSource::restart()
 {
     m_stmt.close();

@@ -21,6 +21,7 @@ public:
     size_t packedRowLimit() const override { return m_stmt.packedRowLimit(); }
     size_t fetchPacked(unsigned char* to) override;
     QVariant unpack(const unsigned char* row, int column) const override { return m_stmt.unpackValue(row, column); }
+    bool packedValue(const unsigned char* row, int column, PackedValue& out) const override;
 
 private:
     Statement m_stmt;

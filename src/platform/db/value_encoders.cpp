@@ -64,11 +64,8 @@ void encodeVarying(const QVariant& v, unsigned charSet, unsigned char* to)
         len = ISC_USHORT(b.size());
         std::memcpy(text, b.constData(), size_t(b.size()));
     } else if (v.metaType().id() == QMetaType::QString) {
-        // Stateless: a lone surrogate at the end is replaced as toUtf8() does, not held back for
-        // a next call that never comes.
-        static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString& s = *static_cast<const QString*>(v.constData());
-        len = ISC_USHORT(utf8.appendToBuffer(text, s) - text);
+        encodeUtf8Varying(*static_cast<const QString*>(v.constData()), to);
+        return;
     } else {
         const QByteArray b = v.toString().toUtf8();
         len = ISC_USHORT(b.size());
@@ -97,6 +94,49 @@ void encodeBlob(const QVariant& v, const BlobTarget& blobs, unsigned char* to)
 }
 
 }  // namespace
+
+void encodeUtf8Varying(QStringView text, unsigned char* to)
+{
+    // The save sends tens of short texts per line: without a surrogate, UTF-8 is written here
+    // in one pass; a text with one goes through Qt's encoder, which treats a lone surrogate as
+    // toUtf8() does.
+    unsigned char* out = to + sizeof(ISC_USHORT);
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c < 0x80) {
+            *out++ = static_cast<unsigned char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            // Stateless: a lone surrogate at the end is replaced, not held back for a next call
+            // that never comes.
+            static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            char* bytes = reinterpret_cast<char*>(to + sizeof(ISC_USHORT));
+            put(to, ISC_USHORT(utf8.appendToBuffer(bytes, text) - bytes));
+            return;
+        } else {
+            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+        }
+    }
+    put(to, ISC_USHORT(out - (to + sizeof(ISC_USHORT))));
+}
+
+double directReal(const unsigned char* from)
+{
+    double d;
+    std::memcpy(&d, from, sizeof d);
+    return d;
+}
+
+QString directText(const unsigned char* from)
+{
+    ISC_USHORT len;
+    std::memcpy(&len, from, sizeof len);
+    return QString::fromUtf8(reinterpret_cast<const char*>(from + sizeof len), len);
+}
 
 void encodeValue(const Statement::Impl::Slot& slot, const QVariant& value, unsigned char* to, const BlobTarget& blobs,
                  const QString& name)

@@ -20,4 +20,12 @@ struct BlobTarget {
 void encodeValue(const Statement::Impl::Slot& slot, const QVariant& value, unsigned char* to, const BlobTarget& blobs,
                  const QString& name);
 
+// A text into a UTF-8 VARCHAR slot at `to`: its length in front, then its UTF-8 (a lone
+// surrogate replaced as QString::toUtf8 does). The slot must have room for three bytes per
+// UTF-16 unit.
+void encodeUtf8Varying(QStringView text, unsigned char* to);
+// A double and a text as encodeValue or encodeUtf8Varying left them in a slot.
+double directReal(const unsigned char* from);
+QString directText(const unsigned char* from);
+
 }  // namespace tovra::db::fb

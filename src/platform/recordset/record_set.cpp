@@ -340,6 +340,27 @@ QVariant RecordSet::valueAt(int row, int field) const
     return storedValue(*m_rows[size_t(row)], field);
 }
 
+const QVariant* RecordSet::storedValueAt(int row, int field) const
+{
+    if (fieldAt(field).m_calculated || (row == m_cur && isEditing()))
+        return nullptr;
+    const Row& r = *m_rows[size_t(row)];
+    return r.isPacked() ? nullptr : &r.values[field];
+}
+
+bool RecordSet::packedValueAt(int row, int field, PackedValue& out) const
+{
+    const Field& f = fieldAt(field);
+    if (f.m_calculated || (row == m_cur && isEditing()))
+        return false;
+    const Row& r = *m_rows[size_t(row)];
+    const int c = r.isPacked() ? m_columnOfField[field] : -1;
+    if (c < 0 || !m_source->packedValue(r.packed, c, out))
+        return false;
+    return out.kind == PackedValue::Null || (out.kind == PackedValue::Real && f.type() == FieldType::Real) ||
+        (out.kind == PackedValue::Utf8 && f.type() == FieldType::Text);
+}
+
 QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool checkSize) const
 {
     if (isNullValue(v))

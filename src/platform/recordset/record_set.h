@@ -288,6 +288,14 @@ public:
     void fetchMore() { fetchPacket(); }
     // The value of any row (the edit buffer for the row being edited).
     QVariant valueAt(int row, int field) const;
+    // The value of a row held as values, where it is stored, for a reader of many rows that
+    // wants no copy; null when valueAt must make it (the row held packed or being edited, a
+    // calculated field). Valid until the row changes.
+    const QVariant* storedValueAt(int row, int field) const;
+    // Likewise for a row held packed: its value as the source keeps it, where that is the
+    // field's own kind (a double for a real field, text for a text field) or null; false when
+    // valueAt must decode it.
+    bool packedValueAt(int row, int field, PackedValue& out) const;
     QString displayTextAt(int row, int field) const { return fieldAt(field).toDisplayText(valueAt(row, field)); }
 
     RecordSetEvents& events() { return m_events; }

@@ -15,6 +15,16 @@ struct ColumnInfo {
     int size = 20;
 };
 
+// One value of a packed row as its source keeps it, for a reader that passes it on without
+// decoding it: a double, or UTF-8 text pointing into the row.
+struct PackedValue {
+    enum Kind { Null, Real, Utf8 };
+    Kind kind = Null;
+    double real = 0;
+    const char* utf8 = nullptr;
+    int length = 0;
+};
+
 // Rows read one at a time from somewhere else (a statement's cursor, a file). The record set
 // pulls rows in packets as its cursor needs them and owns the source until it is closed.
 class RowSource {
@@ -39,6 +49,9 @@ public:
     virtual size_t fetchPacked(unsigned char* /*to*/) { return 0; }
     // One column's value of a row fetchPacked wrote, as fetch would have given it.
     virtual QVariant unpack(const unsigned char* /*row*/, int /*column*/) const { return {}; }
+    // One column's value of such a row as it is kept, when it is a double or UTF-8 text; false
+    // for any other kind, which only unpack gives.
+    virtual bool packedValue(const unsigned char* /*row*/, int /*column*/, PackedValue& /*out*/) const { return false; }
 };
 
 }  // namespace tovra

@@ -228,4 +228,142 @@ TEST_P(StatementBinding, ATakenRowIsMovedOutAndTheNextRowComesWhole)
     EXPECT_EQ(row, (QVariantList{"K2", QVariant(), 2.5}));
 }
 
+// A statement executed for many rows binds straight into its message. Each row of the table is
+// one execution; a column left out of a row keeps what was bound before, as any binding does,
+// and a binding through bind() that needs another slot rebuilds the message under the values
+// written straight into the old one.
+TEST_P(StatementBinding, DirectBindingsStoreWhatBindStores)
+{
+    Connection c = connect();
+    enum How { Keep, Direct, AsVariant };
+    struct Bound {
+        How how;
+        QVariant value;  // for Direct: a QString, a double or null
+    };
+    const struct {
+        Bound name, qty, amt;
+        QVariant wantName, wantQty, wantAmt;  // as read back
+    } rows[] = {
+        // Before the first execution there is no message yet: bound as bind() binds.
+        {{Direct, QStringLiteral("a")}, {Direct, 1.5}, {Direct, 19.99}, "a", 1.5, 19.99},
+        {{Direct, QStringLiteral("礦泉水 600ml")},
+         {Direct, 0.1 + 0.2},
+         {Direct, -0.01},
+         "礦泉水 600ml",
+         0.1 + 0.2,
+         -0.01},
+        {{Direct, QVariant()}, {Direct, QVariant()}, {Direct, 3.0}, QVariant(), QVariant(), 3.0},
+        {{Direct, QString("")}, {Direct, -0.0}, {Direct, 1234567890123.45}, "", 0.0, 1234567890123.45},
+        // A number for the text takes another slot: the message is rebuilt, and the values
+        // written straight into the old one stay bound.
+        {{AsVariant, 7}, {Keep, {}}, {Keep, {}}, "7", 0.0, 1234567890123.45},
+        // A text again where the message now has a number: bound as bind() binds.
+        {{Direct, QStringLiteral("進貨")}, {Direct, 2.25}, {AsVariant, QVariant()}, "進貨", 2.25, QVariant()},
+        {{Keep, {}}, {AsVariant, 8}, {Direct, 0.5}, "進貨", 8.0, 0.5},
+        {{Direct, QString(QStringLiteral("進貨單明細")).repeated(10)},
+         {Direct, 1e300},
+         {Keep, {}},
+         QString(QStringLiteral("進貨單明細")).repeated(10),
+         1e300,
+         0.5},
+        // UTF-8 of one, two and three bytes in one text.
+        {{Direct, QStringLiteral("α×β 25° 茶")}, {Keep, {}}, {Keep, {}}, QStringLiteral("α×β 25° 茶"), 1e300, 0.5},
+    };
+    auto bindOne = [](Statement& s, int at, const Bound& b) {
+        if (b.how == AsVariant)
+            s.bind(at, b.value);
+        else if (b.how == Direct && !b.value.isValid())
+            s.bindNull(at);
+        else if (b.how == Direct && b.value.typeId() == QMetaType::QString)
+            s.bindText(at, b.value.toString());
+        else if (b.how == Direct)
+            s.bindReal(at, b.value.toDouble());
+    };
+    {
+        Statement ins = c.prepare(
+            "insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_NAME, QTY, AMT) values(?, ?, ?, ?, ?)");
+        ins.bindText(0, QStringLiteral("B"));
+        for (int i = 0; i < int(std::size(rows)); ++i) {
+            ins.bindText(1, key(i));
+            bindOne(ins, 2, rows[i].name);
+            bindOne(ins, 3, rows[i].qty);
+            bindOne(ins, 4, rows[i].amt);
+            ins.execute();
+        }
+    }
+    Statement sel = c.prepare("select PROD_NAME, QTY, AMT from TOVRA_SUB where MASTERBILLID = 'B' and KEYINTIME = ?");
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        sel.bind(0, key(i));
+        sel.execute();
+        ASSERT_TRUE(sel.next()) << "row " << i;
+        EXPECT_EQ(sel.value(0).isValid(), rows[i].wantName.isValid()) << "row " << i;
+        EXPECT_EQ(sel.value(0).toString(), rows[i].wantName.toString()) << "row " << i;
+        EXPECT_EQ(sel.value(1).isValid(), rows[i].wantQty.isValid()) << "row " << i;
+        EXPECT_EQ(sel.value(1).toDouble(), rows[i].wantQty.toDouble()) << "row " << i;
+        EXPECT_EQ(sel.value(2).isValid(), rows[i].wantAmt.isValid()) << "row " << i;
+        EXPECT_DOUBLE_EQ(sel.value(2).toDouble(), rows[i].wantAmt.toDouble()) << "row " << i;
+        sel.close();
+    }
+}
+
+// Written straight into the message, a text is still the engine's to refuse: too long for its
+// column, or with a character the column's character set lacks, reported as bind() reports it.
+TEST_P(StatementBinding, DirectTextsAreRefusedAsBoundTextsAre)
+{
+    Connection c = connect();
+    Statement ins = c.prepare("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_NAME) values(?, ?, ?)");
+    ins.bindText(0, QStringLiteral("B"));
+    ins.bindText(1, key(0));
+    ins.bindText(2, QStringLiteral("ok"));
+    ins.execute();  // the message exists: what follows is written straight into it
+    const struct {
+        QString text;
+        const char* want;
+    } refused[] = {
+        {QString(51, QLatin1Char('x')), "truncation"},
+        {QString(QStringLiteral("進")).repeated(51), "truncation"},
+        {QString(QStringLiteral("進")).repeated(70), "truncation"},  // more than the slot's room
+        {QStringLiteral("茶～葉"), "U+FF5E"},  // U+FF5E: in glibc's Big5, not in Firebird's
+        {QStringLiteral("茶🍵"), "U+1F375"},  // outside the BMP: a surrogate pair, one character
+    };
+    for (int i = 0; i < int(std::size(refused)); ++i) {
+        ins.bindText(1, key(i + 1));
+        ins.bindText(2, refused[i].text);
+        try {
+            ins.execute();
+            ADD_FAILURE() << "case " << i << " was stored";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains(refused[i].want, Qt::CaseInsensitive) || e.message().contains("Malformed"))
+                << i << ": " << e.what();
+        }
+    }
+    ins.bindText(1, key(9));
+    ins.bindText(2, QStringLiteral("茶"));
+    ins.execute();
+    EXPECT_EQ(c.selectValue("select count(*) from TOVRA_SUB").toInt(), 2);
+    EXPECT_EQ(c.selectValue("select PROD_NAME from TOVRA_SUB where KEYINTIME = 'K9'").toString(), QStringLiteral("茶"));
+}
+
+// A statement given back and handed out again has nothing bound, whatever was written straight
+// into its message before.
+TEST_P(StatementBinding, AStatementHandedOutAgainForgetsItsDirectBindings)
+{
+    Connection c = connect();
+    const QString sql = QStringLiteral("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, QTY) values(?, ?, ?)");
+    {
+        Statement ins = c.prepare(sql);
+        for (int i = 0; i < 2; ++i) {
+            ins.bindText(0, QStringLiteral("B"));
+            ins.bindText(1, key(i));
+            ins.bindReal(2, 1.5);
+            ins.execute();
+        }
+    }
+    Statement again = c.prepare(sql);
+    again.bindText(0, QStringLiteral("B"));
+    again.bindText(1, key(5));
+    EXPECT_THROW(again.execute(), DbError);
+    EXPECT_EQ(c.selectValue("select count(*) from TOVRA_SUB").toInt(), 2);
+}
+
 }  // namespace
