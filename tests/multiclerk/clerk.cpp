@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
+#include <memory>
 
 #include "scenario/scanned_lines.h"
 
@@ -23,27 +24,38 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("CLERK_TRACE"))
         std::fprintf(stderr, "start %s %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")),
                      qPrintable(tag));
+    std::unique_ptr<tovra::test::BillHarness> owner;
+    tovra::test::BillHarness* h = nullptr;
     try {
-        tovra::test::BillHarness h(params);
-        h.setToday(day);
-        h.create();
-        if (!h.show())
+        owner = std::make_unique<tovra::test::BillHarness>(params);
+        h = owner.get();
+        h->setToday(day);
+        h->create();
+        if (!h->show())
             throw std::runtime_error("the window did not open");
         for (int i = 0; i < bills; ++i) {
-            const bool ok = h.press("F5") && h.typeHeader("PROVIDER_ID", "P001") && h.typeHeader("NOTE", tag) &&
-                tovra::test::scanLine(h, "W0600", 24, 9) && h.typeCell("REMARK", tag) &&
-                tovra::test::scanLine(h, "A1001", 1 + i % 5, 980) && h.typeCell("REMARK", tag) && h.press("F8");
+            const bool ok = h->press("F5") && h->typeHeader("PROVIDER_ID", "P001") && h->typeHeader("NOTE", tag) &&
+                tovra::test::scanLine(*h, "W0600", 24, 9) && h->typeCell("REMARK", tag) &&
+                tovra::test::scanLine(*h, "A1001", 1 + i % 5, 980) && h->typeCell("REMARK", tag) && h->press("F8");
             if (!ok) {
-                std::fprintf(stderr, "bill %d refused: %s\n", i, qPrintable(h.messages().join(" | ")));
+                std::fprintf(stderr, "bill %d refused: %s\n", i, qPrintable(h->messages().join(" | ")));
                 return 1;
             }
-            std::printf("%s\n", qPrintable(h.header().field("MASTERBILLID").asString()));
+            std::printf("%s\n", qPrintable(h->header().field("MASTERBILLID").asString()));
             if (qEnvironmentVariableIsSet("CLERK_TRACE"))
                 std::fprintf(stderr, "%s %s\n", qPrintable(QTime::currentTime().toString("hh:mm:ss.zzz")),
                              qPrintable(tag));
         }
     } catch (const std::exception& e) {
+        // What the clerk was doing, for a failure that only shows now and then under load.
         std::fprintf(stderr, "%s\n", e.what());
+        if (h) {
+            tovra::RecordSet& l = h->lines();
+            if (l.isActive() && l.currentRow() >= 0)
+                std::fprintf(stderr, "line %d: TEMPPRODID '%s' PROD_ID '%s', state %d; messages: %s\n", l.currentRow(),
+                             qPrintable(l.value("TEMPPRODID").toString()), qPrintable(l.value("PROD_ID").toString()),
+                             int(l.state()), qPrintable(h->messages().join(" | ")));
+        }
         return 1;
     }
     return 0;
