@@ -40,6 +40,8 @@ using BillWindow = test::BillWindowHost;
 TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
 {
     auto w = open();
+    // The voucher page's boxes are made when the clerk first turns to it.
+    child<QTabWidget>(*w, "bsSkinPageControl1")->setCurrentIndex(2);
     EXPECT_EQ(w->windowTitle(), "寄賣進貨作業");
     EXPECT_EQ(w->objectName(), "FormTovraBill");
     const std::vector<std::pair<const char*, const char*>> captions{
