@@ -1,14 +1,15 @@
-// Paging through the month's bills with the next-bill key: each move asks what the header
-// display shows, reads the bill's lines and shows them. Against its floor: the same statements
-// on the engine's object API, prepared once, in a read transaction kept open as the module's —
-// each display lookup whose key differs from the bill before, then the lines, every row held —
-// and one plain repaint of a grid of the same size and columns showing those lines. Also
-// printed: the lines read with a statement prepared for each move against the one kept, what
-// every move cost before statements were kept prepared.
+// Paging through the month's bills with the next-bill key, from the month list just loaded: each
+// move asks what the header display shows, reads the bill's lines and shows them. Against its
+// floor: the same statements on the engine's object API, prepared once, in a read transaction
+// kept open as the module's — each display lookup whose key no bill shown since the list was
+// loaded had, then the lines, every row held — and one plain repaint of a grid of the same size
+// and columns showing those lines. Also printed: the lines read with a statement prepared for
+// each move against the one kept, what every move cost before statements were kept prepared.
 //
 //   bench_browse [--bills N] [--month-bills N] [--lines N] [--products N] [--moves N] [--repeat N]
 #include <QApplication>
 #include <QDate>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -64,22 +65,30 @@ void lookup(bench::bare::Statement& s, const char* param, const QByteArray& key)
     s.close();
 }
 
-// Moves from bills[0] to bills[moves], each bill's display lookups, lines and one repaint.
+// A display lookup whose key was not read since the list was loaded; an empty key asks nothing.
+void lookupOnce(bench::bare::Statement& s, const char* param, const QByteArray& key, QSet<QByteArray>& read)
+{
+    if (key.isEmpty() || read.contains(key))
+        return;
+    read.insert(key);
+    lookup(s, param, key);
+}
+
+// Moves from bills[0], shown as the list was loaded, to bills[moves]: each bill's display
+// lookups, lines and one repaint.
 [[gnu::noinline]] double browseFloorMs(BrowseFloor& f, bench::bare::PlainGrid& grid,
                                        const std::vector<DisplayKeys>& bills, int moves, int* linesRead)
 {
+    const DisplayKeys& first = bills[0];
+    QSet<QByteArray> projects{first.project}, departments{first.department}, vouchers{first.bill},
+        providers{first.provider};
     const auto t0 = Clock::now();
     for (int m = 1; m <= moves; ++m) {
-        const DisplayKeys& shown = bills[size_t(m - 1)];
         const DisplayKeys& k = bills[size_t(m)];
-        if (k.project != shown.project && !k.project.isEmpty())
-            lookup(f.project, "PROJ_ID", k.project);
-        if (k.department != shown.department && !k.department.isEmpty())
-            lookup(f.department, "DEP_NO", k.department);
-        if (k.bill != shown.bill && !k.bill.isEmpty())
-            lookup(f.voucher, "SOURCE_ID", k.bill);
-        if (k.provider != shown.provider && !k.provider.isEmpty())
-            lookup(f.closeDay, "PROVIDER_ID", k.provider);
+        lookupOnce(f.project, "PROJ_ID", k.project, projects);
+        lookupOnce(f.department, "DEP_NO", k.department, departments);
+        lookupOnce(f.voucher, "SOURCE_ID", k.bill, vouchers);
+        lookupOnce(f.closeDay, "PROVIDER_ID", k.provider, providers);
         f.held.clear();
         f.lines.setText("MASTERBILLID", k.bill);
         *linesRead += f.lines.fetchInto(f.held);
@@ -179,7 +188,8 @@ int run(int argc, char** argv)
     quint64 sent = 0, sentFloor = 0;
     bench::bare::Statement kept(bare, kLines);
     for (int r = 0; r < repeat; ++r) {
-        form.command("dbSBtnFirst");
+        // The month list loaded again: what the display read on the round before is read afresh.
+        form.command("N5");
         QCoreApplication::processEvents();
         const quint64 q0 = conn1.executedCount();
         auto t0 = Clock::now();

@@ -2,6 +2,7 @@
 
 #include "bill/bill_fields.h"
 
+#include <tuple>
 #include <utility>
 
 #include "bill/bill_list.h"
@@ -180,9 +181,28 @@ void BillBrowse::stateChanged(DataSetState state)
 {
     // While a bill is edited the project rule fills the project box itself: on the way back to
     // browsing the box is filled from the header again, whatever it was keyed by before.
-    if (state != DataSetState::Browse)
+    if (state != DataSetState::Browse) {
         m_projectKey.reset();
+        // A bill being entered or changed takes its names and the provider's closing day as the
+        // database has them now, not as they were when the list was read.
+        m_projectNames.clear();
+        m_departmentNames.clear();
+        m_vouchers.clear();
+        m_closeDays.clear();
+    }
     DataSource1DataChange();
+}
+
+void BillBrowse::forgetDisplay()
+{
+    m_projectKey.reset();
+    m_depKey.reset();
+    m_voucherKey.reset();
+    m_providerKey.reset();
+    m_projectNames.clear();
+    m_departmentNames.clear();
+    m_vouchers.clear();
+    m_closeDays.clear();
 }
 
 void BillBrowse::DataSource1DataChange()
@@ -192,84 +212,122 @@ void BillBrowse::DataSource1DataChange()
     m_displaying = true;
     const bool any = !m_header->isEmpty();
     auto value = [&](const QString& field) { return any ? m_header->field(field).asString() : QString(); };
+    // The boxes are filled here and handed over together: the window redraws once per change.
+    FormControls shown = m_ctx.model.get();
+    auto publish = [this, &shown] {
+        const FormControls& now = m_ctx.model.get();
+        if (std::tie(now.bsSkinEdit1, now.bsSkinEdit2, now.ED_SourceID, now.ED_SourceMark, now.ED_SourceDate,
+                     now.ED_SourceDEPNO, now.Label2) ==
+            std::tie(shown.bsSkinEdit1, shown.bsSkinEdit2, shown.ED_SourceID, shown.ED_SourceMark, shown.ED_SourceDate,
+                     shown.ED_SourceDEPNO, shown.Label2))
+            return;
+        m_ctx.model.update([&shown](FormControls& m) {
+            m.bsSkinEdit1 = shown.bsSkinEdit1;
+            m.bsSkinEdit2 = shown.bsSkinEdit2;
+            m.ED_SourceID = shown.ED_SourceID;
+            m.ED_SourceMark = shown.ED_SourceMark;
+            m.ED_SourceDate = shown.ED_SourceDate;
+            m.ED_SourceDEPNO = shown.ED_SourceDEPNO;
+            m.Label2 = shown.Label2;
+        });
+    };
     try {
         // The bill-date and accounts-date entries follow the header's date pickers (header rules).
         if (m_header->state() == DataSetState::Browse)
-            showProject(value(hf::PROJ_ID));
-        showDepartment(value(hf::DEP_NO));
-        showVoucher(value(hf::MASTERBILLID));
-        showCloseDay(value(hf::PROVIDER_ID));
+            showProject(value(hf::PROJ_ID), shown);
+        showDepartment(value(hf::DEP_NO), shown);
+        showVoucher(value(hf::MASTERBILLID), shown);
+        showCloseDay(value(hf::PROVIDER_ID), shown);
     } catch (const db::DbError& e) {
         // What was filled before the failure stays; the keys of what failed are not kept, so the
         // next change tries again.
         m_displaying = false;
+        publish();
         m_ctx.ui.warning(e.message());
         return;
     }
     m_displaying = false;
+    publish();
 }
 
-void BillBrowse::showProject(const QString& projectId)
+void BillBrowse::showProject(const QString& projectId, FormControls& shown)
 {
     if (m_projectKey == projectId)
         return;
     // A header without a project matches no row: nothing to ask.
-    const QString name = projectId.isEmpty()
-        ? QString()
-        : text(m_ctx.connections.conn1().selectValue(kProjectName, {{QStringLiteral("PROJ_ID"), projectId}}));
+    QString name;
+    if (!projectId.isEmpty()) {
+        auto known = m_projectNames.constFind(projectId);
+        if (known == m_projectNames.cend())
+            known = m_projectNames.insert(
+                projectId,
+                text(m_ctx.connections.conn1().selectValue(kProjectName, {{QStringLiteral("PROJ_ID"), projectId}})));
+        name = *known;
+    }
     m_projectKey = projectId;
-    if (m_ctx.model.get().bsSkinEdit1 != name)
-        m_ctx.model.update([&name](FormControls& m) { m.bsSkinEdit1 = name; });
+    shown.bsSkinEdit1 = name;
 }
 
-void BillBrowse::showDepartment(const QString& depNo)
+void BillBrowse::showDepartment(const QString& depNo, FormControls& shown)
 {
     if (m_depKey == depNo)
         return;
-    const QString name = depNo.isEmpty()
-        ? QString()
-        : text(m_ctx.connections.conn1().selectValue(kDepartmentName, {{QStringLiteral("DEP_NO"), depNo}}));
+    QString name;
+    if (!depNo.isEmpty()) {
+        auto known = m_departmentNames.constFind(depNo);
+        if (known == m_departmentNames.cend())
+            known = m_departmentNames.insert(
+                depNo,
+                text(m_ctx.connections.conn1().selectValue(kDepartmentName, {{QStringLiteral("DEP_NO"), depNo}})));
+        name = *known;
+    }
     m_depKey = depNo;
-    if (m_ctx.model.get().bsSkinEdit2 != name)
-        m_ctx.model.update([&name](FormControls& m) { m.bsSkinEdit2 = name; });
+    shown.bsSkinEdit2 = name;
 }
 
-void BillBrowse::showVoucher(const QString& billId)
+void BillBrowse::showVoucher(const QString& billId, FormControls& shown)
 {
     if (m_voucherKey == billId)
         return;
-    QVariantMap row;
+    Voucher voucher;
     if (!billId.isEmpty()) {
-        db::Statement s = m_ctx.connections.conn1().prepare(kVoucher);
-        s.bind(QStringLiteral("SOURCE_ID"), billId);
-        s.execute();
-        if (s.next())
-            row = s.row();
-        s.close();
+        auto known = m_vouchers.constFind(billId);
+        if (known == m_vouchers.cend()) {
+            db::Statement s = m_ctx.connections.conn1().prepare(kVoucher);
+            s.bind(QStringLiteral("SOURCE_ID"), billId);
+            s.execute();
+            if (s.next())
+                voucher = {text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3))};
+            s.close();
+            known = m_vouchers.insert(billId, voucher);
+        }
+        voucher = *known;
     }
     m_voucherKey = billId;
-    m_ctx.model.update([&row](FormControls& m) {
-        m.ED_SourceID = text(row.value(QStringLiteral("MASTERBILLID")));
-        m.ED_SourceMark = text(row.value(QStringLiteral("REMARK")));
-        m.ED_SourceDate = text(row.value(QStringLiteral("CHG_DATE")));
-        m.ED_SourceDEPNO = text(row.value(QStringLiteral("DEP_NO")));
-    });
+    shown.ED_SourceID = voucher.id;
+    shown.ED_SourceMark = voucher.mark;
+    shown.ED_SourceDate = voucher.date;
+    shown.ED_SourceDEPNO = voucher.depNo;
 }
 
-void BillBrowse::showCloseDay(const QString& providerId)
+void BillBrowse::showCloseDay(const QString& providerId, FormControls& shown)
 {
     if (m_providerKey == providerId)
         return;
-    const QString day = providerId.isEmpty()
-        ? QString()
-        : text(m_ctx.connections.conn1().selectValue(kCloseDay, {{QStringLiteral("PROVIDER_ID"), providerId}}));
+    QString day;
+    if (!providerId.isEmpty()) {
+        auto known = m_closeDays.constFind(providerId);
+        if (known == m_closeDays.cend())
+            known = m_closeDays.insert(
+                providerId,
+                text(m_ctx.connections.conn1().selectValue(kCloseDay, {{QStringLiteral("PROVIDER_ID"), providerId}})));
+        day = *known;
+    }
     m_providerKey = providerId;
     // No provider, no closing day or no whole number: the provider closes at the month's end.
     const int closeDay = files::strToIntDef(day.trimmed(), 31);
     m_ctx.state.ProviderCloseDay = closeDay;
-    const QString shown = QString::number(closeDay);
-    if (m_ctx.model.get().Label2 != shown)
-        m_ctx.model.update([&shown](FormControls& m) { m.Label2 = shown; });
+    shown.Label2 = QString::number(closeDay);
 }
 
 // ---- line order ----

@@ -7,8 +7,11 @@
 //
 // Every lookup here runs again only when what it looks up changes: the header display runs on
 // every change of the header, the hints on every mouse move, and neither may cost a query when
-// its key stayed the same.
+// its key stayed the same. What the header display read is kept by key while the bill list
+// stays loaded, so paging back to a bill asks nothing again; reloading the list, or a bill
+// going into editing, reads afresh what another window or program may have changed since.
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariantMap>
 #include <optional>
@@ -81,7 +84,12 @@ private:
     void currentRowChanged(int) override { DataSource1DataChange(); }
     void valueChanged(int, int, ChangeOrigin) override { DataSource1DataChange(); }
     void rowChanged(int) override { DataSource1DataChange(); }
-    void resetDone() override { DataSource1DataChange(); }
+    // The list was loaded again: the bills it holds are shown as the database has them now.
+    void resetDone() override
+    {
+        forgetDisplay();
+        DataSource1DataChange();
+    }
     void stateChanged(DataSetState state) override;
     void recordSetDestroyed() override { m_header = nullptr; }
 
@@ -92,12 +100,20 @@ private:
     // Closes the lines and the bill list and opens the list from a statement.
     void reopenBillList(const QString& sql, const QVariantMap& params);
 
-    void showProject(const QString& projectId);
-    void showDepartment(const QString& depNo);
-    void showVoucher(const QString& billId);
-    void showCloseDay(const QString& providerId);
+    // Each fills its boxes in shown, which the display hands to the form model at once.
+    void showProject(const QString& projectId, FormControls& shown);
+    void showDepartment(const QString& depNo, FormControls& shown);
+    void showVoucher(const QString& billId, FormControls& shown);
+    void showCloseDay(const QString& providerId, FormControls& shown);
+    // Forgets what the display read and showed: every lookup asks the database again.
+    void forgetDisplay();
     LineHint quantityHint(const QString& productId, const QString& stockId);
     LineHint costHint(const QString& productId);
+
+    // The voucher page's four boxes, from the bill's voucher row.
+    struct Voucher {
+        QString id, mark, date, depNo;
+    };
 
     const BillContext& m_ctx;
     BillList& m_list;
@@ -109,6 +125,12 @@ private:
     std::optional<QString> m_depKey;
     std::optional<QString> m_voucherKey;
     std::optional<QString> m_providerKey;
+    // What the display read, by key (the closing day as its text), since the list was loaded or
+    // a bill last went into editing.
+    QHash<QString, QString> m_projectNames;
+    QHash<QString, QString> m_departmentNames;
+    QHash<QString, Voucher> m_vouchers;
+    QHash<QString, QString> m_closeDays;
     // The hint shown last and what it was made of.
     QString m_hintKey;
     LineHint m_hint;

@@ -363,6 +363,49 @@ TEST(Browse, HeaderDisplayAsksOnlyWhenItsKeyChanges)
     EXPECT_EQ(b.h.form().model().bsSkinEdit1, "倉庫改裝") << "the project box is not refilled while editing";
 }
 
+// What the display read stays with the loaded list: paging back to a bill asks only for its
+// lines. Changes made meanwhile by another window or program show once the list is loaded again.
+TEST(Browse, HeaderDisplayIsReadAgainOnlyAfterTheListIsReloaded)
+{
+    Browse b;
+    b.goTo("20060315001");
+    b.goTo("20060315002");
+    quint64 before = b.queries();
+    b.goTo("20060315001");
+    b.goTo("20060315002");
+    EXPECT_EQ(b.queries() - before, 2u) << "the lines of each bill, nothing of its display";
+
+    b.h.exec("update PROVIDER set close_accdate = '10' where PROVIDER_ID = 'P001'");
+    b.h.exec("update PROJ_ITEM set PROJ_NAME = '倉庫擴建' where PROJ_ID = 'J01'");
+    b.h.exec("update ACC_DEPART set DEP_NAME = '總務部' where DEP_NO = 'D01'");
+    b.h.exec("update ACC_MAIN set REMARK = '已過帳' where MASTERBILLID = 'V001'");
+    ASSERT_TRUE(b.h.press("N031"));  // the month list of March again
+    b.goTo("20060315001");
+    const bill::BillForm::Model& m = b.h.form().model();
+    EXPECT_EQ((QStringList{m.bsSkinEdit1, m.bsSkinEdit2, m.ED_SourceMark, m.Label2}),
+              (QStringList{"倉庫擴建", "總務部", "已過帳", "10"}));
+    EXPECT_EQ(b.h.form().state().ProviderCloseDay, 10);
+}
+
+// A bill going into editing looks its names up afresh: a code typed there shows the name the
+// database has now, not the one read while the list was browsed.
+TEST(Browse, AnEditedBillLooksItsNamesUpAfresh)
+{
+    Browse b;
+    b.goTo("20060315001");
+    ASSERT_EQ(b.h.form().model().bsSkinEdit2, "採購部");
+    b.h.exec("update ACC_DEPART set DEP_NAME = '總務部' where DEP_NO = 'D01'");
+    b.h.exec("update PROVIDER set close_accdate = '5' where PROVIDER_ID = 'P001'");
+    ASSERT_TRUE(b.h.typeHeader("DEP_NO", "D09"));
+    EXPECT_EQ(b.h.form().model().bsSkinEdit2, "");
+    ASSERT_TRUE(b.h.typeHeader("DEP_NO", "D01"));
+    EXPECT_EQ(b.h.form().model().bsSkinEdit2, "總務部");
+    ASSERT_TRUE(b.h.typeHeader("PROVIDER_ID", "P002"));
+    ASSERT_TRUE(b.h.typeHeader("PROVIDER_ID", "P001"));
+    EXPECT_EQ(b.h.form().state().ProviderCloseDay, 5);
+    EXPECT_EQ(b.h.form().model().Label2, "5");
+}
+
 TEST(Browse, HeaderWithoutBillsShowsNothing)
 {
     Browse b;

@@ -80,8 +80,10 @@ void buildTotals(const PanelContext& ctx, QWidget* page, QBoxLayout* foot, Foote
     out.MaskEdit2 = dateMask(QStringLiteral("MaskEdit2"), page);
     entries->addWidget(out.MaskEdit2);
     out.Label2 = caption(QStringLiteral("Label2"), QString(), page);
-    out.Label2->setMinimumWidth(chars(out.Label2, 2));
-    entries->addWidget(out.Label2);
+    // Of a fixed size: its day changes with the provider at every move through the bills, and a
+    // label that may grow has the whole page laid out and painted again each time.
+    out.Label2->setFixedSize(chars(out.Label2, 2), out.Label2->fontMetrics().height());
+    entries->addWidget(out.Label2, 0, Qt::AlignVCenter);
     entries->addStretch(1);
     entries->addWidget(
         iconButton(QStringLiteral("SpeedButton6"), QStyle::SP_MediaStop, QStringLiteral("終止輸入欄"), page));

@@ -110,7 +110,7 @@ void TFormTovraBill::buildLayout()
     auto* quick = new QWidget(pages);
     quick->setObjectName(QStringLiteral("TabSheet2"));
     pages->addTab(quick, QStringLiteral("便捷模式(&Y)"));
-    pages->addTab(buildVoucherPage(), QStringLiteral("傳票資料"));
+    pages->addTab(buildVoucherPage(*m_form), QStringLiteral("傳票資料"));
     main->addWidget(pages, 1);
 
     m_stateLine = new QLabel(this);

@@ -56,12 +56,6 @@ private:
     QString m_shown;
 };
 
-void showText(QWidget* window, const char* name, const QString& text)
-{
-    if (auto* e = window->findChild<QLineEdit*>(QString::fromLatin1(name)); e && e->text() != text)
-        e->setText(text);
-}
-
 }  // namespace
 
 void bindBrowsing(QWidget* window, bill::BillForm& form, DbGrid* grid, const CommandRunner& run)
@@ -73,14 +67,14 @@ void bindBrowsing(QWidget* window, bill::BillForm& form, DbGrid* grid, const Com
         if (auto* a = window->findChild<QAction*>(QString::fromLatin1(name)))
             QObject::connect(a, &QAction::triggered, window, command(QString::fromLatin1(name)));
 
-    auto showDisplay = [window, &form] {
+    // The names beside the project and department codes; the voucher page shows its own.
+    auto* project = window->findChild<QLineEdit*>(QStringLiteral("bsSkinEdit1"));
+    auto* department = window->findChild<QLineEdit*>(QStringLiteral("bsSkinEdit2"));
+    auto showDisplay = [&form, project, department] {
         const bill::BillForm::Model& m = form.model();
-        showText(window, "bsSkinEdit1", m.bsSkinEdit1);
-        showText(window, "bsSkinEdit2", m.bsSkinEdit2);
-        showText(window, "ED_SourceID", m.ED_SourceID);
-        showText(window, "ED_SourceMark", m.ED_SourceMark);
-        showText(window, "ED_SourceDate", m.ED_SourceDate);
-        showText(window, "ED_SourceDEPNO", m.ED_SourceDEPNO);
+        for (auto [box, text] : {std::pair{project, &m.bsSkinEdit1}, std::pair{department, &m.bsSkinEdit2}})
+            if (box && box->text() != *text)
+                box->setText(*text);
     };
     QObject::connect(&form, &bill::BillForm::modelChanged, window, showDisplay);
     showDisplay();

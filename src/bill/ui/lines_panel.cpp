@@ -1,3 +1,4 @@
+#include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -30,6 +31,9 @@ LinesPanel buildLinesPanel(const PanelContext& ctx, QWidget* page, QBoxLayout* l
     grid->setReadOnlyColumns(readOnlyColumns);
     grid->setEllipsisColumns({QStringLiteral("TEMPPRODID"), QStringLiteral("V_UNIT"), QStringLiteral("SALE_PRICE"),
                               QStringLiteral("PROD_BARCODE")});
+    // Every line is one row of one text height, as the grid keys step through them: the rows
+    // are of one height, which the clerk does not drag taller.
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     const int widths[16] = {4, 14, 22, 8, 6, 9, 6, 9, 10, 7, 9, 8, 7, 12, 14, 14};
     for (int c = 0; c < 16; ++c)
         grid->setColumnWidth(c, chars(grid, widths[c]) - 8);

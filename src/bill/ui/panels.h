@@ -68,11 +68,13 @@ struct FooterPanel {
 FooterPanel buildFooterPanel(const PanelContext& ctx, QWidget* page, QBoxLayout* layout);
 
 // ---- voucher_page.cpp
-QWidget* buildVoucherPage();
+// The page "傳票資料" (TabSheet3); its four boxes, ED_SourceID … ED_SourceDate, and their captions
+// are made when it is first shown, and then show the form's voucher values.
+QWidget* buildVoucherPage(bill::BillForm& form);
 
 // ---- hints.cpp
-// The search buttons and menu items, the header display's boxes, the line grid's titles and its
-// hints, bound once the window's controls and actions exist.
+// The search buttons and menu items, the header display's boxes beside the header's codes, the
+// line grid's titles and its hints, bound once the window's controls and actions exist.
 void bindBrowsing(QWidget* window, bill::BillForm& form, DbGrid* grid, const CommandRunner& run);
 
 }  // namespace tovra

@@ -28,6 +28,7 @@
 #include "bill/bill_settings.h"
 #include "bill/ui/form_tovra_bill.h"
 #include "bill_window_host.h"
+#include "platform/db/connection.h"
 #include "platform/os/link_item.h"
 #include "platform/widgets/db_grid.h"
 #include "plugin/host_link.h"
@@ -41,6 +42,8 @@ using BillWindow = test::BillWindowHost;
 TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
 {
     auto w = open();
+    // The voucher page's boxes are made when the clerk first turns to it.
+    child<QTabWidget>(*w, "bsSkinPageControl1")->setCurrentIndex(2);
     EXPECT_EQ(w->windowTitle(), "寄賣進貨作業");
     EXPECT_EQ(w->objectName(), "FormTovraBill");
     const std::vector<std::pair<const char*, const char*>> captions{
@@ -153,6 +156,92 @@ TEST_F(BillWindow, EveryControlIsThereWithItsCaption)
         } else {
             ADD_FAILURE() << name;
         }
+}
+
+// Paint events a widget received.
+struct PaintCount : QObject {
+    explicit PaintCount(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+    int paints = 0;
+};
+
+// The voucher page, made when the clerk first turns to it, is the page it always was: its
+// captions and boxes in order, showing the voucher looked up before it existed.
+TEST_F(BillWindow, TheVoucherPageIsMadeWhenFirstShown)
+{
+    {
+        db::Connection c({host + "Data/POSDATA.GDB", {}, {}});
+        c.open();
+        c.execute("update PROVIDER set close_accdate = '20' where PROVIDER_ID = 'P002'");
+        c.execute("update TOVRA_MASTER set DEP_NO = 'D01' where MASTERBILLID = '20061115002'");
+        c.execute(
+            QString::fromUtf8("insert into ACC_MAIN(MASTERBILLID, SOURCE_ID, SOURCE_FLAG, REMARK, CHG_DATE, DEP_NO) "
+                              "values('V115', '20061115002', 'F', '寄賣進貨轉傳票', '2006/11/16', 'D01')"));
+    }
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_EQ(w->findChild<QLineEdit*>("ED_SourceID"), nullptr) << "the voucher page is not made yet";
+    EXPECT_EQ(text(*w, "bsSkinEdit2"), QString::fromUtf8("門市部"));
+    EXPECT_EQ(child<QLabel>(*w, "Label2")->text(), "20");
+    EXPECT_EQ(w->form().state().ProviderCloseDay, 20);
+
+    auto* pages = child<QTabWidget>(*w, "bsSkinPageControl1");
+    pages->setCurrentIndex(2);
+    QWidget* page = pages->currentWidget();
+    EXPECT_EQ(page->objectName(), "TabSheet3");
+    const std::vector<std::tuple<const char*, const char*, const char*, const char*>> boxes{
+        {"bsSkinStdLabel24", "傳票編號", "ED_SourceID", "V115"},
+        {"bsSkinStdLabel25", "傳票摘要", "ED_SourceMark", "寄賣進貨轉傳票"},
+        {"bsSkinStdLabel26", "傳輸部門", "ED_SourceDEPNO", "D01"},
+        {"bsSkinStdLabel27", "傳輸日期", "ED_SourceDate", "2006/11/16"},
+    };
+    int above = -1;
+    for (auto [labelName, caption, boxName, value] : boxes) {
+        SCOPED_TRACE(boxName);
+        auto* label = child<QLabel>(*page, labelName);
+        auto* box = child<QLineEdit>(*page, boxName);
+        ASSERT_TRUE(label && box);
+        EXPECT_EQ(label->text(), QString::fromUtf8(caption));
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->text(), QString::fromUtf8(value));
+        EXPECT_GT(box->y(), above) << "in screen order";
+        EXPECT_LT(label->x(), box->x()) << "the caption before its box";
+        above = box->y();
+    }
+    // The page follows the bill shown from now on.
+    w->form().command("dbSBtnNext");
+    EXPECT_EQ(text(*w, "ED_SourceID"), "");
+    w->form().command("dbSBtnPrior");
+    EXPECT_EQ(text(*w, "ED_SourceMark"), QString::fromUtf8("寄賣進貨轉傳票"));
+}
+
+// A move to the next bill redraws the controls whose values changed; the captions and the
+// rest of the page are not painted again, also when the provider's closing day changes.
+TEST_F(BillWindow, AMoveRepaintsOnlyWhatChanged)
+{
+    {
+        db::Connection c({host + "Data/POSDATA.GDB", {}, {}});
+        c.open();
+        c.execute("update PROVIDER set close_accdate = '20' where PROVIDER_ID = 'P002'");
+        c.execute("update PROVIDER set close_accdate = '5' where PROVIDER_ID = 'P001'");
+    }
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    QTest::qWait(50);
+    PaintCount number(child(*w, "bsSkinDBEdit1")), headerCaption(child(*w, "bsSkinStdLabel1")),
+        footerCaption(child(*w, "bsSkinStdLabel21")), tabs(child<QTabWidget>(*w, "bsSkinPageControl1")->tabBar());
+    w->form().command("dbSBtnNext");
+    QTest::qWait(50);
+    EXPECT_EQ(child<QLabel>(*w, "Label2")->text(), "5");
+    EXPECT_EQ(text(*w, "bsSkinDBEdit1"), "20061115001");
+    EXPECT_GE(number.paints, 1) << "the bill number changed";
+    EXPECT_EQ(headerCaption.paints + footerCaption.paints + tabs.paints, 0);
 }
 
 TEST_F(BillWindow, BindingsMasksAndReadOnlyControls)
