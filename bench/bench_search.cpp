@@ -2,8 +2,8 @@
 // line search for a product code across every bill's lines, each against its floor: the same
 // statements on the engine's object API, on an attachment of their own, reading in a read
 // transaction kept open as the module's. The bill-number floor reads the bill, asks what the
-// header display asks (each lookup whose key differs from that of the bill shown before, the
-// month list's first) and reads the lines, every row held; the line-search floor reads the
+// header display asks (every lookup with a key: the search reloads the list, after which the
+// names are read afresh) and reads the lines, every row held; the line-search floor reads the
 // dialog's statement with its values, its first packet of 100 rows held. The plans go to stderr.
 //
 //   bench_search [--bills N] [--lines N] [--products N] [--repeat N]
@@ -40,9 +40,6 @@ const QString kVoucher = QStringLiteral(
     "select masterbillid, REMARK, chg_date, DEP_NO from ACC_MAIN where SOURCE_ID = :SOURCE_ID and SOURCE_FLAG = 'F'");
 const QString kCloseDay = QStringLiteral("select CLOSE_ACCDATE from PROVIDER where PROVIDER_ID = :PROVIDER_ID");
 
-const QString kMonthList = QStringLiteral(
-    "select * from TOVRA_MASTER where BILL_DATE STARTING WITH :BILL_DATE order by MASTERBILLID desc");
-
 // The keys the header display looks up, of one bill.
 struct DisplayKeys {
     QByteArray project, department, bill, provider;
@@ -78,8 +75,10 @@ void lookup(bench::bare::Statement& s, const char* param, const QByteArray& key)
     s.close();
 }
 
-// The bill, the lookups whose keys changed since `shown`, the lines.
-[[gnu::noinline]] double numberSearchFloorMs(NumberSearchFloor& f, const QByteArray& billId, const DisplayKeys& shown)
+// The bill, every lookup of the display with a key, the lines: a search reloads the bill list,
+// after which the display reads its names afresh (another clerk may have renamed them), even
+// where a key is that of the bill shown before.
+[[gnu::noinline]] double numberSearchFloorMs(NumberSearchFloor& f, const QByteArray& billId)
 {
     const auto t0 = Clock::now();
     f.heldHead.clear();
@@ -87,13 +86,13 @@ void lookup(bench::bare::Statement& s, const char* param, const QByteArray& key)
     f.head.setText("MASTERBILLID", billId);
     f.head.fetchInto(f.heldHead, 100);  // the list's packet
     const DisplayKeys k = keysOf(f.head, f.heldHead.row(0));
-    if (k.project != shown.project && !k.project.isEmpty())
+    if (!k.project.isEmpty())
         lookup(f.project, "PROJ_ID", k.project);
-    if (k.department != shown.department && !k.department.isEmpty())
+    if (!k.department.isEmpty())
         lookup(f.department, "DEP_NO", k.department);
-    if (k.bill != shown.bill && !k.bill.isEmpty())
+    if (!k.bill.isEmpty())
         lookup(f.voucher, "SOURCE_ID", k.bill);
-    if (k.provider != shown.provider && !k.provider.isEmpty())
+    if (!k.provider.isEmpty())
         lookup(f.closeDay, "PROVIDER_ID", k.provider);
     f.lines.setText("MASTERBILLID", billId);
     f.lines.fetchInto(f.heldLines);
@@ -163,16 +162,6 @@ int run(int argc, char** argv)
 
     bench::bare::Attachment bare(bench::bareTarget(database.params()));
     NumberSearchFloor floor(bare);
-    // What the header display showed before each search: the month list's first bill.
-    DisplayKeys shown;
-    {
-        bench::bare::Statement list(bare, kMonthList);
-        list.setText("BILL_DATE", month.toUtf8());
-        list.open();
-        if (list.fetch())
-            shown = keysOf(list, list.message());
-        list.close();
-    }
 
     // ---- the bill-number search: the prompt answered with the number, the bill and its lines shown
     const QByteArray bareId = billId.toUtf8();
@@ -192,7 +181,7 @@ int run(int argc, char** argv)
             return 1;
         }
         const quint64 f0 = bare.executed;
-        bestSearchFloor = std::min(bestSearchFloor, numberSearchFloorMs(floor, bareId, shown));
+        bestSearchFloor = std::min(bestSearchFloor, numberSearchFloorMs(floor, bareId));
         sentFloor = bare.executed - f0;
         if (floor.heldHead.count() != 1 || floor.heldLines.count() != form.records().CDS_InstorageSub.recordCount()) {
             std::fprintf(stderr, "the floor did not read what the window shows\n");
