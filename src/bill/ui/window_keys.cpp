@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QSet>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "bill/bill_form.h"
@@ -155,6 +156,17 @@ void WindowKeys::buildActions()
         });
         m_window->addAction(a);
     }
+    // The voucher page's tab has no letter of its own (the other two have X and Y): Alt+V.
+    auto* voucher = new QAction(m_window);
+    voucher->setObjectName(QStringLiteral("Key_VoucherPage"));
+    voucher->setShortcut(QKeySequence(Qt::ALT | Qt::Key_V));
+    voucher->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(voucher, &QAction::triggered, this, [this] {
+        if (auto* pages = m_window->findChild<QTabWidget*>(QStringLiteral("bsSkinPageControl1"));
+            pages && pages->count() > 2)
+            pages->setCurrentIndex(2);
+    });
+    m_window->addAction(voucher);
     for (int i = 0; i < 5; ++i) {
         auto* a = new QAction(QString::fromLatin1(list2[i].first), m_window);
         a->setObjectName(QStringLiteral("Action%1").arg(i + 1));

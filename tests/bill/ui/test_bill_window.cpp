@@ -359,6 +359,9 @@ TEST_F(BillWindow, AltWithHomePageKeysAndEndPressesTheBrowseButtons)
     EXPECT_NE(text(*w, "bsSkinDBEdit1"), last);
     QTest::keyClick(w.get(), Qt::Key_Home, Qt::AltModifier);
     EXPECT_EQ(text(*w, "bsSkinDBEdit1"), first);
+    // Alt+V turns to the voucher page, which has no letter in its tab.
+    QTest::keyClick(w.get(), Qt::Key_V, Qt::AltModifier);
+    EXPECT_EQ(child<QTabWidget>(*w, "bsSkinPageControl1")->currentIndex(), 2);
     // While a bill is entered the buttons are off, and so are their keys: nothing moves.
     QTest::keyClick(w.get(), Qt::Key_F5);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -76,8 +76,9 @@ QHash<QString, QString> expectedControls()
 const QSet<QString> kNoCommand{QStringLiteral("bsSkinMenuSpeedButton1"), QStringLiteral("bsSkinMenuSpeedButton2"),
                                QStringLiteral("SpeedButton6")};
 
-// Shortcuts that only take the keyboard somewhere, and start no command: Alt+K to the code kind.
-const QSet<QString> kFocusOnly{QStringLiteral("CodeKindFocus")};
+// Shortcuts that only take the keyboard somewhere, and start no command: Alt+K to the code kind,
+// Alt+V to the voucher page.
+const QSet<QString> kFocusOnly{QStringLiteral("CodeKindFocus"), QStringLiteral("Key_VoucherPage")};
 
 // The listeners the window's code attached to an action: all of them, less those the widgets
 // showing it attach themselves (a menu and a tool button each listen to their actions). What
@@ -192,7 +193,8 @@ TEST_F(BillWindowInventory, TheShortcutsCarryTheirKeys)
                                                          {"Key_dbSBtnFirst", QKeySequence(Qt::ALT | Qt::Key_Home)},
                                                          {"Key_dbSBtnPrior", QKeySequence(Qt::ALT | Qt::Key_PageUp)},
                                                          {"Key_dbSBtnNext", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
-                                                         {"Key_dbSBtnLast", QKeySequence(Qt::ALT | Qt::Key_End)}};
+                                                         {"Key_dbSBtnLast", QKeySequence(Qt::ALT | Qt::Key_End)},
+                                                         {"Key_VoucherPage", QKeySequence(Qt::ALT | Qt::Key_V)}};
     for (const auto& [name, key] : keys) {
         auto* a = child<QAction>(*w, name);
         ASSERT_NE(a, nullptr);
