@@ -120,13 +120,7 @@ bool BillForm::FormShow()
         askPurchaseClass();
     m_records.setDisplayFormats(m_settings);
     const BillWindowSettings w = readBillIni(hostFolder(), formName());
-    m_settings.COST_SLIP_FACTOR = w.COST_SLIP_FACTOR;
-    m_settings.QTY_PLAUSIBLE = w.QTY_PLAUSIBLE;
-    m_settings.QTY_PLAUSIBLE_BY_UNIT = w.QTY_PLAUSIBLE_BY_UNIT;
-    m_settings.REPEAT_SCAN_ADDS = w.REPEAT_SCAN_ADDS;
-    m_settings.SCAN_GAP_MS = w.SCAN_GAP_MS;
-    m_settings.ORDER_REMAINING = w.ORDER_REMAINING;
-    m_settings.ORDER_TOLERANCE = w.ORDER_TOLERANCE;
+    static_cast<BillWindowHabits&>(m_settings) = w;
     m_model.update([this, &w](Model& m) {
         m.CheckBox1Enabled = m_settings.accLinkEnabled();
         m.CheckBox1Checked = m_settings.accLinkEnabled();

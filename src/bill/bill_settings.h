@@ -6,7 +6,39 @@
 
 namespace tovra::bill {
 
-struct BillSettings {
+// The habits of this window that only it reads, in its own Bill.ini [FormTovraBill] (no other
+// program of the ERP knows them); the window's settings carry them as read.
+struct BillWindowHabits {
+    // COST_SLIP_FACTOR: a line whose cost per base unit lies more than this factor above or
+    // below the product's latest cost is marked in the grid (a carton keyed as a piece). It lives
+    // here, in the module's own file, because it is a habit of this window and of no other
+    // program of the ERP; 0 turns the mark off, no value gives 3.
+    double COST_SLIP_FACTOR = 3;
+    // QTY_PLAUSIBLE, and QTY_PLAUSIBLE_BY_UNIT as "unit:quantity;unit:quantity": the quantity
+    // above which a line is asked about once, by the line's unit, else the default.
+    double QTY_PLAUSIBLE = 10000;
+    QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
+    // REPEAT_SCAN_ADDS: a code typed or scanned into a new line while another line of the bill
+    // already holds it adds one of that line's unit to that line instead of making a second
+    // line, as receiving screens that count goods by scanning each piece do. Off by default:
+    // the ERP's own rule (a repeat refused under INPDLINE 1, allowed otherwise) stands.
+    bool REPEAT_SCAN_ADDS = false;
+    // SCAN_GAP_MS: the longest pause, in ms, between two keys of a scanner's burst (keys that
+    // come faster, ending in Enter, are a scanned code wherever they land). 30 suits wired
+    // scanners; a slow wireless one may need more, but above about 60 a fast typist's keys
+    // start to read as a scan.
+    double SCAN_GAP_MS = 30;
+    // ORDER_REMAINING: an order line partly received is imported with what is still to come, not
+    // with its whole ordered quantity, which would invite taking in the same goods twice; 0 copies
+    // the order line as it stands.
+    bool ORDER_REMAINING = true;
+    // ORDER_TOLERANCE: the percentage of an order line's quantity a receipt may take in beyond
+    // what is still to come before the save asks the clerk to confirm it; 0 asks for any excess.
+    double ORDER_TOLERANCE = 0;
+    double plausibleQuantity(const QString& unit) const { return QTY_PLAUSIBLE_BY_UNIT.value(unit, QTY_PLAUSIBLE); }
+};
+
+struct BillSettings : BillWindowHabits {
     // Corvane.ini [privite]
     QString userid;
     QString storeid;
@@ -33,55 +65,15 @@ struct BillSettings {
     int INCLOSE_TYPE = 0;
     int INPDLINE = 0;
 
-    // Bill.ini [FormTovraBill] COST_SLIP_FACTOR (see BillWindowSettings).
-    double COST_SLIP_FACTOR = 3;
-    // The quantity of a line above which the clerk is asked once whether it is right (a scan
-    // that landed in the quantity, a carton count typed as pieces): by the line's unit, else
-    // the default.
-    double QTY_PLAUSIBLE = 10000;
-    QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
-    // Bill.ini [FormTovraBill] REPEAT_SCAN_ADDS and SCAN_GAP_MS (see BillWindowSettings).
-    bool REPEAT_SCAN_ADDS = false;
-    double SCAN_GAP_MS = 30;
-    double plausibleQuantity(const QString& unit) const { return QTY_PLAUSIBLE_BY_UNIT.value(unit, QTY_PLAUSIBLE); }
-    // Bill.ini [FormTovraBill] ORDER_REMAINING and ORDER_TOLERANCE (see BillWindowSettings).
-    bool ORDER_REMAINING = true;
-    double ORDER_TOLERANCE = 0;
-
     bool accLinkEnabled() const { return ACC_LINK == QLatin1String("Y"); }
 };
 
-// The window's own settings in Bill.ini [FormTovraBill].
-struct BillWindowSettings {
+// The window's own settings in Bill.ini [FormTovraBill]: the habits above, and what the window
+// writes back when it closes.
+struct BillWindowSettings : BillWindowHabits {
     int PID_CLASS = 0;
     int SUBGRID_INDEX = 15;
     bool acc_check = false;
-    // COST_SLIP_FACTOR: a line whose cost per base unit lies more than this factor above or
-    // below the product's latest cost is marked in the grid (a carton keyed as a piece). It lives
-    // here, in the module's own file, because it is a habit of this window and of no other
-    // program of the ERP; 0 turns the mark off, no value gives 3.
-    double COST_SLIP_FACTOR = 3;
-    // QTY_PLAUSIBLE, and QTY_PLAUSIBLE_BY_UNIT as "unit:quantity;unit:quantity": the quantity
-    // above which a line is asked about once (see BillSettings).
-    double QTY_PLAUSIBLE = 10000;
-    QHash<QString, double> QTY_PLAUSIBLE_BY_UNIT;
-    // REPEAT_SCAN_ADDS: a code typed or scanned into a new line while another line of the bill
-    // already holds it adds one of that line's unit to that line instead of making a second
-    // line, as receiving screens that count goods by scanning each piece do. Off by default:
-    // the ERP's own rule (a repeat refused under INPDLINE 1, allowed otherwise) stands.
-    bool REPEAT_SCAN_ADDS = false;
-    // SCAN_GAP_MS: the longest pause, in ms, between two keys of a scanner's burst (keys that
-    // come faster, ending in Enter, are a scanned code wherever they land). 30 suits wired
-    // scanners; a slow wireless one may need more, but above about 60 a fast typist's keys
-    // start to read as a scan.
-    double SCAN_GAP_MS = 30;
-    // ORDER_REMAINING: an order line partly received is imported with what is still to come, not
-    // with its whole ordered quantity, which would invite taking in the same goods twice; 0 copies
-    // the order line as it stands.
-    bool ORDER_REMAINING = true;
-    // ORDER_TOLERANCE: the percentage of an order line's quantity a receipt may take in beyond
-    // what is still to come before the save asks the clerk to confirm it; 0 asks for any excess.
-    double ORDER_TOLERANCE = 0;
 };
 
 // Reads Bill.ini's section of the window. A value that is there but no finite number of its

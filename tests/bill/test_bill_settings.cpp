@@ -250,7 +250,7 @@ TEST_F(HostFolder, BillIniDefaultsAndRoundTrip)
     // The keys the window only reads stay as the administrator wrote them.
     files::IniFile::writeString(folder + "Bill.ini", "FormTovraBill", "SCAN_GAP_MS", "45");
     files::IniFile::writeString(folder + "Bill.ini", "FormTovraBill", "REPEAT_SCAN_ADDS", "1");
-    writeBillIni(folder, "FormTovraBill", {2, 7, true});
+    writeBillIni(folder, "FormTovraBill", {{}, 2, 7, true});
     w = readBillIni(folder, "FormTovraBill");
     EXPECT_EQ(w.PID_CLASS, 2);
     EXPECT_EQ(w.SUBGRID_INDEX, 7);
