@@ -305,6 +305,30 @@ TEST(BillDraftRestore, AHeaderChangeIsWrittenOnceTheKeyIsHandledAndABrowsedBillW
     EXPECT_FALSE(d.draftExists());
 }
 
+TEST(BillDraftRestore, AnOrderImportReachesTheDraftWholeOnceItEnds)
+{
+    Desk d;
+    d.h.exec("insert into BUYBILL_MASTER(MASTERBILLID, BILL_DATE, PROVIDER_ID, STOCK_ID, TAX_KIND, DISABLE_FLAG) "
+             "values('PO1', '2024/05/12', 'P1', 'A01', '0', 'False')");
+    const char* const lines[][3] = {{"T100", "瓶", "1"}, {"T300", "包", "2"}};
+    for (const auto& l : lines)
+        d.h.exec("insert into BUYBILL_SUB(MASTERBILLID, KEYINTIME, PROD_ID, TEMPPRODID, PROD_NAME, UNITNAME, QTY, "
+                 "GIVE_QTY, IN_QTY, V_QTY, V_UNIT, V_GIVE_QTY, B_PRICE, U_DIS, V_PRICE, STD_COST, AMT, SALE_PRICE, "
+                 "PACK_QTY) values('PO1', :K, :P, :P, 'x', :U, 6, 0, 0, 6, :U, 0, 10, 100, 10, 10, 60, 15, 1)",
+                 {{"K", QStringLiteral("240512-10300%1 000").arg(QString::fromLatin1(l[2]))},
+                  {"P", QString::fromLatin1(l[0])},
+                  {"U", QString::fromUtf8(l[1])}});
+    d.newBill();
+    ASSERT_TRUE(d.h.typeHeader("SOURCEID", "PO1")) << d.said();
+    ASSERT_EQ(d.h.lines().rowCount(), 2) << d.said();
+    // The import is one command: its lines reach the draft together, at the next idle moment.
+    Desk::runEventLoop(200);
+    ASSERT_TRUE(d.draftExists());
+    const BillDraft draft = d.draftOnDisk();
+    EXPECT_EQ(draft.lines.size(), 2);
+    EXPECT_EQ(draft.headerValue("SOURCEID").toString(), "PO1");
+}
+
 TEST(BillDraftRestore, AFailingWriteIsToldOnceAndTheBillGoesOn)
 {
     Desk d;
