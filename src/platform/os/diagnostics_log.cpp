@@ -21,7 +21,6 @@
 
 #include "platform/files/errors.h"
 #include "platform/files/ini_file.h"
-#include "platform/os/process_end.h"
 #include "tovra_version.h"
 
 namespace tovra::diagnostics {
@@ -245,14 +244,6 @@ struct Uninstall {
     Uninstall& operator=(const Uninstall&) = delete;
 } g_uninstall;
 
-// The log notes when a program it saw start has ended.
-void watchExit(const QString& program, qint64 pid)
-{
-    whenProcessEnds(pid, QCoreApplication::instance(), [program, pid] {
-        qCInfo(lcPrograms).noquote() << QDir::toNativeSeparators(program) << "pid" << pid << "has ended";
-    });
-}
-
 }  // namespace
 
 LogSettings readLogSettings(const QString& hostFolder)
@@ -346,7 +337,11 @@ void logProgramStarted(const QString& program, const QStringList& arguments, boo
         return;
     }
     qCInfo(lcPrograms).noquote() << shown << "started, pid" << pid << "arguments" << quoted(arguments);
-    watchExit(program, pid);
+}
+
+void logProgramEnded(const QString& program, qint64 pid)
+{
+    qCInfo(lcPrograms).noquote() << QDir::toNativeSeparators(program) << "pid" << pid << "has ended";
 }
 
 void logModuleCalled(const QString& module, const QStringList& called, const QString& failure)

@@ -58,10 +58,10 @@ QString engineCodes(const std::exception_ptr& error);
 // text, with the codes of the error being handled while it shows, if any.
 void logMessageBox(const char* kind, const QString& text);
 
-// A sibling program started detached (or not): its path, arguments and process id. Its end is
-// noted when this process learns of it (with an event loop running): the program is never
-// waited for.
+// A sibling program started detached (or not): its path, arguments and process id; and its end,
+// when the process that started it learns of it (the program is never waited for).
 void logProgramStarted(const QString& program, const QStringList& arguments, bool started, qint64 pid);
+void logProgramEnded(const QString& program, qint64 pid);
 // A sibling module called: its path, the exports that ran and how it went.
 void logModuleCalled(const QString& module, const QStringList& called, const QString& failure);
 // A program's own end, written by the program itself; returns code, for `return logExit(app.exec());`.

@@ -3,8 +3,10 @@
 #include "platform/os/diagnostics_log.h"
 #include "platform/os/process_end.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 
 namespace tovra {
@@ -39,8 +41,15 @@ bool DetachedProgramStarter::start(const ProgramLaunch& launch)
     qint64 pid = 0;
     const bool started = process.startDetached(&pid);
     diagnostics::logProgramStarted(launch.program, launch.arguments, started, pid);
-    if (started && m_whenEnded)
-        whenProcessEnds(pid, m_context, [launch, then = m_whenEnded] { then(launch); });
+    // One watch of the end: the log notes it whatever became of whoever started it; the one
+    // waiting for it is told while it lives.
+    if (started)
+        whenProcessEnds(pid, QCoreApplication::instance(),
+                        [launch, pid, then = m_whenEnded, context = QPointer<QObject>(m_context)] {
+                            diagnostics::logProgramEnded(launch.program, pid);
+                            if (then && context)
+                                then(launch);
+                        });
     return started;
 }
 

@@ -41,8 +41,8 @@ public:
 class DetachedProgramStarter : public ProgramStarter {
 public:
     DetachedProgramStarter() = default;
-    // whenEnded runs on the event loop once a program it started has ended (while context
-    // lives): a window that started it can take the keyboard back, which no one gives it
+    // whenEnded runs on the event loop once a program it started has ended, unless context is
+    // gone by then: a window that started it can take the keyboard back, which no one gives it
     // without a window manager.
     DetachedProgramStarter(std::function<void(const ProgramLaunch&)> whenEnded, QObject* context)
         : m_whenEnded(std::move(whenEnded))
