@@ -248,14 +248,12 @@ std::optional<QString> LineEntry::repeatTarget(const QString& code)
     return m_index.repeatedLine(code);
 }
 
-bool LineEntry::addToRepeatedLine(const QString& code)
+void LineEntry::addToRepeatedLine(const QString& entryTime)
 {
-    const std::optional<QString> line = repeatTarget(code);
-    if (!line)
-        return false;
-    m_lines.cancel();
-    if (!m_lines.locate(lf::KEYINTIME, *line))
-        return true;  // the index named a line that is gone: the new line is gone too, nothing added
+    if (m_lines.state() == DataSetState::Insert)
+        m_lines.cancel();
+    if (!m_lines.locate(lf::KEYINTIME, entryTime))
+        return;  // the index named a line that is gone: the new line is gone too, nothing added
     m_lines.edit();
     try {
         set(lf::V_QTY, m_lines.value(lf::V_QTY).toDouble() + 1.0);
@@ -266,7 +264,6 @@ bool LineEntry::addToRepeatedLine(const QString& code)
             m_lines.cancel();
         throw;
     }
-    return true;
 }
 
 void LineEntry::packUnitLookup(const QString& code)

@@ -87,13 +87,13 @@ public:
     bool timer2Armed() const { return m_timer2Armed; }
 
     // A code typed or scanned into a new line that still waits for its code, before it is
-    // assigned: with REPEAT_SCAN_ADDS and another line holding the code, the new line goes and
-    // that line's quantity rises by one of its unit, through the quantity's rules, and true is
-    // returned. A refusal of the raised quantity leaves that line as it was and reaches the
-    // caller. Otherwise nothing happens and the code is for the code cell's own rule.
-    bool addToRepeatedLine(const QString& code);
-    // The entry time of the line addToRepeatedLine would raise for the code, if any.
+    // assigned: with REPEAT_SCAN_ADDS and another line holding the code, the entry time of that
+    // line; otherwise none, and the code is for the code cell's own rule.
     std::optional<QString> repeatTarget(const QString& code);
+    // The new line goes and the line entered at entryTime (repeatTarget's) rises by one of its
+    // unit, through the quantity's rules. A refusal of the raised quantity leaves that line as it
+    // was and reaches the caller.
+    void addToRepeatedLine(const QString& entryTime);
 
     // A line was stored (the lines' after-post): a stored line whose cost slipped is told.
     void lineStored();

@@ -526,9 +526,9 @@ bool WindowKeys::bsSkinDBGrid1KeyPress(QKeyEvent* event)
     if ((key == bill::GridKey::Enter || key == bill::GridKey::Tab) && column == QLatin1String("TEMPPRODID")) {
         auto* edit = qobject_cast<QLineEdit*>(grid->cellEditor());
         const QString code = edit ? edit->text() : QString();
-        if (edit && m_form.lineEntry().repeatTarget(code)) {
+        if (const std::optional<QString> line = edit ? m_form.lineEntry().repeatTarget(code) : std::nullopt) {
             grid->discardEditor();
-            m_run([&] { m_form.lineEntry().addToRepeatedLine(code); });
+            m_run([&] { m_form.lineEntry().addToRepeatedLine(*line); });
             const int raised = m_form.records().CDS_InstorageSub.currentRow();
             const int qty = grid->recordSetModel()->columnOfField(QStringLiteral("V_QTY"));
             if (raised >= 0 && qty >= 0)
