@@ -106,8 +106,10 @@ function(tovra_test name)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   # The environment comes through env(1) as the tests' launcher, so that discovery sees it too.
+  # No test reaches the desktop's session bus: a bill window would publish its link item
+  # there; the bus tests start a bus of their own and name it.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;TOVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVRA_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
+    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/tovra-tests-use-no-session-bus;TOVRA_SOURCE_DIR=${PROJECT_SOURCE_DIR};TOVRA_BINARY_DIR=${PROJECT_BINARY_DIR};${A_ENV}")
   set(props "")
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")
