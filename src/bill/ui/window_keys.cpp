@@ -137,22 +137,33 @@ void WindowKeys::buildActions()
                                                            {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
                                                            {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
                                                            {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)}};
-    // The browse buttons have no function key: Alt with Home, Page Up, Page Down and End moves
-    // through the month's bills as the buttons do (and, like them, only while they are enabled),
-    // for a clerk without a mouse. The grid keeps Home, End and the page keys for its lines.
-    const std::pair<const char*, QKeySequence> browse[4] = {{"dbSBtnFirst", QKeySequence(Qt::ALT | Qt::Key_Home)},
-                                                            {"dbSBtnPrior", QKeySequence(Qt::ALT | Qt::Key_PageUp)},
-                                                            {"dbSBtnNext", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
-                                                            {"dbSBtnLast", QKeySequence(Qt::ALT | Qt::Key_End)}};
-    for (const auto& [button, key] : browse) {
+    // The buttons with no function key, for a clerk without a mouse: Alt with Home, Page Up,
+    // Page Down and End moves through the month's bills as the browse buttons do (the grid keeps
+    // Home, End and the page keys for its lines); Ctrl+F5 re-reads the bills (更新), Ctrl+T
+    // starts the send check (回傳確認), Alt+D the accounts-date change (日期異動) and Alt+J the
+    // project pick. Each acts only while its button is enabled, as a click would.
+    const std::pair<const char*, QKeySequence> buttons[8] = {
+        {"dbSBtnFirst", QKeySequence(Qt::ALT | Qt::Key_Home)},
+        {"dbSBtnPrior", QKeySequence(Qt::ALT | Qt::Key_PageUp)},
+        {"dbSBtnNext", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
+        {"dbSBtnLast", QKeySequence(Qt::ALT | Qt::Key_End)},
+        {"dbSBtnRefresh", QKeySequence(Qt::CTRL | Qt::Key_F5)},
+        {"SpeedButton4", QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {"SpeedButton5", QKeySequence(Qt::ALT | Qt::Key_D)},
+        {"bsSkinDBButtonEdit1Button", QKeySequence(Qt::ALT | Qt::Key_J)}};
+    for (const auto& [button, key] : buttons) {
         auto* a = new QAction(m_window);
         a->setObjectName(QStringLiteral("Key_") + QLatin1String(button));
         a->setShortcut(key);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         const QString name = QLatin1String(button);
         connect(a, &QAction::triggered, this, [this, name] {
-            if (auto* b = m_window->findChild<QAbstractButton*>(name); b && b->isEnabled())
-                b->click();
+            if (auto* b = m_window->findChild<QAbstractButton*>(name)) {
+                if (b->isEnabled())
+                    b->click();
+            } else if (auto* pick = m_window->findChild<QAction*>(name); pick && pick->isEnabled()) {
+                pick->trigger();
+            }
         });
         m_window->addAction(a);
     }

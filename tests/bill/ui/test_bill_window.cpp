@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "bill/bill_form.h"
 #include "bill/bill_settings.h"
@@ -368,6 +369,48 @@ TEST_F(BillWindow, AltWithHomePageKeysAndEndPressesTheBrowseButtons)
     QTest::keyClick(w.get(), Qt::Key_PageDown, Qt::AltModifier);
     EXPECT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Insert);
     QTest::keyClick(w.get(), Qt::Key_F9);
+}
+
+// The buttons with no function key have a key each, which presses the button only while it is
+// enabled. The buttons' own commands are taken off for the test (they open programs and dialogs
+// that other tests drive); what counts here is that the key reaches the button.
+TEST_F(BillWindow, TheButtonsWithoutAFunctionKeyArePressedByTheirKeysWhileEnabled)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    struct Case {
+        const char* control;
+        Qt::KeyboardModifier modifier;
+        Qt::Key key;
+    };
+    const Case cases[] = {{"dbSBtnRefresh", Qt::ControlModifier, Qt::Key_F5},
+                          {"SpeedButton4", Qt::ControlModifier, Qt::Key_T},
+                          {"SpeedButton5", Qt::AltModifier, Qt::Key_D},
+                          {"bsSkinDBButtonEdit1Button", Qt::AltModifier, Qt::Key_J}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        const QString name = QString::fromLatin1(c.control);
+        int presses = 0;
+        std::function<void(bool)> enable;
+        if (auto* b = w->findChild<QAbstractButton*>(name)) {
+            QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+            QObject::connect(b, &QAbstractButton::clicked, [&presses] { ++presses; });
+            enable = [b](bool on) { b->setEnabled(on); };
+        } else {
+            auto* a = child<QAction>(*w, c.control);
+            ASSERT_NE(a, nullptr);
+            QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(a, &QAction::triggered, [&presses] { ++presses; });
+            enable = [a](bool on) { a->setEnabled(on); };
+        }
+        enable(true);
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifier);
+        EXPECT_EQ(presses, 1);
+        enable(false);
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifier);
+        EXPECT_EQ(presses, 1) << "a disabled button is not pressed by its key";
+    }
 }
 
 TEST_F(BillWindow, ClosingWritesTheWindowSettings)

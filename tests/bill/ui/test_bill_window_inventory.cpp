@@ -50,8 +50,10 @@ QHash<QString, QString> expectedControls()
     // The grid's menu, the unit menu and the code menu.
     for (const char* m : {"N1", "N2", "N3", "N11", "N21", "N31", "MenuItem1", "MenuItem2", "MenuItem3"})
         c.insert(QString::fromLatin1(m), QString::fromLatin1(m));
-    // Alt+Home, Alt+Page Up, Alt+Page Down, Alt+End press the browse buttons.
-    for (const char* b : {"dbSBtnFirst", "dbSBtnPrior", "dbSBtnNext", "dbSBtnLast"})
+    // Alt+Home, Alt+Page Up, Alt+Page Down, Alt+End press the browse buttons; Ctrl+F5 "更新",
+    // Ctrl+T "回傳確認", Alt+D "日期異動", Alt+J the project pick.
+    for (const char* b : {"dbSBtnFirst", "dbSBtnPrior", "dbSBtnNext", "dbSBtnLast", "dbSBtnRefresh", "SpeedButton4",
+                          "SpeedButton5", "bsSkinDBButtonEdit1Button"})
         c.insert(QStringLiteral("Key_") + QLatin1String(b), QString::fromLatin1(b));
     // The shortcuts: Ctrl+P, Ctrl+R, Ctrl+W.
     for (const char* a : {"Action1", "Action2", "Action4"})
@@ -183,18 +185,23 @@ TEST_F(BillWindowInventory, EveryMenuItemButtonAndShortcutHasOneHandlerForItsCom
 TEST_F(BillWindowInventory, TheShortcutsCarryTheirKeys)
 {
     auto w = open();
-    const std::pair<const char*, QKeySequence> keys[] = {{"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},
-                                                         {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
-                                                         {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
-                                                         {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
-                                                         {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)},
-                                                         {"MonthSummary", QKeySequence(Qt::CTRL | Qt::Key_M)},
-                                                         {"CodeKindFocus", QKeySequence(Qt::ALT | Qt::Key_K)},
-                                                         {"Key_dbSBtnFirst", QKeySequence(Qt::ALT | Qt::Key_Home)},
-                                                         {"Key_dbSBtnPrior", QKeySequence(Qt::ALT | Qt::Key_PageUp)},
-                                                         {"Key_dbSBtnNext", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
-                                                         {"Key_dbSBtnLast", QKeySequence(Qt::ALT | Qt::Key_End)},
-                                                         {"Key_VoucherPage", QKeySequence(Qt::ALT | Qt::Key_V)}};
+    const std::pair<const char*, QKeySequence> keys[] = {
+        {"Action1", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"Action2", QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"Action3", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"Action4", QKeySequence(Qt::CTRL | Qt::Key_W)},
+        {"Action5", QKeySequence(Qt::CTRL | Qt::Key_F1)},
+        {"MonthSummary", QKeySequence(Qt::CTRL | Qt::Key_M)},
+        {"CodeKindFocus", QKeySequence(Qt::ALT | Qt::Key_K)},
+        {"Key_dbSBtnFirst", QKeySequence(Qt::ALT | Qt::Key_Home)},
+        {"Key_dbSBtnPrior", QKeySequence(Qt::ALT | Qt::Key_PageUp)},
+        {"Key_dbSBtnNext", QKeySequence(Qt::ALT | Qt::Key_PageDown)},
+        {"Key_dbSBtnLast", QKeySequence(Qt::ALT | Qt::Key_End)},
+        {"Key_VoucherPage", QKeySequence(Qt::ALT | Qt::Key_V)},
+        {"Key_dbSBtnRefresh", QKeySequence(Qt::CTRL | Qt::Key_F5)},
+        {"Key_SpeedButton4", QKeySequence(Qt::CTRL | Qt::Key_T)},
+        {"Key_SpeedButton5", QKeySequence(Qt::ALT | Qt::Key_D)},
+        {"Key_bsSkinDBButtonEdit1Button", QKeySequence(Qt::ALT | Qt::Key_J)}};
     for (const auto& [name, key] : keys) {
         auto* a = child<QAction>(*w, name);
         ASSERT_NE(a, nullptr);
