@@ -16,6 +16,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -369,6 +370,27 @@ TEST_F(BillWindow, AltWithHomePageKeysAndEndPressesTheBrowseButtons)
     QTest::keyClick(w.get(), Qt::Key_PageDown, Qt::AltModifier);
     EXPECT_EQ(w->form().records().CDS_Instorage.state(), DataSetState::Insert);
     QTest::keyClick(w.get(), Qt::Key_F9);
+}
+
+// "更新" reads the bills again and shows what another clerk stored meanwhile, on the bill shown.
+TEST_F(BillWindow, RefreshShowsWhatAnotherClerkStoredOnTheBillShown)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    const QString bill = text(*w, "bsSkinDBEdit1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
+    {
+        db::Connection c({host + "Data/POSDATA.GDB", {}, {}});
+        c.open();
+        c.execute(
+            QStringLiteral("update TOVRA_MASTER set NOTE = 'changed elsewhere' where MASTERBILLID = '%1'").arg(bill));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(text(*w, "bsSkinDBEdit1"), bill);
+    EXPECT_EQ(w->form().records().CDS_Instorage.value("NOTE").toString(), "changed elsewhere");
+    EXPECT_EQ(child<QPlainTextEdit>(*w, "bsSkinDBMemo1")->toPlainText(), "changed elsewhere");
 }
 
 // The buttons with no function key have a key each, which presses the button only while it is
