@@ -9,6 +9,7 @@
 #include "platform/recordset/record_notify.h"
 #include "platform/recordset/record_rows.h"
 #include "platform/recordset/running_sums.h"
+#include "platform/recordset/value_kind.h"
 
 // Fields and values: defining the fields, reading the current record, converting a value to
 // its field's kind and assigning it through the field's rule. The cursor and the events are in
@@ -17,11 +18,14 @@
 
 namespace tovra {
 
+using recordset::isNullValue;
+using recordset::typeOf;
+
 namespace {
 
 bool isNumericType(const QVariant& v)
 {
-    switch (v.typeId()) {
+    switch (typeOf(v)) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -76,13 +80,11 @@ QString intError(const QString& text, const QString& field)
     return QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, field);
 }
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
 QVariant realForStore(const Field& f, const QVariant& v)
 {
     // An infinite or undefined number is no value a field can hold: it would be stored, summed
     // and shown as nonsense. Refused like a text that is no number.
-    if (v.typeId() == QMetaType::Double) {
+    if (typeOf(v) == QMetaType::Double) {
         // Most assignments: a number the field holds as it comes.
         if (!std::isfinite(*static_cast<const double*>(v.constData())))
             throw ConversionError(floatError(QString::number(v.toDouble()), f.name()));
@@ -105,7 +107,7 @@ QVariant realForStore(const Field& f, const QVariant& v)
 
 QVariant integerForStore(const Field& f, const QVariant& v)
 {
-    if (v.typeId() == QMetaType::Int)
+    if (typeOf(v) == QMetaType::Int)
         return v;
     int i;
     if (isNumericType(v)) {
@@ -155,9 +157,9 @@ QString Field::toString(const QVariant& v) const
     case FieldType::Text:
         break;
     }
-    if (v.typeId() == QMetaType::QString)
+    if (typeOf(v) == QMetaType::QString)
         return *static_cast<const QString*>(v.constData());
-    if (v.typeId() == QMetaType::Double)
+    if (typeOf(v) == QMetaType::Double)
         return floatToText(v.toDouble());
     return v.toString();
 }
@@ -367,13 +369,13 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
         return QVariant();
     switch (f.type()) {
     case FieldType::Text: {
-        if (v.typeId() == QMetaType::QString) {
+        if (typeOf(v) == QMetaType::QString) {
             // A text stays the text it is: checked in place, and shared rather than copied.
             if (checkSize)
                 checkTextFits(f, *static_cast<const QString*>(v.constData()));
             return v;
         }
-        const QString text = v.typeId() == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
+        const QString text = typeOf(v) == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
         if (checkSize)
             checkTextFits(f, text);
         return text;
