@@ -28,7 +28,7 @@ const QString kMustApply = QStringLiteral("Must apply updates before refreshing 
 QVariant RecordSet::storedValue(const Row& row, int field) const
 {
     if (!row.isPacked())
-        return row.values[field];
+        return row.values.value(field);  // a row being inserted has none until it is stored
     const int c = m_columnOfField[field];
     if (c < 0)
         return QVariant();
