@@ -138,8 +138,22 @@ Field::Field(RecordSet* rs, int index, const QString& name, FieldType type, int 
 }
 
 QVariant Field::value() const { return m_rs->currentValue(m_index); }
-QString Field::asString() const { return toString(value()); }
-double Field::asFloat() const { return toFloat(value()); }
+// Read where the value lies when it can be: the rules read a line's fields as they compute.
+QString Field::asString() const
+{
+    const QVariant* v = m_rs->currentValueInPlace(m_index);
+    return toString(v ? *v : value());
+}
+double Field::asFloat() const
+{
+    const QVariant* v = m_rs->currentValueInPlace(m_index);
+    return toFloat(v ? *v : value());
+}
+bool Field::isNull() const
+{
+    const QVariant* v = m_rs->currentValueInPlace(m_index);
+    return !(v ? v->isValid() : value().isValid());
+}
 int Field::asInteger() const { return toInteger(value()); }
 QString Field::displayText() const { return toDisplayText(value()); }
 
@@ -166,6 +180,8 @@ QString Field::toString(const QVariant& v) const
 
 double Field::toFloat(const QVariant& v) const
 {
+    if (typeOf(v) == QMetaType::Double && !v.data_ptr().is_null)
+        return *static_cast<const double*>(v.constData());
     if (isNullValue(v))
         return 0;
     if (m_type != FieldType::Text || isNumericType(v))
@@ -330,6 +346,18 @@ QVariant RecordSet::currentValue(int field) const
     if (isEditing())
         return m_buffer.value(field);
     return storedValue(*m_rows[size_t(m_cur)], field);
+}
+
+const QVariant* RecordSet::currentValueInPlace(int field) const
+{
+    if (fieldAt(field).m_calculated)
+        return nullptr;
+    for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
+        if (it->field == field)
+            return &it->value;
+    if (m_cur < 0 || m_cur >= rowCount() || !isEditing() || field >= m_buffer.size())
+        return nullptr;
+    return &m_buffer.at(field);
 }
 
 QVariant RecordSet::valueAt(int row, int field) const

@@ -149,7 +149,7 @@ public:
     void setCalculator(FieldCalculator calc) { m_calc = std::move(calc); }
 
     QVariant value() const;
-    bool isNull() const { return !value().isValid(); }
+    bool isNull() const;
     QString asString() const;  // null gives ""
     double asFloat() const;  // null and empty text give 0; other non-numbers throw
     int asInteger() const;  // likewise
@@ -309,6 +309,9 @@ private:
 
     // ---- fields and values (record_set.cpp) ----
     QVariant currentValue(int field) const;
+    // Where the current value lies (a rule's pending value, the edit buffer), read without a
+    // copy; null when currentValue must make it. Valid until the next assignment.
+    const QVariant* currentValueInPlace(int field) const;
     void assign(int field, const QVariant& value, ChangeOrigin origin);
     QVariant convertForStore(const Field& f, const QVariant& v, bool checkSize) const;
     void checkTextFits(const Field& f, const QString& text) const;  // throws TextRefused
