@@ -419,7 +419,11 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
 bool RecordSet::fittedBefore(const Field& f, const QString& text) const
 {
     const auto i = size_t(f.index());
-    return i < m_fitted.size() && m_fitted[i] == text;
+    if (i >= m_fitted.size())
+        return false;
+    const QString& fitted = m_fitted[i];
+    // Mostly the very text it was given before, shared: no need to compare it character by character.
+    return (fitted.constData() == text.constData() && fitted.size() == text.size()) || fitted == text;
 }
 
 void RecordSet::checkTextFits(const Field& f, const QString& text) const
