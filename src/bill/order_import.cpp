@@ -651,7 +651,10 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
             before.appended(keyInTime.asString());
             for (const ResolvedCopy& c : copies) {
                 const QVariant& v = read.value(r, c.column);
-                c.field->setValue(c.copy == Copy::Value ? v : asText(v));
+                if (c.copy == Copy::Value)
+                    c.field->setValue(v);
+                else
+                    c.field->setValue(asText(v));
             }
             for (const ResolvedTail& t : tail) {
                 const QVariant& v = read.value(r, t.column);
