@@ -1,6 +1,7 @@
 #include "platform/recordset/record_set.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -457,6 +458,32 @@ void RecordSet::checkTextFits(const Field& f, const QString& text) const
                           .arg(f.size())
                           .arg(bytes),
                       fits, int(text.size()) - fits);
+}
+
+void RecordSet::fillInserted(const QVector<QVariant>& values)
+{
+    checkActive();
+    if (m_state != DataSetState::Insert || !m_pending.empty() || m_cur < 0)
+        throw RecordSetError(QStringLiteral("Dataset not in edit or insert mode"));
+    const int n = std::min(int(values.size()), fieldCount());
+    if (values.size() == fieldCount()) {
+        // Shared with the caller until the next assignment: a line of an import takes its
+        // defaults in one step.
+        m_buffer = values;
+        for (int field = 0; field < n; ++field)
+            if (fieldAt(field).m_calculated && m_buffer.at(field).isValid())
+                m_buffer[field] = QVariant();
+    } else {
+        for (int field = 0; field < n; ++field)
+            if (!fieldAt(field).m_calculated)
+                m_buffer[field] = values[field];
+    }
+    m_modified = m_modified || n > 0;
+    if (m_disableCount > 0 || m_observers.empty())
+        return;
+    for (int field = 0; field < n; ++field)
+        if (!fieldAt(field).m_calculated)
+            notify([&](RecordSetObserver& o) { o.valueChanged(m_cur, field, ChangeOrigin::Code); });
 }
 
 void RecordSet::assign(int field, const QVariant& value, ChangeOrigin origin)

@@ -249,6 +249,14 @@ public:
     void cancel();
     void deleteRecord();
 
+    // The record being inserted takes values (one per field, in field order; calculated fields
+    // and missing trailing values left out) as code assigns them, but without their rules and
+    // checks: for a new record's defaults known to be what the rules made of the same
+    // assignments on the record inserted before (an import's lines are made alike). Observers
+    // hear of each value. Refused "Dataset not in edit or insert mode" unless inserting with no
+    // assignment in progress.
+    void fillInserted(const QVector<QVariant>& values);
+
     // ---- moving ----
     void first();
     void prior() { moveBy(-1); }
