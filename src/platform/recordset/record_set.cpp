@@ -466,24 +466,16 @@ void RecordSet::fillInserted(const QVector<QVariant>& values)
     if (m_state != DataSetState::Insert || !m_pending.empty() || m_cur < 0)
         throw RecordSetError(QStringLiteral("Dataset not in edit or insert mode"));
     const int n = std::min(int(values.size()), fieldCount());
-    if (values.size() == fieldCount()) {
-        // Shared with the caller until the next assignment: a line of an import takes its
-        // defaults in one step.
-        m_buffer = values;
-        for (int field = 0; field < n; ++field)
-            if (fieldAt(field).m_calculated && m_buffer.at(field).isValid())
-                m_buffer[field] = QVariant();
-    } else {
-        for (int field = 0; field < n; ++field)
-            if (!fieldAt(field).m_calculated)
-                m_buffer[field] = values[field];
+    for (int field = 0; field < n; ++field) {
+        const QVariant& v = values[field];
+        // A new record's buffer holds nulls: mostly only the values there are need a copy.
+        if (!v.isValid() && !m_buffer.at(field).isValid())
+            continue;
+        if (!fieldAt(field).m_calculated)
+            m_buffer[field] = v;
     }
     m_modified = m_modified || n > 0;
-    if (m_disableCount > 0 || m_observers.empty())
-        return;
-    for (int field = 0; field < n; ++field)
-        if (!fieldAt(field).m_calculated)
-            notify([&](RecordSetObserver& o) { o.valueChanged(m_cur, field, ChangeOrigin::Code); });
+    notify([&](RecordSetObserver& o) { o.rowChanged(m_cur); });
 }
 
 void RecordSet::assign(int field, const QVariant& value, ChangeOrigin origin)

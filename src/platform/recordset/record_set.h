@@ -253,8 +253,8 @@ public:
     // and missing trailing values left out) as code assigns them, but without their rules and
     // checks: for a new record's defaults known to be what the rules made of the same
     // assignments on the record inserted before (an import's lines are made alike). Observers
-    // hear of each value. Refused "Dataset not in edit or insert mode" unless inserting with no
-    // assignment in progress.
+    // hear of it as one change of the row. Refused "Dataset not in edit or insert mode" unless
+    // inserting with no assignment in progress.
     void fillInserted(const QVector<QVariant>& values);
 
     // ---- moving ----

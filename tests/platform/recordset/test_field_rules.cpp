@@ -11,12 +11,13 @@ using namespace tovra;
 namespace {
 
 struct Observer : RecordSetObserver {
-    QStringList stores;  // "FIELD:origin" in the order values were stored
+    QStringList stores;  // "FIELD:origin" in the order values were stored, "row N" for a whole row
     RecordSet* rs = nullptr;
     void valueChanged(int, int field, ChangeOrigin origin) override
     {
         stores << rs->fieldAt(field).name() + (origin == ChangeOrigin::User ? ":user" : ":code");
     }
+    void rowChanged(int row) override { stores << QStringLiteral("row %1").arg(row); }
 };
 
 struct Cascade : ::testing::Test {
@@ -172,8 +173,9 @@ TEST(FieldAssignment, ConversionAndSizeAreCheckedBeforeTheRule)
     EXPECT_EQ(runs, 1);
 }
 
-// A new record's defaults taken as they are: stored without their rules, told to the observers,
-// and the record's later assignments do not reach back into the values they came from.
+// A new record's defaults taken as they are: stored without their rules, told to the observers
+// as one change of the row, and the record's later assignments do not reach back into the
+// values they came from.
 TEST(FillInserted, StoresTheValuesWithoutRulesAndTellsTheObservers)
 {
     RecordSet rs;
@@ -191,7 +193,7 @@ TEST(FillInserted, StoresTheValuesWithoutRulesAndTellsTheObservers)
     const QVector<QVariant> defaults{QString("A1"), 3.0, 99.0};  // a calculated field's is ignored
     rs.fillInserted(defaults);
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(observer.stores, QStringList({"CODE:code", "QTY:code"}));
+    EXPECT_EQ(observer.stores, QStringList{"row 0"});
     EXPECT_EQ(rs.field("CODE").asString(), "A1");
     EXPECT_DOUBLE_EQ(rs.field("TWICE").asFloat(), 6);  // from the value taken, not the one given
     rs.setValue("QTY", 4.0);
