@@ -180,12 +180,23 @@ QDateTime LineEntry::nextStamp(const QDateTime& at)
 
 // ---- line defaults -------------------------------------------------------------------------
 
+LineEntry::NewLineSources LineEntry::newLineSources(const QString& billKind) const
+{
+    const NewLineFields& f = m_newLine;
+    return {f.headerMASTERBILLID->asString(),
+            f.headerSTORE_ID->asString(),
+            f.headerSTOCK_ID->asString(),
+            f.headerSOURCEID->asString(),
+            m_settings.userid,
+            billKind,
+            m_changeDayText,
+            m_settings.PROD_CODE};
+}
+
 void LineEntry::CDS_InstorageSubNewRecord()
 {
     const NewLineFields& f = m_newLine;
     m_state.NewProductPending = false;
-    f.MASTERBILLID->setValue(f.headerMASTERBILLID->value());
-    f.STORE_ID->setValue(f.headerSTORE_ID->value());
     // One reading of the clock a line, and one an order import: the local time costs a look
     // at the zone file each time. The lines of one import share its moment, their stamps
     // stepping a millisecond apart (nextStamp).
@@ -195,6 +206,22 @@ void LineEntry::CDS_InstorageSubNewRecord()
         m_changeDay = today;
         m_changeDayText = changeDateText(today);
     }
+    const QString billKind = m_billKind ? m_billKind() : QString();
+    // The assignments below and the rules they set off come out the same for every line of an
+    // import made of the same sources: the stock location was found for its first line, and the
+    // other rules only multiply the constants. The line before's outcome is taken instead.
+    NewLineSources sources;
+    if (m_state.ImportingOrder) {
+        sources = newLineSources(billKind);
+        if (m_importDefaults && m_importDefaults->from == sources) {
+            m_lines.fillInserted(m_importDefaults->values);
+            f.KEYINTIME->setValue(keyInTimeText(nextStamp(now)));
+            m_state.PromotionApplied = false;
+            return;
+        }
+    }
+    f.MASTERBILLID->setValue(f.headerMASTERBILLID->value());
+    f.STORE_ID->setValue(f.headerSTORE_ID->value());
     f.CHG_DATE->setValue(m_changeDayText);
     f.CHG_USER->setValue(m_settings.userid);
     f.STOCK_ID->setValue(f.headerSTOCK_ID->value());  // the stock-location rule: a header without one refuses the line
@@ -202,7 +229,7 @@ void LineEntry::CDS_InstorageSubNewRecord()
     f.SOURCEID->setValue(f.headerSOURCEID->value());
     f.V_QTY->setValue(1.0);
     f.PACK_QTY->setValue(1.0);
-    f.BILL_KIND->setValue(m_billKind ? m_billKind() : QString());
+    f.BILL_KIND->setValue(billKind);
     f.give->setValue(QStringLiteral("False"));
     f.give_qty->setValue(0.0);
     f.net_cost->setValue(0.0);
@@ -210,6 +237,13 @@ void LineEntry::CDS_InstorageSubNewRecord()
     f.B_PRICE->setValue(0.0);
     f.V_GIVE_QTY->setValue(0.0);
     m_state.PromotionApplied = false;
+    if (m_state.ImportingOrder) {
+        QVector<QVariant> values(m_lines.fieldCount());
+        for (int i = 0; i < m_lines.fieldCount(); ++i)
+            if (!m_lines.fieldAt(i).isCalculated())
+                values[i] = m_lines.valueAt(m_lines.currentRow(), i);
+        m_importDefaults = ImportDefaults{std::move(sources), std::move(values)};
+    }
 }
 
 // ---- code rule -----------------------------------------------------------------------------
@@ -541,6 +575,7 @@ void LineEntry::CDS_InstorageSubSTOCK_IDValidate(Field& field)
 void LineEntry::orderImportBegins()
 {
     m_stockFoundInImport.reset();
+    m_importDefaults.reset();
     m_importMoment = readClock();
 }
 

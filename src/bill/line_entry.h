@@ -177,6 +177,20 @@ private:
     } m_newLine{};
     // The stock location the lines of the running order import were found to have.
     std::optional<QString> m_stockFoundInImport;
+    // What a new line's defaults came to in the running order import, and what they were made
+    // of (the header's values, the clerk, the bill kind, the day, the lookup mode): the lines of
+    // an import are made alike, so each next one takes them as they are, with its own stamp.
+    struct NewLineSources {
+        QString masterBillId, storeId, stockId, sourceId, userId, billKind, day;
+        int prodCode = 0;
+        bool operator==(const NewLineSources&) const = default;
+    };
+    struct ImportDefaults {
+        NewLineSources from;
+        QVector<QVariant> values;
+    };
+    std::optional<ImportDefaults> m_importDefaults;
+    NewLineSources newLineSources(const QString& billKind) const;
 };
 
 }  // namespace tovra::bill

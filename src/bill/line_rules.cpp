@@ -13,7 +13,16 @@ namespace tovra::bill {
 
 namespace {
 
-double number(const Field* f) { return NumberOrZero(f->value()); }
+// A field's value as a number, 0 for none. A number field holds a double or nothing, read where
+// it lies: the rules read a line's numbers many times over for every line an import fills.
+double number(const Field* f) { return f->type() == FieldType::Real ? f->asFloat() : NumberOrZero(f->value()); }
+
+std::optional<double> optionalNumber(const Field* f)
+{
+    if (f->type() != FieldType::Real)
+        return OptionalNumber(f->value());
+    return f->isNull() ? std::nullopt : std::optional<double>(f->asFloat());
+}
 
 // The one assignment of a rule that makes at most one (what its assignments() lists), made
 // straight into the field: the rules run for every line an import fills, and a list of named
@@ -67,7 +76,7 @@ QString LineRules::implausibleQuantityText(double qty, const QString& unit, doub
 
 double LineRules::refuseBeyond(const Field& field, double largest)
 {
-    const double v = NumberOrZero(field.value());
+    const double v = number(&field);
     if (std::fabs(v) <= largest)
         return v;
     m_ui.warning(beyondText(field.displayLabel().isEmpty() ? field.name() : field.displayLabel(), largest, v));
@@ -107,12 +116,12 @@ void LineRules::CDS_InstorageSubV_PRICEValidate(Field& field)
 void LineRules::CDS_InstorageSubB_PRICEValidate(Field& field)
 {
     const double bPrice = refuseBeyond(field, kLargestAmount);
-    m_f.V_PRICE->setValue(DiscountRule({bPrice, OptionalNumber(m_f.U_DIS->value())}).vPrice);
+    m_f.V_PRICE->setValue(DiscountRule({bPrice, optionalNumber(m_f.U_DIS)}).vPrice);
 }
 
 void LineRules::CDS_InstorageSubU_DISValidate(Field& field)
 {
-    m_f.V_PRICE->setValue(DiscountRule({number(m_f.B_PRICE), OptionalNumber(field.value())}).vPrice);
+    m_f.V_PRICE->setValue(DiscountRule({number(m_f.B_PRICE), optionalNumber(&field)}).vPrice);
 }
 
 void LineRules::CDS_InstorageSubV_UNITValidate(Field& field)
@@ -122,7 +131,7 @@ void LineRules::CDS_InstorageSubV_UNITValidate(Field& field)
 
 void LineRules::CDS_InstorageSubSTD_COSTValidate(Field& field)
 {
-    assignIf(m_f.DISCOUNT, CostRule({mode(), NumberOrZero(field.value()), number(m_f.SALE_PRICE)}).discount);
+    assignIf(m_f.DISCOUNT, CostRule({mode(), number(&field), number(m_f.SALE_PRICE)}).discount);
 }
 
 // ---- line events -------------------------------------------------------------------------------

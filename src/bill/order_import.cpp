@@ -5,10 +5,11 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "bill/command_table.h"
@@ -126,6 +127,7 @@ public:
     {
         for (int c = s.columnCount() - 1; c >= 0; --c)
             m_column.insert(s.column(c).name.toUpper(), c);  // from the end: the first wins
+        m_cells.resize(size_t(s.columnCount()));
         const size_t limit = s.packedRowLimit();
         if (limit == 0) {
             // A blob column is read through the fetch's transaction: such rows are kept as values.
@@ -162,95 +164,156 @@ public:
     int columnOf(const QString& name) const { return m_column.value(name.toUpper(), -1); }
     int columnOf(const char* name) const { return columnOf(QString::fromLatin1(name)); }
     // A column the tables do not carry reads as null, as a product missing from PRODUCT does.
-    QVariant value(size_t row, int c) const
+    // A row's column is decoded once however often the line reads it (its copy, its price
+    // tail, what is still to come of it); valid until a column of another row is read.
+    const QVariant& value(size_t row, int c) const
     {
+        static const QVariant kNull;
         if (c < 0)
-            return {};
+            return kNull;
         if (m_rows.empty())
             return m_values[row][c];
-        if (!m_over.empty()) {
-            if (const auto it = m_over.find(row); it != m_over.end()) {
-                if (const auto v = it->second.constFind(c); v != it->second.constEnd())
-                    return *v;
-            }
-        }
-        return m_statement->unpackValue(m_rows[row], c);
+        Cell& cell = m_cells[size_t(c)];
+        if (cell.row != row)
+            decode(row, c, cell);
+        return cell.value;
     }
     // A value put over the row as fetched: what is still to come of a line partly received.
+    // Read back while the import is on that row.
     void set(size_t row, int c, const QVariant& v)
     {
         if (c < 0)
             return;
-        if (m_rows.empty())
+        if (m_rows.empty()) {
             m_values[row][c] = v;
-        else
-            m_over[row].insert(c, v);
+            return;
+        }
+        value(row, c);
+        m_cells[size_t(c)].value = v;
     }
-    QVariant value(size_t row, const char* name) const { return value(row, columnOf(name)); }
+    const QVariant& value(size_t row, const char* name) const { return value(row, columnOf(name)); }
 
 private:
+    // One column's value for the row being read, and the last text the column held.
+    struct Cell {
+        size_t row = SIZE_MAX;
+        QVariant value;
+        QString text;
+        const char* utf8 = nullptr;  // in the rows' chunks, which live as long as the cell
+        int length = -1;
+    };
+
+    void decode(size_t row, int c, Cell& cell) const
+    {
+        cell.row = row;
+        db::Statement::PackedView view;
+        if (!m_statement->viewPacked(m_rows[row], c, view)) {
+            cell.value = m_statement->unpackValue(m_rows[row], c);
+            return;
+        }
+        if (view.isNull) {
+            cell.value = QVariant();
+        } else if (!view.isText) {
+            cell.value = view.real;
+        } else {
+            // Units, packs and names mostly repeat down an order: the text the row before had in
+            // this column is shared rather than made again.
+            if (view.length != cell.length || std::memcmp(view.utf8, cell.utf8, size_t(view.length)) != 0) {
+                cell.text = QString::fromUtf8(view.utf8, view.length);
+                cell.utf8 = view.utf8;
+                cell.length = view.length;
+            }
+            cell.value = cell.text;
+        }
+    }
+
     QHash<QString, int> m_column;  // upper-cased name -> first column of that name
     std::optional<db::Statement> m_statement;
     std::vector<std::unique_ptr<unsigned char[]>> m_chunks;  // the rows one after the other
     std::vector<const unsigned char*> m_rows;  // where each row begins
     std::vector<QVariantList> m_values;  // the rows, when they cannot be kept as sent
-    std::unordered_map<size_t, QHash<int, QVariant>> m_over;  // row -> column -> value set over it
+    mutable std::vector<Cell> m_cells;  // by column
 };
 
-// The order lines partly received become what is still to come of them, before anything is
+// What is still to come of the order lines partly received, put over each row before it is
 // copied: the copy and the price tail then assign these values as they would the order's own,
 // and each field's rule runs on them. The rate is the one the line's posting will use, so that
 // the posted base quantities are the ones still to come: under the pack-unit lookup the
 // product's pack table (the order line's own rate when it names no unit of it), otherwise the
 // order line's own. Only under the pack-unit lookup can a line be switched to its base unit.
-void bringRemaining(OrderRows& read, int prodCode, QHash<QString, double> giftsReceived)
-{
-    const auto at = [&read](const char* name) { return read.columnOf(name); };
-    const int qty = at("QTY"), give = at("GIVE_QTY"), in = at("IN_QTY"), vQty = at("V_QTY"), vGive = at("V_GIVE_QTY"),
-              vUnit = at("V_UNIT"), bPrice = at("B_PRICE"), vPrice = at("V_PRICE"), amt = at("AMT"),
-              unit = at("UNITNAME"), pack1 = at("PACK1"), pack1Qty = at("PACK1_QTY"), pack2 = at("PACK2"),
-              pack2Qty = at("PACK2_QTY"), prod = at("PROD_ID");
-    if (qty < 0 || in < 0)
-        return;
-    for (size_t r = 0; r < read.count(); ++r) {
+// Rows are taken in the order they were entered, as the gifts received are shared out so.
+class RemainingLines {
+public:
+    RemainingLines(const OrderRows& read, int prodCode, QHash<QString, double> giftsReceived)
+        : m_prodCode(prodCode)
+        , m_giftsReceived(std::move(giftsReceived))
+    {
+        const auto at = [&read](const char* name) { return read.columnOf(name); };
+        m_qty = at("QTY");
+        m_give = at("GIVE_QTY");
+        m_in = at("IN_QTY");
+        m_vQty = at("V_QTY");
+        m_vGive = at("V_GIVE_QTY");
+        m_vUnit = at("V_UNIT");
+        m_bPrice = at("B_PRICE");
+        m_vPrice = at("V_PRICE");
+        m_amt = at("AMT");
+        m_unit = at("UNITNAME");
+        m_pack1 = at("PACK1");
+        m_pack1Qty = at("PACK1_QTY");
+        m_pack2 = at("PACK2");
+        m_pack2Qty = at("PACK2_QTY");
+        m_prod = at("PROD_ID");
+    }
+
+    void bring(OrderRows& read, size_t r)
+    {
+        if (m_qty < 0 || m_in < 0)
+            return;
         const auto number = [&](int c) { return NumberOrZero(read.value(r, c)); };
         const auto text = [&](int c) { return read.value(r, c).toString(); };
         OrderLineQuantities l;
-        l.qty = number(qty);
-        l.giveQty = number(give);
-        l.inQty = number(in);
-        l.vQty = number(vQty);
-        l.vGiveQty = number(vGive);
-        l.vUnit = text(vUnit);
-        l.bPrice = number(bPrice);
-        l.vPrice = number(vPrice);
+        l.qty = number(m_qty);
+        l.giveQty = number(m_give);
+        l.inQty = number(m_in);
+        l.vQty = number(m_vQty);
+        l.vGiveQty = number(m_vGive);
+        l.vUnit = text(m_vUnit);
+        l.bPrice = number(m_bPrice);
+        l.vPrice = number(m_vPrice);
         // The product's gift received goes to its order lines in the order they were entered.
-        double& giftLeft = giftsReceived[text(prod)];
+        double& giftLeft = m_giftsReceived[text(m_prod)];
         l.giftReceived = std::min(giftLeft, l.giveQty);
         giftLeft -= l.giftReceived;
-        if (prodCode == 0) {
-            const LineUnits units{text(unit), text(pack1), number(pack1Qty), text(pack2), number(pack2Qty)};
+        if (m_prodCode == 0) {
+            const LineUnits units{text(m_unit), text(m_pack1), number(m_pack1Qty), text(m_pack2), number(m_pack2Qty)};
             l.unitRate = BaseUnitsPerUnit(l.vUnit, units);
             if (!units.unitName.isEmpty())
                 l.baseUnit = units.unitName;
         }
         const std::optional<RemainingLine> left = RemainingOf(l);
         if (!left)
-            continue;
+            return;
         const auto put = [&read, r](int c, const QVariant& v) { read.set(r, c, v); };
-        put(qty, left->qty);
-        put(give, left->giveQty);
-        put(vQty, left->vQty);
-        put(vGive, left->vGiveQty);
-        put(vUnit, left->vUnit);
-        put(amt, left->amt);
+        put(m_qty, left->qty);
+        put(m_give, left->giveQty);
+        put(m_vQty, left->vQty);
+        put(m_vGive, left->vGiveQty);
+        put(m_vUnit, left->vUnit);
+        put(m_amt, left->amt);
         // A missing price stays missing: the tail refuses it as the order line's fault.
-        if (!read.value(r, bPrice).isNull())
-            put(bPrice, left->bPrice);
-        if (!read.value(r, vPrice).isNull())
-            put(vPrice, left->vPrice);
+        if (!read.value(r, m_bPrice).isNull())
+            put(m_bPrice, left->bPrice);
+        if (!read.value(r, m_vPrice).isNull())
+            put(m_vPrice, left->vPrice);
     }
-}
+
+private:
+    int m_prodCode;
+    QHash<QString, double> m_giftsReceived;
+    int m_qty, m_give, m_in, m_vQty, m_vGive, m_vUnit, m_bPrice, m_vPrice, m_amt, m_unit, m_pack1, m_pack1Qty, m_pack2,
+        m_pack2Qty, m_prod;
+};
 
 // One assignment of the per-line copy, its column and field found once per import rather than
 // by name for every line.
@@ -550,9 +613,10 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         s.execute();
         read.take(std::move(s));
     }
+    std::optional<RemainingLines> remaining;
     if (m_ctx.settings.ORDER_REMAINING)
-        bringRemaining(read, m_ctx.settings.PROD_CODE,
-                       state.received > 0 ? giftsReceived(order) : QHash<QString, double>());
+        remaining.emplace(read, m_ctx.settings.PROD_CODE,
+                          state.received > 0 ? giftsReceived(order) : QHash<QString, double>());
 
     BillBefore before(m_ctx, field.name());
     try {
@@ -581,14 +645,19 @@ void OrderImport::CDS_InstorageSOURCEIDValidate(Field& field)
         for (size_t r = 0; r < read.count(); ++r) {
             if (!progress.step(int(r)))
                 throw Abort();
+            if (remaining)
+                remaining->bring(read, r);
             lines.append();
             before.appended(keyInTime.asString());
             for (const ResolvedCopy& c : copies) {
-                const QVariant v = read.value(r, c.column);
-                c.field->setValue(c.copy == Copy::Value ? v : asText(v));
+                const QVariant& v = read.value(r, c.column);
+                if (c.copy == Copy::Value)
+                    c.field->setValue(v);
+                else
+                    c.field->setValue(asText(v));
             }
             for (const ResolvedTail& t : tail) {
-                const QVariant v = read.value(r, t.column);
+                const QVariant& v = read.value(r, t.column);
                 if (t.name == &lf::V_UNIT)
                     t.field->setValue(asText(v));
                 else

@@ -379,6 +379,42 @@ TEST(OrderImport, EachImportFindsTheStockLocationAgain)
     EXPECT_EQ(t.codes(), QStringList({"W0600", "A1001"}));
 }
 
+TEST(OrderImport, EveryLineTakesTheNewLineDefaultsOfTheHeaderAsItIsAtItsImport)
+{
+    Orders t;
+    t.order("T01", "P001", {kOpen, {"A1001", 5, 0, 0}, {"A2002", 7, 0, 0}});
+    t.order("T02", "P001", {{"A2002", 5, 0, 0}});
+    t.start();
+    ASSERT_TRUE(t.h.press("F5"));
+    ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T01")) << t.h.messages().join("|").toStdString();
+    ASSERT_TRUE(t.h.typeHeader("STOCK_ID", "A02")) << t.h.messages().join("|").toStdString();
+    ASSERT_TRUE(t.h.typeHeader("SOURCEID", "T02")) << t.h.messages().join("|").toStdString();
+    RecordSet& l = t.h.lines();
+    ASSERT_EQ(l.rowCount(), 4);
+    const auto text = [&l](int row, const char* field) { return l.valueAt(row, l.fieldIndex(field)).toString(); };
+    const QString bill = t.h.header().field("MASTERBILLID").asString();
+    const struct {
+        int row;
+        const char* stock;
+        const char* order;
+    } rows[] = {{0, "A01", "T01"}, {1, "A01", "T01"}, {2, "A01", "T01"}, {3, "A02", "T02"}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(text(r.row, "MASTERBILLID"), bill);
+        EXPECT_EQ(text(r.row, "STOCK_ID"), r.stock);
+        EXPECT_EQ(text(r.row, "SOURCEID"), r.order);
+        EXPECT_EQ(text(r.row, "give"), "False");
+        for (const char* same : {"STORE_ID", "CHG_DATE", "CHG_USER", "BILL_KIND", "net_cost"})
+            EXPECT_EQ(text(r.row, same), text(0, same)) << same;
+        if (r.row > 0)
+            EXPECT_LT(text(r.row - 1, "KEYINTIME"), text(r.row, "KEYINTIME"));
+    }
+    EXPECT_EQ(text(0, "CHG_DATE").size(), 10);
+    EXPECT_FALSE(text(0, "CHG_USER").isEmpty());
+    EXPECT_FALSE(text(0, "BILL_KIND").isEmpty());
+    EXPECT_EQ(text(0, "net_cost"), "0");
+}
+
 // ---- all or nothing ----
 
 TEST(OrderImport, AFailureHalfWayLeavesTheBillAsBefore)

@@ -189,9 +189,8 @@ void RecordSet::insertAt(bool append)
     const int pos = append ? rowCount() : std::max(m_cur, 0);
     m_curBeforeInsert = m_cur;
     notify([&](RecordSetObserver& o) { o.rowsAboutToBeInserted(pos, pos); });
-    auto row = std::make_unique<Row>();
-    row->values.resize(fieldCount());
-    m_rows.insert(m_rows.begin() + pos, std::move(row));
+    // The row's values are the edit buffer until it is stored: it holds none of its own.
+    m_rows.insert(m_rows.begin() + pos, std::make_unique<Row>());
     m_cur = pos;
     m_buffer = QVector<QVariant>(fieldCount());
     m_insertPending = true;

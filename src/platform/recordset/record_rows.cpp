@@ -6,6 +6,7 @@
 
 #include "platform/recordset/record_notify.h"
 #include "platform/recordset/record_set.h"
+#include "platform/recordset/value_kind.h"
 #include "platform/recordset/value_order.h"
 
 // Row storage: rows made from values or fetched from a source (packed when it packs them),
@@ -27,7 +28,7 @@ const QString kMustApply = QStringLiteral("Must apply updates before refreshing 
 QVariant RecordSet::storedValue(const Row& row, int field) const
 {
     if (!row.isPacked())
-        return row.values[field];
+        return row.values.value(field);  // a row being inserted has none until it is stored
     const int c = m_columnOfField[field];
     if (c < 0)
         return QVariant();
@@ -50,7 +51,7 @@ QVector<QVariant> RecordSet::storedValues(const Row& row) const
 // text into a text field), else through the usual conversion.
 QVariant RecordSet::asStored(const Field& f, QVariant& v) const
 {
-    const int type = v.typeId();
+    const int type = recordset::typeOf(v);
     const FieldType want = f.type();
     const bool asIs = (want == FieldType::Text && type == QMetaType::QString) ||
         (want == FieldType::Real && type == QMetaType::Double) ||

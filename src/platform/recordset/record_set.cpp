@@ -1,6 +1,7 @@
 #include "platform/recordset/record_set.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -9,6 +10,7 @@
 #include "platform/recordset/record_notify.h"
 #include "platform/recordset/record_rows.h"
 #include "platform/recordset/running_sums.h"
+#include "platform/recordset/value_kind.h"
 
 // Fields and values: defining the fields, reading the current record, converting a value to
 // its field's kind and assigning it through the field's rule. The cursor and the events are in
@@ -17,11 +19,14 @@
 
 namespace tovra {
 
+using recordset::isNullValue;
+using recordset::typeOf;
+
 namespace {
 
 bool isNumericType(const QVariant& v)
 {
-    switch (v.typeId()) {
+    switch (typeOf(v)) {
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::Int:
@@ -76,13 +81,11 @@ QString intError(const QString& text, const QString& field)
     return QStringLiteral("'%1' is not a valid integer value for field '%2'").arg(text, field);
 }
 
-bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
 QVariant realForStore(const Field& f, const QVariant& v)
 {
     // An infinite or undefined number is no value a field can hold: it would be stored, summed
     // and shown as nonsense. Refused like a text that is no number.
-    if (v.typeId() == QMetaType::Double) {
+    if (typeOf(v) == QMetaType::Double) {
         // Most assignments: a number the field holds as it comes.
         if (!std::isfinite(*static_cast<const double*>(v.constData())))
             throw ConversionError(floatError(QString::number(v.toDouble()), f.name()));
@@ -105,7 +108,7 @@ QVariant realForStore(const Field& f, const QVariant& v)
 
 QVariant integerForStore(const Field& f, const QVariant& v)
 {
-    if (v.typeId() == QMetaType::Int)
+    if (typeOf(v) == QMetaType::Int)
         return v;
     int i;
     if (isNumericType(v)) {
@@ -136,8 +139,22 @@ Field::Field(RecordSet* rs, int index, const QString& name, FieldType type, int 
 }
 
 QVariant Field::value() const { return m_rs->currentValue(m_index); }
-QString Field::asString() const { return toString(value()); }
-double Field::asFloat() const { return toFloat(value()); }
+// Read where the value lies when it can be: the rules read a line's fields as they compute.
+QString Field::asString() const
+{
+    const QVariant* v = m_rs->currentValueInPlace(m_index);
+    return toString(v ? *v : value());
+}
+double Field::asFloat() const
+{
+    const QVariant* v = m_rs->currentValueInPlace(m_index);
+    return toFloat(v ? *v : value());
+}
+bool Field::isNull() const
+{
+    const QVariant* v = m_rs->currentValueInPlace(m_index);
+    return !(v ? v->isValid() : value().isValid());
+}
 int Field::asInteger() const { return toInteger(value()); }
 QString Field::displayText() const { return toDisplayText(value()); }
 
@@ -155,15 +172,17 @@ QString Field::toString(const QVariant& v) const
     case FieldType::Text:
         break;
     }
-    if (v.typeId() == QMetaType::QString)
+    if (typeOf(v) == QMetaType::QString)
         return *static_cast<const QString*>(v.constData());
-    if (v.typeId() == QMetaType::Double)
+    if (typeOf(v) == QMetaType::Double)
         return floatToText(v.toDouble());
     return v.toString();
 }
 
 double Field::toFloat(const QVariant& v) const
 {
+    if (typeOf(v) == QMetaType::Double && !v.data_ptr().is_null)
+        return *static_cast<const double*>(v.constData());
     if (isNullValue(v))
         return 0;
     if (m_type != FieldType::Text || isNumericType(v))
@@ -330,6 +349,18 @@ QVariant RecordSet::currentValue(int field) const
     return storedValue(*m_rows[size_t(m_cur)], field);
 }
 
+const QVariant* RecordSet::currentValueInPlace(int field) const
+{
+    if (fieldAt(field).m_calculated)
+        return nullptr;
+    for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it)
+        if (it->field == field)
+            return &it->value;
+    if (m_cur < 0 || m_cur >= rowCount() || !isEditing() || field >= m_buffer.size())
+        return nullptr;
+    return &m_buffer.at(field);
+}
+
 QVariant RecordSet::valueAt(int row, int field) const
 {
     const Field& f = fieldAt(field);
@@ -367,13 +398,13 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
         return QVariant();
     switch (f.type()) {
     case FieldType::Text: {
-        if (v.typeId() == QMetaType::QString) {
+        if (typeOf(v) == QMetaType::QString) {
             // A text stays the text it is: checked in place, and shared rather than copied.
             if (checkSize)
                 checkTextFits(f, *static_cast<const QString*>(v.constData()));
             return v;
         }
-        const QString text = v.typeId() == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
+        const QString text = typeOf(v) == QMetaType::Double ? floatToText(v.toDouble()) : v.toString();
         if (checkSize)
             checkTextFits(f, text);
         return text;
@@ -389,7 +420,11 @@ QVariant RecordSet::convertForStore(const Field& f, const QVariant& v, bool chec
 bool RecordSet::fittedBefore(const Field& f, const QString& text) const
 {
     const auto i = size_t(f.index());
-    return i < m_fitted.size() && m_fitted[i] == text;
+    if (i >= m_fitted.size())
+        return false;
+    const QString& fitted = m_fitted[i];
+    // Mostly the very text it was given before, shared: no need to compare it character by character.
+    return (fitted.constData() == text.constData() && fitted.size() == text.size()) || fitted == text;
 }
 
 void RecordSet::checkTextFits(const Field& f, const QString& text) const
@@ -423,6 +458,24 @@ void RecordSet::checkTextFits(const Field& f, const QString& text) const
                           .arg(f.size())
                           .arg(bytes),
                       fits, int(text.size()) - fits);
+}
+
+void RecordSet::fillInserted(const QVector<QVariant>& values)
+{
+    checkActive();
+    if (m_state != DataSetState::Insert || !m_pending.empty() || m_cur < 0)
+        throw RecordSetError(QStringLiteral("Dataset not in edit or insert mode"));
+    const int n = std::min(int(values.size()), fieldCount());
+    for (int field = 0; field < n; ++field) {
+        const QVariant& v = values[field];
+        // A new record's buffer holds nulls: mostly only the values there are need a copy.
+        if (!v.isValid() && !m_buffer.at(field).isValid())
+            continue;
+        if (!fieldAt(field).m_calculated)
+            m_buffer[field] = v;
+    }
+    m_modified = m_modified || n > 0;
+    notify([&](RecordSetObserver& o) { o.rowChanged(m_cur); });
 }
 
 void RecordSet::assign(int field, const QVariant& value, ChangeOrigin origin)

@@ -149,7 +149,7 @@ public:
     void setCalculator(FieldCalculator calc) { m_calc = std::move(calc); }
 
     QVariant value() const;
-    bool isNull() const { return !value().isValid(); }
+    bool isNull() const;
     QString asString() const;  // null gives ""
     double asFloat() const;  // null and empty text give 0; other non-numbers throw
     int asInteger() const;  // likewise
@@ -249,6 +249,14 @@ public:
     void cancel();
     void deleteRecord();
 
+    // The record being inserted takes values (one per field, in field order; calculated fields
+    // and missing trailing values left out) as code assigns them, but without their rules and
+    // checks: for a new record's defaults known to be what the rules made of the same
+    // assignments on the record inserted before (an import's lines are made alike). Observers
+    // hear of it as one change of the row. Refused "Dataset not in edit or insert mode" unless
+    // inserting with no assignment in progress.
+    void fillInserted(const QVector<QVariant>& values);
+
     // ---- moving ----
     void first();
     void prior() { moveBy(-1); }
@@ -309,6 +317,9 @@ private:
 
     // ---- fields and values (record_set.cpp) ----
     QVariant currentValue(int field) const;
+    // Where the current value lies (a rule's pending value, the edit buffer), read without a
+    // copy; null when currentValue must make it. Valid until the next assignment.
+    const QVariant* currentValueInPlace(int field) const;
     void assign(int field, const QVariant& value, ChangeOrigin origin);
     QVariant convertForStore(const Field& f, const QVariant& v, bool checkSize) const;
     void checkTextFits(const Field& f, const QString& text) const;  // throws TextRefused

@@ -11,12 +11,13 @@ using namespace tovra;
 namespace {
 
 struct Observer : RecordSetObserver {
-    QStringList stores;  // "FIELD:origin" in the order values were stored
+    QStringList stores;  // "FIELD:origin" in the order values were stored, "row N" for a whole row
     RecordSet* rs = nullptr;
     void valueChanged(int, int field, ChangeOrigin origin) override
     {
         stores << rs->fieldAt(field).name() + (origin == ChangeOrigin::User ? ":user" : ":code");
     }
+    void rowChanged(int row) override { stores << QStringLiteral("row %1").arg(row); }
 };
 
 struct Cascade : ::testing::Test {
@@ -170,6 +171,62 @@ TEST(FieldAssignment, ConversionAndSizeAreCheckedBeforeTheRule)
     EXPECT_EQ(runs, 0);
     rs.setValue("BILL_KIND", "寄賣");
     EXPECT_EQ(runs, 1);
+}
+
+// A new record's defaults taken as they are: stored without their rules, told to the observers
+// as one change of the row, and the record's later assignments do not reach back into the
+// values they came from.
+TEST(FillInserted, StoresTheValuesWithoutRulesAndTellsTheObservers)
+{
+    RecordSet rs;
+    rs.addTextField("CODE", 10);
+    rs.addRealField("QTY");
+    rs.addCalculatedField("TWICE", FieldType::Real,
+                          [](const RecordSet& r, int row) { return r.valueAt(row, 1).toDouble() * 2; });
+    int runs = 0;
+    rs.field("QTY").setOnValidate([&](Field&) { ++runs; });
+    Observer observer;
+    observer.rs = &rs;
+    rs.addObserver(&observer);
+    rs.open();
+    rs.append();
+    const QVector<QVariant> defaults{QString("A1"), 3.0, 99.0};  // a calculated field's is ignored
+    rs.fillInserted(defaults);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(observer.stores, QStringList{"row 0"});
+    EXPECT_EQ(rs.field("CODE").asString(), "A1");
+    EXPECT_DOUBLE_EQ(rs.field("TWICE").asFloat(), 6);  // from the value taken, not the one given
+    rs.setValue("QTY", 4.0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(defaults[1], QVariant(3.0));
+    rs.post();
+    EXPECT_DOUBLE_EQ(rs.field("QTY").asFloat(), 4);
+    EXPECT_DOUBLE_EQ(rs.field("TWICE").asFloat(), 8);
+    rs.removeObserver(&observer);
+}
+
+TEST(FillInserted, OnlyARecordBeingInserted)
+{
+    RecordSet rs;
+    rs.addTextField("CODE", 10);
+    rs.open({{"A"}});
+    const auto refused = [&rs] {
+        try {
+            rs.fillInserted({QString("B")});
+        } catch (const RecordSetError& e) {
+            return e.message() == QString("Dataset not in edit or insert mode");
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused());  // browsing
+    rs.edit();
+    EXPECT_TRUE(refused());  // editing a stored row
+    rs.cancel();
+    EXPECT_EQ(rs.value("CODE"), QVariant("A"));
+    rs.field("CODE").setOnValidate([&](Field&) { EXPECT_TRUE(refused()); });  // a rule in progress
+    rs.append();
+    rs.setValue("CODE", "C");
+    EXPECT_EQ(rs.value("CODE"), QVariant("C"));
 }
 
 }  // namespace
