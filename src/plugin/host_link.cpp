@@ -1,5 +1,6 @@
 #include "plugin/host_link.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -35,6 +36,13 @@ HostLink::~HostLink()
     // A window that outlives its link (a test's, or one left at unload) must not call back.
     if (m_form)
         m_form->setDestroyNotify(nullptr);
+    if (m_ending && QCoreApplication::instance()) {
+        if (auto* form = qobject_cast<TFormTovraBill*>(m_ending.data()))
+            form->setDestroyNotify(nullptr);
+        else if (auto* inner = m_ending->findChild<TFormTovraBill*>())
+            inner->setDestroyNotify(nullptr);
+        delete m_ending.data();
+    }
 }
 
 QWidget* HostLink::formTovraBill() const { return m_form.data(); }
@@ -83,6 +91,7 @@ bool HostLink::showForm()
     form->setWindowModality(Qt::ApplicationModal);
     form->startUp();  // errors reach the caller; the window goes with them, unconnected
     connectWindow(*form);
+    m_modal = form.get();
     QEventLoop loop;
     QObject::connect(form.get(), &TFormTovraBill::closed, &loop, &QEventLoop::quit);
     holdKeyboardFocus(form.get());
@@ -95,16 +104,30 @@ bool HostLink::showForm()
 
 void HostLink::closeForm()
 {
+    if (m_modal)
+        m_modal->closeForHost();  // its loop ends; ShowForm destroys it once back there
     if (!m_form)
         return;
     QPointer<TFormTovraBill> form = m_form;
-    QPointer<QMdiSubWindow> sub = m_subWindow;
-    form->closeForHost();  // the close handler stores the window's settings
-    if (sub)
-        delete sub.data();
-    else if (form)
-        delete form.data();
+    QPointer<QWidget> top = m_subWindow ? static_cast<QWidget*>(m_subWindow.data()) : form.data();
     m_form.clear();
+    form->closeForHost();  // the close handler stores the window's settings
+    if (!top)
+        return;
+    if (!form || !form->boxesLeaving()) {
+        delete top.data();
+        return;
+    }
+    // A command of the window waits in a box whose loop runs below this call, and the box is
+    // the window's child: the window goes once that command has unwound. Until then it is
+    // hidden, and a close of the host's area only hides it again.
+    top->setAttribute(Qt::WA_DeleteOnClose, false);
+    top->hide();
+    m_ending = top;
+    form->whenBoxesGone([top] {
+        if (top)
+            top->deleteLater();
+    });
 }
 
 void HostLink::activeForm()

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -279,6 +280,14 @@ bool TFormTovraBill::startUp()
 
 bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
 {
+    // Closed for the host, a dialog of the window that still comes up (one that asks through
+    // no port of the window) ends as soon as its loop runs.
+    if (m_closingForHost && event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && isAncestorOf(dialog))
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_providerCaption) {
         m_form->command(QStringLiteral("bsSkinStdLabel3DblClick"));
         return true;
@@ -354,6 +363,10 @@ void TFormTovraBill::showEvent(QShowEvent* event)
 
 void TFormTovraBill::closeEvent(QCloseEvent* event)
 {
+    if (m_closingForHost && m_closed) {
+        event->accept();
+        return;
+    }
     // A bill being edited would go with the window: the clerk says whether to close first.
     bool close = true;
     if (!m_closingForHost)
@@ -363,15 +376,55 @@ void TFormTovraBill::closeEvent(QCloseEvent* event)
         return;
     }
     FormClose();
+    m_closed = true;
     event->accept();
     emit closed();
 }
 
 void TFormTovraBill::closeForHost()
 {
+    if (m_closingForHost)
+        return;
     m_closingForHost = true;
+    // The boxes first, so that the close handler's own report (a settings file that cannot be
+    // written) waits for nobody either; it still reaches the log.
+    endOpenBoxes();
+    qApp->installEventFilter(this);
     close();
-    m_closingForHost = false;
+}
+
+void TFormTovraBill::endOpenBoxes()
+{
+    QList<QDialog*> open;
+    for (QDialog* dialog : findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+            open.append(dialog);
+    for (QDialog* dialog : open) {
+        ++m_boxesLeaving;
+        connect(dialog, &QObject::destroyed, this, &TFormTovraBill::boxGone);
+    }
+    m_qtUi.answerNothingMore();
+    m_dialogs.refuseAll();
+    for (QDialog* dialog : open)
+        dialog->reject();
+    for (QMenu* menu : findChildren<QMenu*>())
+        if (menu->isVisible())
+            menu->close();
+}
+
+void TFormTovraBill::boxGone()
+{
+    if (--m_boxesLeaving == 0)
+        if (auto done = std::exchange(m_whenBoxesGone, nullptr))
+            done();
+}
+
+void TFormTovraBill::whenBoxesGone(std::function<void()> done)
+{
+    if (m_boxesLeaving == 0)
+        done();
+    else
+        m_whenBoxesGone = std::move(done);
 }
 
 void TFormTovraBill::FormClose()

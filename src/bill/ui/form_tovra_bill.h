@@ -82,7 +82,17 @@ public:
 
     // The host closes the window (CloseForm, the host ending): it goes without a question, as
     // the host destroys it next. The clerk's own close asks first while a bill is being edited.
+    // The host may do this from inside a box of the window (its signal handling runs in the
+    // box's loop): the boxes and dialogs open now end with their safe answer (No, cancel), and
+    // every later one is answered so at once, unseen, so that the command that waited in one
+    // unwinds without asking more.
     void closeForHost();
+    // After closeForHost: whether a box or dialog that was open then is still on its way out,
+    // with the code that opened it (a command of the window) still running below the caller.
+    bool boxesLeaving() const { return m_boxesLeaving > 0; }
+    // Calls done once the last of those boxes is gone, from the code that had opened it: what
+    // done posts for later runs once that command has ended. At once when none is left.
+    void whenBoxesGone(std::function<void()> done);
 
     int modalResult() const { return m_modalResult; }
     const QString& hostFolder() const { return m_hostFolder; }
@@ -125,6 +135,9 @@ private:
 
     void FormClose();
     void FormDestroy();
+    // The boxes and dialogs of the window open now, which closeForHost ends and waits for.
+    void endOpenBoxes();
+    void boxGone();
 
     QString m_hostFolder;
     QtUi m_qtUi;
@@ -144,7 +157,12 @@ private:
     std::unique_ptr<MonthReportBindings> m_monthReports;
     int m_modalResult = ModalNone;
     bool m_fitted = false;
+    // Set for good once the host closes the window: a later close (the host's MDI area closing
+    // its children) finds it closed already.
     bool m_closingForHost = false;
+    bool m_closed = false;
+    int m_boxesLeaving = 0;
+    std::function<void()> m_whenBoxesGone;
     std::function<void(QWidget*)> m_destroyNotify;
 
     QTimer* m_timer1 = nullptr;
