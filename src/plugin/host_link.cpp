@@ -64,7 +64,7 @@ QWidget* HostLink::showMdiForm(QObject* /*hostApplication*/, HostCloseProc notif
     // The start-up runs here, before the window is shown, so that its errors reach the host's
     // call; a window whose start-up failed is destroyed with them.
     std::unique_ptr<TFormTovraBill> created(m_factory(nullptr));
-    created->startUp();
+    created->startUp(TFormTovraBill::HeaderDisplay::AfterFirstPaint);
     TFormTovraBill* form = created.release();
     connectWindow(*form);
     m_form = form;
@@ -89,7 +89,8 @@ bool HostLink::showForm()
     std::unique_ptr<TFormTovraBill> form(m_factory(nullptr));
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->setWindowModality(Qt::ApplicationModal);
-    form->startUp();  // errors reach the caller; the window goes with them, unconnected
+    // Errors reach the caller; the window goes with them, unconnected.
+    form->startUp(TFormTovraBill::HeaderDisplay::AfterFirstPaint);
     connectWindow(*form);
     m_modal = form.get();
     QEventLoop loop;

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "bill/bill_form.h"
+#include "bill/browse.h"
 #include "bill/ui/month_report_bindings.h"
 #include "bill/ui/panels.h"
 #include "bill/ui/side_action_bindings.h"
@@ -271,11 +272,38 @@ void TFormTovraBill::pressButton(ToolButton button)
         m_form->command(QString::fromLatin1(toolButton(button).objectName));
 }
 
-bool TFormTovraBill::startUp()
+bool TFormTovraBill::startUp(HeaderDisplay display)
 {
-    const bool shown = m_form->FormShow();
+    bill::BillBrowse& browse = m_form->browse();
+    browse.holdDisplay(display == HeaderDisplay::AfterFirstPaint);
+    bool shown = false;
+    try {
+        shown = m_form->FormShow();
+    } catch (...) {
+        browse.holdDisplay(false);
+        throw;
+    }
+    browse.holdDisplay(false);
+    m_displayAfterPaint = display == HeaderDisplay::AfterFirstPaint;
     m_qtUi.setScanGap(qint64(m_form->settings().SCAN_GAP_MS));
     return shown;
+}
+
+void TFormTovraBill::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!std::exchange(m_displayAfterPaint, false))
+        return;
+    // Queued: after this paint has reached the screen. By then the host may have closed the
+    // window, or the engine its attachments as the program ends: then nothing is read or said.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_closingForHost || m_closed)
+                return;
+            run([this] { m_form->browse().showDueDisplay(); });
+        },
+        Qt::QueuedConnection);
 }
 
 bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)

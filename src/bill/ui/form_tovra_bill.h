@@ -73,7 +73,13 @@ public:
     // opener calls it once, right after creating the window and before showing it, so that its
     // errors reach the opener's call. False when the clerk may not view the window: Timer1
     // then closes it a second after it is shown.
-    bool startUp();
+    // An opener that shows the window right after may have the header's display lookups
+    // (project and department names, the voucher, the provider's closing day) read after the
+    // window's first paint: the window and its first bill are on the screen sooner, and the
+    // names follow a moment later. A window that is never painted reads them with the first
+    // change of its header.
+    enum class HeaderDisplay { AtOnce, AfterFirstPaint };
+    bool startUp(HeaderDisplay display = HeaderDisplay::AtOnce);
 
     bill::BillForm& form() const { return *m_form; }
 
@@ -103,6 +109,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -162,6 +169,7 @@ private:
     bool m_closingForHost = false;
     bool m_closed = false;
     int m_boxesLeaving = 0;
+    bool m_displayAfterPaint = false;
     std::function<void()> m_whenBoxesGone;
     std::function<void(QWidget*)> m_destroyNotify;
 

@@ -81,6 +81,15 @@ struct BillWindowClosedByHost : test::BillWindowHost {
     std::unique_ptr<plugin::HostLink> link;
     QPointer<TFormTovraBill> w;  // the window the link made last
 
+    // The newest bill names a department, and its provider closes on the 25th: the header's
+    // display has something to read.
+    void fill(db::Connection& c) override
+    {
+        BillWindowHost::fill(c);
+        c.execute("update TOVRA_MASTER set DEP_NO = 'D01' where MASTERBILLID = '20061115002'");
+        c.execute("update PROVIDER set CLOSE_ACCDATE = '25' where PROVIDER_ID = 'P002'");
+    }
+
     void SetUp() override
     {
         BillWindowHost::SetUp();
@@ -224,6 +233,61 @@ TEST_F(BillWindowClosedByHost, WithNoBoxOpenTheWindowGoesAtOnce)
     link->closeForm();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(g_told, std::vector<int32_t>{3});
+}
+
+// Opened by the host, the window is painted before the header's display reads its names, the
+// voucher and the provider's closing day; they follow at once after.
+TEST_F(BillWindowClosedByHost, TheWindowIsPaintedBeforeTheHeadersLookups)
+{
+    struct FirstPaint : QObject {
+        bool seen = false;
+        QString department, closeDay;
+        TFormTovraBill* window = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched == window && !seen) {
+                seen = true;
+                department = window->form().model().bsSkinEdit2;
+                closeDay = window->form().model().Label2;
+            }
+            return false;
+        }
+    } paint;
+    ASSERT_NE(link->showMdiForm(qApp, &told, 1, &screen), nullptr);
+    paint.window = w;
+    w->installEventFilter(&paint);
+    ASSERT_EQ(w->form().records().CDS_Instorage.field("MASTERBILLID").asString(), "20061115002");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().model().bsSkinEdit2 == QStringLiteral("門市部"); }, 5000))
+        << "the department's name was never shown";
+    EXPECT_TRUE(paint.seen);
+    EXPECT_EQ(paint.department, "") << "read before the first paint";
+    EXPECT_NE(paint.closeDay, "25");
+    EXPECT_EQ(w->form().model().Label2, "25");
+}
+
+// The display still due when the attachment is gone (the engine ends with the program) reads
+// nothing and says nothing.
+TEST_F(BillWindowClosedByHost, ADueDisplayWithoutItsAttachmentShowsNothing)
+{
+    ASSERT_NE(link->showMdiForm(qApp, &told, 1, &screen), nullptr);
+    ShownBoxes shown;
+    // A box that comes up anyway is answered, so that the case fails instead of waiting.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            box->reject();
+    });
+    answer.start(100);
+    // The engine ends the window's attachment as it does when the program is stopped.
+    const QVariant id = w->form().connections().conn1().selectValue("select current_connection from rdb$database");
+    {
+        db::Connection other({host + "Data/POSDATA.GDB", {}, {}});
+        other.open();
+        other.execute("delete from mon$attachments where mon$attachment_id = :id", {{"id", id}});
+    }
+    QTest::qWait(300);
+    EXPECT_EQ(shown.before, QStringList{});
+    EXPECT_EQ(w->form().model().bsSkinEdit2, "");
 }
 
 }  // namespace
