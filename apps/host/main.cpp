@@ -55,7 +55,10 @@ int main(int argc, char** argv)
     // as when the clerk quits: the windows close, saving their settings.
     QuitOnSignal quitOnSignal([&host](int) { host.closeAllAndQuit(); });
     // Open the bill window once the event loop runs, as a host does from its menu.
-    QTimer::singleShot(0, &host, [&host] { host.openBillWindow(); });
+    QTimer::singleShot(0, &host, [&host, &quitOnSignal] {
+        host.openBillWindow();
+        quitOnSignal.takeSignalsBack();
+    });
     if (options.isSet(screenshot)) {
         const QString file = options.value(screenshot);
         QTimer::singleShot(1500, &host, [&host, file] {

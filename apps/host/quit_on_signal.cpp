@@ -24,6 +24,11 @@ QuitOnSignal::QuitOnSignal(std::function<void(int)> onSignal, QObject* parent)
         throw std::runtime_error("socketpair failed");
     m_notifier = new QSocketNotifier(g_fds[1], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &QuitOnSignal::readSignal);
+    takeSignalsBack();
+}
+
+void QuitOnSignal::takeSignalsBack()
+{
     struct sigaction sa = {};
     sa.sa_handler = &QuitOnSignal::handler;
     sigemptyset(&sa.sa_mask);

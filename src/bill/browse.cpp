@@ -205,10 +205,24 @@ void BillBrowse::forgetDisplay()
     m_closeDays.clear();
 }
 
+void BillBrowse::showDueDisplay()
+{
+    if (!m_displayDue)
+        return;
+    m_quietWhenLost = true;
+    DataSource1DataChange();
+    m_quietWhenLost = false;
+}
+
 void BillBrowse::DataSource1DataChange()
 {
+    if (m_displayHeld) {
+        m_displayDue = true;
+        return;
+    }
     if (m_displaying || !m_header || !m_header->isActive())
         return;
+    m_displayDue = false;
     m_displaying = true;
     const bool any = !m_header->isEmpty();
     auto value = [&](const QString& field) { return any ? m_header->field(field).asString() : QString(); };
@@ -243,7 +257,8 @@ void BillBrowse::DataSource1DataChange()
         // next change tries again.
         m_displaying = false;
         publish();
-        m_ctx.ui.warning(e.message());
+        if (!(m_quietWhenLost && e.isConnectionLost()))
+            m_ctx.ui.warning(e.message());
         return;
     }
     m_displaying = false;

@@ -55,6 +55,14 @@ public:
     // ---- header display ----
     // The current header row or one of its fields changed (DataSource1DataChange).
     void DataSource1DataChange();
+    // The start-up holds the display so that the window is shown before its lookups: while
+    // held, a change only makes the display due. Once the hold ends, the next change of the
+    // header shows it as always, or showDueDisplay does.
+    void holdDisplay(bool held) { m_displayHeld = held; }
+    // Shows the display that came due while held, unless a change has shown it since. An
+    // attachment the engine no longer serves (the program is ending) is no error to report here:
+    // nothing is shown.
+    void showDueDisplay();
 
     // ---- line order ----
     // A title of the line grid was clicked: its field orders the lines from now on, for every
@@ -119,6 +127,9 @@ private:
     BillList& m_list;
     RecordSet* m_header;
     bool m_displaying = false;
+    bool m_displayHeld = false;
+    bool m_displayDue = false;
+    bool m_quietWhenLost = false;
     // The keys the header display showed last; nothing until first shown, or after the value
     // shown may have been changed by another part (the project box while a bill is edited).
     std::optional<QString> m_projectKey;

@@ -1,5 +1,6 @@
 #include "plugin/host_link.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -35,6 +36,13 @@ HostLink::~HostLink()
     // A window that outlives its link (a test's, or one left at unload) must not call back.
     if (m_form)
         m_form->setDestroyNotify(nullptr);
+    if (m_ending && QCoreApplication::instance()) {
+        if (auto* form = qobject_cast<TFormTovraBill*>(m_ending.data()))
+            form->setDestroyNotify(nullptr);
+        else if (auto* inner = m_ending->findChild<TFormTovraBill*>())
+            inner->setDestroyNotify(nullptr);
+        delete m_ending.data();
+    }
 }
 
 QWidget* HostLink::formTovraBill() const { return m_form.data(); }
@@ -56,7 +64,7 @@ QWidget* HostLink::showMdiForm(QObject* /*hostApplication*/, HostCloseProc notif
     // The start-up runs here, before the window is shown, so that its errors reach the host's
     // call; a window whose start-up failed is destroyed with them.
     std::unique_ptr<TFormTovraBill> created(m_factory(nullptr));
-    created->startUp();
+    created->startUp(TFormTovraBill::HeaderDisplay::AfterFirstPaint);
     TFormTovraBill* form = created.release();
     connectWindow(*form);
     m_form = form;
@@ -81,8 +89,10 @@ bool HostLink::showForm()
     std::unique_ptr<TFormTovraBill> form(m_factory(nullptr));
     form->setAttribute(Qt::WA_DeleteOnClose, false);
     form->setWindowModality(Qt::ApplicationModal);
-    form->startUp();  // errors reach the caller; the window goes with them, unconnected
+    // Errors reach the caller; the window goes with them, unconnected.
+    form->startUp(TFormTovraBill::HeaderDisplay::AfterFirstPaint);
     connectWindow(*form);
+    m_modal = form.get();
     QEventLoop loop;
     QObject::connect(form.get(), &TFormTovraBill::closed, &loop, &QEventLoop::quit);
     holdKeyboardFocus(form.get());
@@ -95,16 +105,30 @@ bool HostLink::showForm()
 
 void HostLink::closeForm()
 {
+    if (m_modal)
+        m_modal->closeForHost();  // its loop ends; ShowForm destroys it once back there
     if (!m_form)
         return;
     QPointer<TFormTovraBill> form = m_form;
-    QPointer<QMdiSubWindow> sub = m_subWindow;
-    form->closeForHost();  // the close handler stores the window's settings
-    if (sub)
-        delete sub.data();
-    else if (form)
-        delete form.data();
+    QPointer<QWidget> top = m_subWindow ? static_cast<QWidget*>(m_subWindow.data()) : form.data();
     m_form.clear();
+    form->closeForHost();  // the close handler stores the window's settings
+    if (!top)
+        return;
+    if (!form || !form->boxesLeaving()) {
+        delete top.data();
+        return;
+    }
+    // A command of the window waits in a box whose loop runs below this call, and the box is
+    // the window's child: the window goes once that command has unwound. Until then it is
+    // hidden, and a close of the host's area only hides it again.
+    top->setAttribute(Qt::WA_DeleteOnClose, false);
+    top->hide();
+    m_ending = top;
+    form->whenBoxesGone([top] {
+        if (top)
+            top->deleteLater();
+    });
 }
 
 void HostLink::activeForm()

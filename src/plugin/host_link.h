@@ -36,6 +36,10 @@ public:
     // never tracked, and its end tells the host nothing: the host never had it.
     QWidget* showMdiForm(QObject* hostApplication, HostCloseProc notify, int32_t tag, QWidget* hostScreen);
     bool showForm();  // true when the modal window ended with the modal result OK
+    // Closes the tracked child window and destroys it, and ends the modal window of a ShowForm
+    // under way (which ShowForm destroys as it returns). Called from inside a box of the
+    // window, the child is hidden and untracked at once and destroyed once the command that
+    // waited in the box has unwound.
     void closeForm();
     void activeForm();
 
@@ -49,6 +53,10 @@ private:
     WindowFactory m_factory;
     QPointer<TFormTovraBill> m_form;
     QPointer<QMdiSubWindow> m_subWindow;
+    QPointer<TFormTovraBill> m_modal;  // the window of a ShowForm under way
+    // A closed child still waiting for its command to unwind; destroyed with the link at the
+    // latest, so that none outlives the library's code.
+    QPointer<QWidget> m_ending;
     // Kept until the next ShowMdiForm; a modal window of ShowForm tells the same host.
     HostCloseProc m_notify = nullptr;
     int32_t m_tag = 0;

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "bill/bill_form.h"
+#include "bill/browse.h"
 #include "bill/ui/month_report_bindings.h"
 #include "bill/ui/panels.h"
 #include "bill/ui/side_action_bindings.h"
@@ -270,15 +272,50 @@ void TFormTovraBill::pressButton(ToolButton button)
         m_form->command(QString::fromLatin1(toolButton(button).objectName));
 }
 
-bool TFormTovraBill::startUp()
+bool TFormTovraBill::startUp(HeaderDisplay display)
 {
-    const bool shown = m_form->FormShow();
+    bill::BillBrowse& browse = m_form->browse();
+    browse.holdDisplay(display == HeaderDisplay::AfterFirstPaint);
+    bool shown = false;
+    try {
+        shown = m_form->FormShow();
+    } catch (...) {
+        browse.holdDisplay(false);
+        throw;
+    }
+    browse.holdDisplay(false);
+    m_displayAfterPaint = display == HeaderDisplay::AfterFirstPaint;
     m_qtUi.setScanGap(qint64(m_form->settings().SCAN_GAP_MS));
     return shown;
 }
 
+void TFormTovraBill::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (!std::exchange(m_displayAfterPaint, false))
+        return;
+    // Queued: after this paint has reached the screen. By then the host may have closed the
+    // window, or the engine its attachments as the program ends: then nothing is read or said.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_closingForHost || m_closed)
+                return;
+            run([this] { m_form->browse().showDueDisplay(); });
+        },
+        Qt::QueuedConnection);
+}
+
 bool TFormTovraBill::eventFilter(QObject* watched, QEvent* event)
 {
+    // Closed for the host, a dialog of the window that still comes up (one that asks through
+    // no port of the window) ends as soon as its loop runs.
+    if (m_closingForHost && event->type() == QEvent::Show) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && isAncestorOf(dialog))
+            QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonDblClick && watched == m_providerCaption) {
         m_form->command(QStringLiteral("bsSkinStdLabel3DblClick"));
         return true;
@@ -354,6 +391,10 @@ void TFormTovraBill::showEvent(QShowEvent* event)
 
 void TFormTovraBill::closeEvent(QCloseEvent* event)
 {
+    if (m_closingForHost && m_closed) {
+        event->accept();
+        return;
+    }
     // A bill being edited would go with the window: the clerk says whether to close first.
     bool close = true;
     if (!m_closingForHost)
@@ -363,15 +404,55 @@ void TFormTovraBill::closeEvent(QCloseEvent* event)
         return;
     }
     FormClose();
+    m_closed = true;
     event->accept();
     emit closed();
 }
 
 void TFormTovraBill::closeForHost()
 {
+    if (m_closingForHost)
+        return;
     m_closingForHost = true;
+    // The boxes first, so that the close handler's own report (a settings file that cannot be
+    // written) waits for nobody either; it still reaches the log.
+    endOpenBoxes();
+    qApp->installEventFilter(this);
     close();
-    m_closingForHost = false;
+}
+
+void TFormTovraBill::endOpenBoxes()
+{
+    QList<QDialog*> open;
+    for (QDialog* dialog : findChildren<QDialog*>())
+        if (dialog->isVisible() && dialog->windowModality() != Qt::NonModal)
+            open.append(dialog);
+    for (QDialog* dialog : open) {
+        ++m_boxesLeaving;
+        connect(dialog, &QObject::destroyed, this, &TFormTovraBill::boxGone);
+    }
+    m_qtUi.answerNothingMore();
+    m_dialogs.refuseAll();
+    for (QDialog* dialog : open)
+        dialog->reject();
+    for (QMenu* menu : findChildren<QMenu*>())
+        if (menu->isVisible())
+            menu->close();
+}
+
+void TFormTovraBill::boxGone()
+{
+    if (--m_boxesLeaving == 0)
+        if (auto done = std::exchange(m_whenBoxesGone, nullptr))
+            done();
+}
+
+void TFormTovraBill::whenBoxesGone(std::function<void()> done)
+{
+    if (m_boxesLeaving == 0)
+        done();
+    else
+        m_whenBoxesGone = std::move(done);
 }
 
 void TFormTovraBill::FormClose()

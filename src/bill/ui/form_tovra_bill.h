@@ -73,7 +73,13 @@ public:
     // opener calls it once, right after creating the window and before showing it, so that its
     // errors reach the opener's call. False when the clerk may not view the window: Timer1
     // then closes it a second after it is shown.
-    bool startUp();
+    // An opener that shows the window right after may have the header's display lookups
+    // (project and department names, the voucher, the provider's closing day) read after the
+    // window's first paint: the window and its first bill are on the screen sooner, and the
+    // names follow a moment later. A window that is never painted reads them with the first
+    // change of its header.
+    enum class HeaderDisplay { AtOnce, AfterFirstPaint };
+    bool startUp(HeaderDisplay display = HeaderDisplay::AtOnce);
 
     bill::BillForm& form() const { return *m_form; }
 
@@ -82,7 +88,17 @@ public:
 
     // The host closes the window (CloseForm, the host ending): it goes without a question, as
     // the host destroys it next. The clerk's own close asks first while a bill is being edited.
+    // The host may do this from inside a box of the window (its signal handling runs in the
+    // box's loop): the boxes and dialogs open now end with their safe answer (No, cancel), and
+    // every later one is answered so at once, unseen, so that the command that waited in one
+    // unwinds without asking more.
     void closeForHost();
+    // After closeForHost: whether a box or dialog that was open then is still on its way out,
+    // with the code that opened it (a command of the window) still running below the caller.
+    bool boxesLeaving() const { return m_boxesLeaving > 0; }
+    // Calls done once the last of those boxes is gone, from the code that had opened it: what
+    // done posts for later runs once that command has ended. At once when none is left.
+    void whenBoxesGone(std::function<void()> done);
 
     int modalResult() const { return m_modalResult; }
     const QString& hostFolder() const { return m_hostFolder; }
@@ -93,6 +109,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -125,6 +142,9 @@ private:
 
     void FormClose();
     void FormDestroy();
+    // The boxes and dialogs of the window open now, which closeForHost ends and waits for.
+    void endOpenBoxes();
+    void boxGone();
 
     QString m_hostFolder;
     QtUi m_qtUi;
@@ -144,7 +164,13 @@ private:
     std::unique_ptr<MonthReportBindings> m_monthReports;
     int m_modalResult = ModalNone;
     bool m_fitted = false;
+    // Set for good once the host closes the window: a later close (the host's MDI area closing
+    // its children) finds it closed already.
     bool m_closingForHost = false;
+    bool m_closed = false;
+    int m_boxesLeaving = 0;
+    bool m_displayAfterPaint = false;
+    std::function<void()> m_whenBoxesGone;
     std::function<void(QWidget*)> m_destroyNotify;
 
     QTimer* m_timer1 = nullptr;

@@ -16,10 +16,14 @@ public:
     void showPurchaseHistory(db::Connection& conn, const dialogs::PurchaseHistoryRequest& request) override;
     // Where the dialogs that take one put their messages (a scripted run); none: boxes.
     void setUi(Ui* ui) { m_ui = ui; }
+    // The window is going: every later dialog is answered at once as if cancelled, unseen.
+    void refuseAll() { m_refused = true; }
 
 private:
     QWidget* m_owner;
     Ui* m_ui = nullptr;
+    bool m_refused = false;
+    bill::NoDialogs m_none;
 };
 
 }  // namespace tovra

@@ -84,17 +84,6 @@ private:
     qint64 m_lastMs = 0;
 };
 
-// A Yes/No question; Escape and closing the box answer No.
-bool ask(QWidget* owner, const QString& title, const QString& text, QMessageBox::StandardButton byEnter,
-         qint64 scanGapMs)
-{
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, owner);
-    box.setDefaultButton(byEnter);
-    box.setEscapeButton(QMessageBox::No);
-    BurstGuard guard(&box, scanGapMs);
-    return box.exec() == QMessageBox::Yes;
-}
-
 }  // namespace
 
 QString qtInputMask(const QString& erpMask)
@@ -155,49 +144,88 @@ QtUi::QtUi(QWidget* owner, std::function<QWidget*(const QString&)> focusResolver
 
 QString QtUi::title() const { return m_owner ? m_owner->window()->windowTitle() : QString(); }
 
+// While a box is open it is listed, so that answerNothingMore can end it.
+class QtUi::OpenBox {
+public:
+    OpenBox(QtUi& ui, QDialog& box) : m_ui(ui), m_box(&box) { m_ui.m_open.append(m_box); }
+    ~OpenBox() { m_ui.m_open.removeOne(m_box); }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+
+private:
+    QtUi& m_ui;
+    QPointer<QDialog> m_box;
+};
+
+int QtUi::exec(QDialog& box)
+{
+    if (m_answersNothing)
+        return QDialog::Rejected;
+    OpenBox open(*this, box);
+    return box.exec();
+}
+
+void QtUi::answerNothingMore()
+{
+    m_answersNothing = true;
+    // Each box's loop ends once control is back in it; the code that opened the box goes on
+    // from there.
+    const QList<QPointer<QDialog>> open = m_open;
+    for (const QPointer<QDialog>& box : open)
+        if (box)
+            box->reject();
+    if (m_progress)
+        m_progress->cancel();
+}
+
 // Every box the clerk sees is written to the administrator's log too, with the engine's codes
 // of the error it reports: the clerk's description of a box is often all there is otherwise.
-void QtUi::warning(const QString& text)
+// One that was no longer shown says so.
+void QtUi::showBox(int icon, const char* kind, const QString& text)
 {
-    diagnostics::logMessageBox("warning", text);
+    if (m_answersNothing) {
+        diagnostics::logMessageBox(QByteArray(kind).append(", not shown: the window was closing").constData(), text);
+        return;
+    }
+    diagnostics::logMessageBox(kind, text);
     FocusReturn back(m_owner);
-    QMessageBox::warning(m_owner, title(), text);
+    QMessageBox box(QMessageBox::Icon(icon), title(), text, QMessageBox::Ok, m_owner);
+    exec(box);
 }
 
-void QtUi::information(const QString& text)
-{
-    diagnostics::logMessageBox("information", text);
-    FocusReturn back(m_owner);
-    QMessageBox::information(m_owner, title(), text);
-}
+void QtUi::warning(const QString& text) { showBox(QMessageBox::Warning, "warning", text); }
 
-void QtUi::message(const QString& text)
-{
-    diagnostics::logMessageBox("message", text);
-    FocusReturn back(m_owner);
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, m_owner);
-    box.exec();
-}
+void QtUi::information(const QString& text) { showBox(QMessageBox::Information, "information", text); }
 
-bool QtUi::confirm(const QString& text)
+void QtUi::message(const QString& text) { showBox(QMessageBox::NoIcon, "message", text); }
+
+// A Yes/No question; Escape, closing the box and the window's end answer No.
+bool QtUi::ask(const QString& text, int byEnter)
 {
-    FocusReturn back(m_owner);
-    const bool yes = ask(m_owner, title(), text, QMessageBox::Yes, m_scanGapMs);
-    diagnostics::logMessageBox(yes ? "question, answered Yes" : "question, answered No", text);
+    bool yes = false;
+    if (!m_answersNothing) {
+        FocusReturn back(m_owner);
+        QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No, m_owner);
+        box.setDefaultButton(QMessageBox::StandardButton(byEnter));
+        box.setEscapeButton(QMessageBox::No);
+        BurstGuard guard(&box, m_scanGapMs);
+        yes = exec(box) == QMessageBox::Yes && !m_answersNothing;
+    }
+    const char* said = yes ? "question, answered Yes" : "question, answered No";
+    diagnostics::logMessageBox(
+        m_answersNothing ? "question, not shown or ended: the window was closing; answered No" : said, text);
     return yes;
 }
 
-bool QtUi::confirmGivingUp(const QString& text)
-{
-    FocusReturn back(m_owner);
-    const bool yes = ask(m_owner, title(), text, QMessageBox::No, m_scanGapMs);
-    diagnostics::logMessageBox(yes ? "question, answered Yes" : "question, answered No", text);
-    return yes;
-}
+bool QtUi::confirm(const QString& text) { return ask(text, QMessageBox::Yes); }
+
+bool QtUi::confirmGivingUp(const QString& text) { return ask(text, QMessageBox::No); }
 
 std::optional<QString> QtUi::prompt(const QString& caption, const QString& label, const QString& initial,
                                     const QString& mask)
 {
+    if (m_answersNothing)
+        return std::nullopt;
     FocusReturn back(m_owner);
     QDialog dialog(m_owner);
     dialog.setWindowTitle(caption);
@@ -214,13 +242,15 @@ std::optional<QString> QtUi::prompt(const QString& caption, const QString& label
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted)
+    if (exec(dialog) != QDialog::Accepted || m_answersNothing)
         return std::nullopt;
     return edit->text();
 }
 
 std::optional<QString> QtUi::passwordPrompt(const QString& caption, const QString& label)
 {
+    if (m_answersNothing)
+        return std::nullopt;
     FocusReturn back(m_owner);
     QDialog dialog(m_owner);
     dialog.setWindowTitle(caption);
@@ -236,7 +266,7 @@ std::optional<QString> QtUi::passwordPrompt(const QString& caption, const QStrin
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = exec(dialog) == QDialog::Accepted && !m_answersNothing;
     const QString text = edit->text();
     edit->clear();
     if (!accepted)
@@ -280,6 +310,11 @@ QtUi::~QtUi() = default;
 
 bool QtUi::progress(const QString& label, int done, int total)
 {
+    // A step under way when the window went stops at its next row.
+    if (m_answersNothing) {
+        m_progress.reset();
+        return false;
+    }
     if (done >= total) {
         const bool cancelled = m_progress && m_progress->wasCanceled();
         m_progress.reset();
@@ -302,6 +337,12 @@ bool QtUi::progress(const QString& label, int done, int total)
         m_progress->setLabelText(label);
         m_progress->setMaximum(total);
         m_progress->setValue(done);
+        // The window went while the box let events in: the box goes here, in the step's own
+        // code, and the step stops.
+        if (m_answersNothing) {
+            m_progress.reset();
+            return false;
+        }
     }
     return !m_progress->wasCanceled();
 }

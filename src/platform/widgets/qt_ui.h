@@ -1,5 +1,6 @@
 #pragma once
 // The Ui port on real Qt widgets: modal boxes over the window that owns the logic.
+#include <QList>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
@@ -10,6 +11,7 @@
 #include "platform/os/ui_port.h"
 #include "platform/widgets/scan_burst.h"
 
+class QDialog;
 class QProgressDialog;
 
 namespace tovra {
@@ -42,8 +44,21 @@ public:
     // for an answer.
     void setScanGap(qint64 ms) { m_scanGapMs = ms; }
 
+    // The owner goes while a box of it may be open (the host closes the window from inside a
+    // box's loop): the open boxes end as by Escape (No, cancel), and from now on every box is
+    // answered so at once without being shown, so that the command that asked unwinds without
+    // waiting for anyone. What a box would have said is still written to the log.
+    void answerNothingMore();
+    bool answersNothing() const { return m_answersNothing; }
+
 private:
+    class OpenBox;
+
     QString title() const;
+    // Shows box modally unless nothing is answered any more; its result, or Rejected.
+    int exec(QDialog& box);
+    void showBox(int icon, const char* kind, const QString& text);
+    bool ask(const QString& text, int byEnter);
 
     QPointer<QWidget> m_owner;
     std::function<QWidget*(const QString&)> m_resolve;
@@ -52,6 +67,9 @@ private:
     // The progress box of the step running now; gone when it ends.
     std::unique_ptr<QProgressDialog> m_progress;
     qint64 m_progressShownAt = 0;
+    // The boxes open now, innermost last.
+    QList<QPointer<QDialog>> m_open;
+    bool m_answersNothing = false;
 };
 
 }  // namespace tovra
