@@ -3,10 +3,11 @@
 // repaint of a grid of the line grid's size and columns showing that bill's lines. As the
 // window does, a worker attaches, prepares the four statements of every start and then attaches
 // a second time and prepares the five of a save, while the first attachment reads the stock
-// locations, the form's registration, the month list's first packet of 100 bills, the header
-// display's lookups of the first bill and its lines, every row held, each select in the
-// attachment's read transaction. Also against the same with every bill of the month read, as a
-// client without packets would.
+// locations, the form's registration, the month list's first packet of 100 bills and the first
+// bill's lines, every row held, each select in the attachment's read transaction: that is the
+// first paint. The window then reads the header display's lookups (names, voucher, closing
+// day); the floor does too, after its repaint, and both are timed to that moment as well.
+// Also against the same with every bill of the month read, as a client without packets would.
 //
 //   bench_startup [--bills N] [--month-bills N] [--lines N] [--products N] [--repeat N]
 #include <QApplication>
@@ -79,8 +80,17 @@ struct Start {
 };
 
 // With wholeMonth, every bill of the month is read instead of the first packet.
-[[gnu::noinline]] double startFloorMs(const bare::Target& target, const QByteArray& month, bare::PlainGrid& grid,
-                                      quint64* sent, bool wholeMonth = false)
+struct StartTimes {
+    double firstPaint = 1e300, withDisplay = 1e300;
+    void keepBest(const StartTimes& t)
+    {
+        firstPaint = std::min(firstPaint, t.firstPaint);
+        withDisplay = std::min(withDisplay, t.withDisplay);
+    }
+};
+
+[[gnu::noinline]] StartTimes startFloorMs(const bare::Target& target, const QByteArray& month, bare::PlainGrid& grid,
+                                          quint64* sentFirstPaint, quint64* sent, bool wholeMonth = false)
 {
     Start s;
     const auto t0 = Clock::now();
@@ -125,22 +135,26 @@ struct Start {
     }
     list.setText("BILL_DATE", month);
     list.fetchInto(s.list, wholeMonth ? INT_MAX : 100);
-    if (s.list.count() > 0) {
-        const unsigned char* bill = s.list.row(0);
-        lookup(a, kProject, "PROJ_ID", list.text(bill, list.columnIndex("PROJ_ID")));
-        lookup(a, kDepartment, "DEP_NO", list.text(bill, list.columnIndex("DEP_NO")));
-        const QByteArray id = list.text(bill, list.columnIndex("MASTERBILLID"));
-        lookup(a, kVoucher, "SOURCE_ID", id);
-        lookup(a, kCloseDay, "PROVIDER_ID", list.text(bill, list.columnIndex("PROVIDER_ID")));
-        lines.setText("MASTERBILLID", id);
+    const unsigned char* bill = s.list.count() > 0 ? s.list.row(0) : nullptr;
+    if (bill) {
+        lines.setText("MASTERBILLID", list.text(bill, list.columnIndex("MASTERBILLID")));
         lines.fetchInto(s.lines);
     }
     grid.repaint(lines, s.lines);
-    const double ms = msSince(t0);
+    StartTimes t;
+    t.firstPaint = msSince(t0);
+    *sentFirstPaint = a.executed;
+    if (bill) {
+        lookup(a, kProject, "PROJ_ID", list.text(bill, list.columnIndex("PROJ_ID")));
+        lookup(a, kDepartment, "DEP_NO", list.text(bill, list.columnIndex("DEP_NO")));
+        lookup(a, kVoucher, "SOURCE_ID", list.text(bill, list.columnIndex("MASTERBILLID")));
+        lookup(a, kCloseDay, "PROVIDER_ID", list.text(bill, list.columnIndex("PROVIDER_ID")));
+    }
+    t.withDisplay = msSince(t0);
     *sent = a.executed;
     QCoreApplication::processEvents();
     grid.clear();
-    return ms;
+    return t;
 }
 
 int run(QApplication& app, int argc, char** argv)
@@ -188,30 +202,42 @@ int run(QApplication& app, int argc, char** argv)
 
     const bare::Target target = bench::bareTarget(database.params());
     const QByteArray bareMonth = month.toUtf8();
-    double bestStart = 1e300, bestFloor = 1e300, bestWhole = 1e300;
-    quint64 sent = 0, sentFloor = 0, sentWhole = 0;
+    StartTimes bestStart, bestFloor, bestWhole;
+    quint64 sentPaint = 0, sent = 0, sentFloorPaint = 0, sentFloor = 0, sentWhole = 0, sentWholePaint = 0;
     for (int r = 0; r < repeat; ++r) {
-        bestFloor = std::min(bestFloor, startFloorMs(target, bareMonth, grid, &sentFloor));
+        bestFloor.keepBest(startFloorMs(target, bareMonth, grid, &sentFloorPaint, &sentFloor));
+        StartTimes t;
         const auto t0 = Clock::now();
         link.showMdiForm(&app, nullptr, 1, &main);
         QCoreApplication::processEvents();  // the first paint of the window and its first bill
-        bestStart = std::min(bestStart, msSince(t0));
-        if (auto* window = main.findChild<TFormTovraBill*>())
+        t.firstPaint = msSince(t0);
+        auto* window = main.findChild<TFormTovraBill*>();
+        if (window)
+            sentPaint = window->form().connections().conn1().executedCount();
+        // The header display, queued by the first paint.
+        for (int turns = 0; window && window->form().browse().displayDue() && turns < 100; ++turns)
+            QCoreApplication::processEvents();
+        t.withDisplay = msSince(t0);
+        if (window)
             sent = window->form().connections().conn1().executedCount();
+        bestStart.keepBest(t);
         link.closeForm();
         QCoreApplication::processEvents();
     }
     // After every start: reading 3,000 bills would leave the caches cold for the next one.
     for (int r = 0; r < repeat; ++r)
-        bestWhole = std::min(bestWhole, startFloorMs(target, bareMonth, grid, &sentWhole, true));
+        bestWhole.keepBest(startFloorMs(target, bareMonth, grid, &sentWholePaint, &sentWhole, true));
+    const auto n = [](quint64 v) { return static_cast<unsigned long long>(v); };
     std::printf("bills in the month: %d of %d\n", listed, bills);
-    std::printf("statements of a start: %llu (the floor's: %llu)\n", static_cast<unsigned long long>(sent),
-                static_cast<unsigned long long>(sentFloor));
-    std::printf("time startup: %.1f ms\n", bestStart);
-    std::printf("time floor: %.1f ms\n", bestFloor);
-    std::printf("time floor_whole_month: %.1f ms\n", bestWhole);
-    std::printf("ratio startup_vs_whole_month: %.3f\n", bestStart / bestWhole);
-    std::printf("ratio startup_vs_floor: %.3f\n", bestStart / bestFloor);
+    std::printf("statements to the first paint: %llu (the floor's: %llu)\n", n(sentPaint), n(sentFloorPaint));
+    std::printf("statements with the header display: %llu (the floor's: %llu)\n", n(sent), n(sentFloor));
+    std::printf("time startup: %.1f ms, with the header display %.1f ms\n", bestStart.firstPaint,
+                bestStart.withDisplay);
+    std::printf("time floor: %.1f ms, with the header display %.1f ms\n", bestFloor.firstPaint, bestFloor.withDisplay);
+    std::printf("time floor_whole_month: %.1f ms\n", bestWhole.firstPaint);
+    std::printf("ratio startup_vs_whole_month: %.3f\n", bestStart.firstPaint / bestWhole.firstPaint);
+    std::printf("ratio startup_vs_floor: %.3f\n", bestStart.firstPaint / bestFloor.firstPaint);
+    std::printf("ratio startup_with_display_vs_floor: %.3f\n", bestStart.withDisplay / bestFloor.withDisplay);
     return 0;
 }
 

@@ -63,6 +63,8 @@ public:
     // attachment the engine no longer serves (the program is ending) is no error to report here:
     // nothing is shown.
     void showDueDisplay();
+    // A display held at the start-up that has not been shown yet.
+    bool displayDue() const { return m_displayDue; }
 
     // ---- line order ----
     // A title of the line grid was clicked: its field orders the lines from now on, for every
