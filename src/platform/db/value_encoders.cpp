@@ -7,6 +7,7 @@
 #include <QStringEncoder>
 #include <QTime>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/db/charsets.h"
@@ -97,18 +98,32 @@ void encodeBlob(const QVariant& v, const BlobTarget& blobs, unsigned char* to)
 
 void encodeUtf8Varying(QStringView text, unsigned char* to)
 {
-    // The save sends tens of short texts per line: without a surrogate, UTF-8 is written here
-    // in one pass; a text with one goes through Qt's encoder, which treats a lone surrogate as
+    // The save sends tens of short texts per line, most of them codes, dates and numbers in
+    // ASCII: four such units are copied at a time, other units written as UTF-8 one by one. A
+    // text with a surrogate goes through Qt's encoder, which treats a lone surrogate as
     // toUtf8() does.
     unsigned char* out = to + sizeof(ISC_USHORT);
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c < 0x80) {
-            *out++ = static_cast<unsigned char>(c);
-        } else if (c < 0x800) {
-            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+    while (c != end) {
+        if (end - c >= 4) {
+            std::uint64_t four;
+            std::memcpy(&four, c, sizeof four);
+            if ((four & 0xFF80FF80FF80FF80ULL) == 0) {
+                for (int i = 0; i < 4; ++i)
+                    out[i] = static_cast<unsigned char>(c[i]);
+                out += 4;
+                c += 4;
+                continue;
+            }
+        }
+        const char16_t u = *c++;
+        if (u < 0x80) {
+            *out++ = static_cast<unsigned char>(u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
             // Stateless: a lone surrogate at the end is replaced, not held back for a next call
             // that never comes.
             static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -116,9 +131,9 @@ void encodeUtf8Varying(QStringView text, unsigned char* to)
             put(to, ISC_USHORT(utf8.appendToBuffer(bytes, text) - bytes));
             return;
         } else {
-            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            *out++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
         }
     }
     put(to, ISC_USHORT(out - (to + sizeof(ISC_USHORT))));
