@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/db/charsets.h"
 
@@ -99,25 +102,36 @@ void encodeBlob(const QVariant& v, const BlobTarget& blobs, unsigned char* to)
 void encodeUtf8Varying(QStringView text, unsigned char* to)
 {
     // The save sends tens of short texts per line, most of them codes, dates and numbers in
-    // ASCII: four such units are copied at a time, other units written as UTF-8 one by one. A
-    // text with a surrogate goes through Qt's encoder, which treats a lone surrogate as
-    // toUtf8() does.
+    // ASCII: while the text is ASCII its units are narrowed to bytes eight or four at a time,
+    // then the rest is written as UTF-8 unit by unit. A text with a surrogate goes through
+    // Qt's encoder, which treats a lone surrogate as toUtf8() does.
     unsigned char* out = to + sizeof(ISC_USHORT);
     const char16_t* c = text.utf16();
     const char16_t* const end = c + text.size();
-    while (c != end) {
-        if (end - c >= 4) {
-            std::uint64_t four;
-            std::memcpy(&four, c, sizeof four);
-            if ((four & 0xFF80FF80FF80FF80ULL) == 0) {
-                for (int i = 0; i < 4; ++i)
-                    out[i] = static_cast<unsigned char>(c[i]);
-                out += 4;
-                c += 4;
-                continue;
-            }
-        }
-        const char16_t u = *c++;
+#ifdef __SSE2__
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end - c >= 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, notAscii), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(eight, eight));
+        out += 8;
+        c += 8;
+    }
+#endif
+    while (end - c >= 4) {
+        std::uint64_t four;
+        std::memcpy(&four, c, sizeof four);
+        if ((four & 0xFF80FF80FF80FF80ULL) != 0)
+            break;
+        const auto bytes = static_cast<std::uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) |
+                                                      ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
+        std::memcpy(out, &bytes, sizeof bytes);
+        out += 4;
+        c += 4;
+    }
+    for (; c != end; ++c) {
+        const char16_t u = *c;
         if (u < 0x80) {
             *out++ = static_cast<unsigned char>(u);
         } else if (u < 0x800) {

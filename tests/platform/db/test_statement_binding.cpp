@@ -306,9 +306,9 @@ TEST_P(StatementBinding, DirectBindingsStoreWhatBindStores)
     }
 }
 
-// A text written straight into the message is copied four ASCII units at a time and written
-// as UTF-8 unit by unit elsewhere: every length about a block of four, with other characters
-// before, inside and after the blocks, reads back as sent.
+// A text written straight into the message is narrowed eight or four ASCII units at a time
+// and written as UTF-8 unit by unit after: every length about those blocks, with other
+// characters (below and above U+8000) before, inside and after them, reads back as sent.
 TEST_P(StatementBinding, DirectTextsOfEveryLengthAndMixReadBackAsSent)
 {
     Connection c = connect();
@@ -320,6 +320,15 @@ TEST_P(StatementBinding, DirectTextsOfEveryLengthAndMixReadBackAsSent)
         "abcde",
         "abcdefgh",
         "abcdefghi",
+        "abcdefghijkl",
+        "abcdefghijklmno",
+        "abcdefghijklmnop",
+        "abcdefghijklmnopq",
+        QStringLiteral("abcdefg臺"),
+        QStringLiteral("臺abcdefgh"),
+        QStringLiteral("abcdefgh臺abc"),
+        QStringLiteral("abcdefghijk臺"),
+        QStringLiteral("abcdefghijkl臺"),
         QStringLiteral("茶abcd"),
         QStringLiteral("abcd茶"),
         QStringLiteral("abc茶defg"),
