@@ -4,8 +4,9 @@
 // deletes, the header, the line inserts and the product updates — issued on the engine's object
 // API with prepared statements bound by position, in one transaction, in the same run.
 //
-//   bench_save [--products N] [--repeat N] [--lines N] [--forced-writes 0|1] [--work 1]
+//   bench_save [--products N] [--rounds N] [--lines N] [--forced-writes 0|1] [--work 1]
 //
+// --rounds: the rounds of the largest size (7 by default; smaller bills get more, see roundsOf).
 // --lines: that one size only. Every size runs twice, with the database's forced writes on and
 // off (--forced-writes: that one only): on, each commit waits for the disk; off, the same
 // statements are timed with the disk out of the way, which shows the client side more plainly.
@@ -13,9 +14,17 @@
 // read and written, records inserted, updated, deleted and read by index, versions cleaned),
 // read from the monitoring tables off the clock.
 //
-// Times are the best of the rounds (the machine may be shared); the ratios are what counts.
+// The machine may be shared, so a round's times swing with whatever else runs. Each round
+// saves one bill each way, one right after the other (in turn the module first, then the floor
+// first), so that both meet much the same load, and its figure is the pair's ratio. The ratio
+// printed is the median of those; the quartiles and extremes follow it, and beside the wall
+// time, the CPU time of the process (the embedded engine works in it): the CPU ratio leaves out
+// what neither side does itself, the disk's wait above all. The best-of ratio, the quickest
+// module save over the quickest floor, is printed too, as the bench gave it before: two minima
+// from different rounds, it is the figure luck moves most.
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <random>
 
@@ -28,12 +37,32 @@
 
 using namespace tovra;
 using tovra::bench::Clock;
+using tovra::bench::cpuMs;
 using tovra::bench::msSince;
 using tovra::bench::option;
+using tovra::bench::Spread;
+using tovra::bench::spreadOf;
+using tovra::bench::threadCpuMs;
 
 namespace {
 
 using tovra::bench::kDate;
+
+// One side's one bill: its wall time, the process's CPU time and that of the thread that saves,
+// in milliseconds.
+struct Sample {
+    double wall = 0, cpu = 0, thread = 0;
+};
+
+// Times `run` both ways.
+template <class F> Sample timed(F&& run)
+{
+    const double cpu0 = cpuMs(), thread0 = threadCpuMs();
+    const auto t0 = Clock::now();
+    run();
+    const double wall = msSince(t0);
+    return {wall, cpuMs() - cpu0, threadCpuMs() - thread0};
+}
 
 // The products of the large data set in a random order; each bill takes the next ones, so no
 // bill meets a product row that an earlier bill of the run has updated (and its old version).
@@ -149,9 +178,8 @@ BareBill bareBill(db::Connection& c, bill::BillRecords& r, const QString& id, co
 }
 
 // Not inlined, so that a profiler can tell the floor from the save.
-[[gnu::noinline]] double bareMs(Floor& f, const BareBill& b)
+[[gnu::noinline]] void bareSave(Floor& f, const BareBill& b)
 {
-    const auto t0 = Clock::now();
     f.att.begin();
     set(f.delMaster, 0, b.id);
     f.delMaster.execute();
@@ -172,7 +200,6 @@ BareBill bareBill(db::Connection& c, bill::BillRecords& r, const QString& id, co
         }
     }
     f.att.commit();
-    return msSince(t0);
 }
 
 // Forced writes switched for the whole database, as gfix -write does, through an attachment
@@ -247,7 +274,7 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int repeat = option(argc, argv, "--repeat", 4);
+    const int repeat = option(argc, argv, "--rounds", 7);
     const int onlyLines = option(argc, argv, "--lines", 0);
     const bool work = option(argc, argv, "--work", 0) > 0;
     // option() reads at least 1, so "--forced-writes 0" is told apart by its text.
@@ -256,11 +283,11 @@ int main(int argc, char** argv)
         if (qstrcmp(argv[i], "--forced-writes") == 0)
             modes = {qstrcmp(argv[i + 1], "0") != 0};
     const std::vector<int> sizes = onlyLines > 0 ? std::vector<int>{onlyLines} : std::vector<int>{1000, 10000, 50000};
-    // Best of four rounds by default: with two, the best of a 50,000-line save swung from 0.97
-    // to 1.33 of the floor on this shared disk. Small bills are cheap to repeat and their figure
-    // is the noisier one (mostly the commit's page writes: with four rounds the best of 1,000
-    // lines swung from 0.96 to 1.27), so they get five times as many.
-    auto roundsOf = [&](int lines) { return std::max(2, lines <= 1000 ? repeat * 5 : repeat); };
+    // Small bills are cheap to repeat and their figure is the noisier one (mostly the commit's
+    // page writes), so they get more rounds; a median wants at least five pairs.
+    auto roundsOf = [&](int lines) {
+        return std::max(5, lines <= 1000 ? repeat * 10 : lines <= 10000 ? repeat * 2 : repeat);
+    };
     // Enough products that no bill of the run meets one an earlier bill has updated: the large
     // data set's 200,000, more when the rounds need them.
     int needed = 0;
@@ -310,10 +337,10 @@ int main(int argc, char** argv)
         EngineWork lastSave, lastBare;
         auto measured = [&](qint64 attachment, EngineWork& into, auto&& run) {
             const EngineWork before = monitor ? monitor->of(attachment) : EngineWork{};
-            const double ms = run();
+            const Sample t = timed(run);
             if (monitor)
                 into = monitor->of(attachment) - before;
-            return ms;
+            return t;
         };
 
         // Each bill leaves the old versions of the product rows it updated behind, and the
@@ -330,31 +357,52 @@ int main(int argc, char** argv)
             const BareBill b = bareBill(sides->c, records, id, options);
             records.CDS_Instorage.cancel();
             const quint64 sent = sides->floor.att.executed;
-            const double ms = measured(bareAttachment, lastBare, [&] { return bareMs(sides->floor, b); });
+            const Sample t = measured(bareAttachment, lastBare, [&] { bareSave(sides->floor, b); });
             bareStatements = sides->floor.att.executed - sent;
             settle();
-            return ms;
+            return t;
         };
         auto runSave = [&](int lines) {
             const QString id = QStringLiteral("SAVE%1").arg(++serial, 6, 10, QLatin1Char('0'));
             bench::fillBill(records, id, pool.take(lines));
             const quint64 sent = sides->c.executedCount();
-            const double ms = measured(saveAttachment, lastSave, [&] {
-                const auto t0 = Clock::now();
+            const Sample t = measured(saveAttachment, lastSave, [&] {
                 bill::saveBill(sides->c, records.CDS_Instorage, records.CDS_InstorageSub, options);
-                return msSince(t0);
             });
             saveStatements = sides->c.executedCount() - sent;
             records.CDS_Instorage.cancel();
             settle();
-            return ms;
+            return t;
         };
 
         struct Row {
-            int lines;
-            double save, bare;
-            quint64 saveStatements, bareStatements;
+            int lines = 0;
+            std::vector<Sample> save, bare;  // round by round
+            quint64 saveStatements = 0, bareStatements = 0;
             EngineWork saveWork, bareWork;
+
+            // The pairs' ratios, of wall or of CPU time.
+            Spread paired(double Sample::*of) const
+            {
+                std::vector<double> r;
+                for (size_t i = 0; i < save.size(); ++i)
+                    r.push_back(save[i].*of / bare[i].*of);
+                return spreadOf(r);
+            }
+            static double best(const std::vector<Sample>& v)
+            {
+                double b = INFINITY;
+                for (const Sample& s : v)
+                    b = std::min(b, s.wall);
+                return b;
+            }
+            static Spread of(const std::vector<Sample>& v, double Sample::*what)
+            {
+                std::vector<double> c;
+                for (const Sample& s : v)
+                    c.push_back(s.*what);
+                return spreadOf(c);
+            }
         };
         struct Pass {
             bool forcedWrites;
@@ -384,25 +432,24 @@ int main(int argc, char** argv)
                 // about a third fewer pages than those after it (measured), and would flatter
                 // whichever side it fell to.
                 runBare(lines);
-                Row best{lines, 1e300, 1e300, 0, 0, {}, {}};
-                auto save = [&] { best.save = std::min(best.save, runSave(lines)); };
-                auto bare = [&] { best.bare = std::min(best.bare, runBare(lines)); };
+                Row row;
+                row.lines = lines;
                 for (int r = 0; r < rounds; ++r) {
                     // Each side runs first in every other round, so neither always follows the
-                    // other.
+                    // other: floor, module, module, floor, floor...
                     if (r % 2 == 0) {
-                        bare();
-                        save();
+                        row.bare.push_back(runBare(lines));
+                        row.save.push_back(runSave(lines));
                     } else {
-                        save();
-                        bare();
+                        row.save.push_back(runSave(lines));
+                        row.bare.push_back(runBare(lines));
                     }
                 }
-                best.saveStatements = saveStatements;
-                best.bareStatements = bareStatements;
-                best.saveWork = lastSave;
-                best.bareWork = lastBare;
-                pass.rows.push_back(best);
+                row.saveStatements = saveStatements;
+                row.bareStatements = bareStatements;
+                row.saveWork = lastSave;
+                row.bareWork = lastBare;
+                pass.rows.push_back(row);
             }
             passes.push_back(pass);
         }
@@ -429,18 +476,36 @@ int main(int argc, char** argv)
         }
         for (const Pass& p : passes) {
             for (const Row& r : p.rows) {
-                std::printf("time save_%d%s: %.1f ms\n", r.lines, suffix(p), r.save);
-                std::printf("time bare_%d%s: %.1f ms\n", r.lines, suffix(p), r.bare);
+                for (auto [side, v] : {std::pair{"save", &r.save}, std::pair{"bare", &r.bare}}) {
+                    const Spread w = Row::of(*v, &Sample::wall);
+                    std::printf("time %s_%d%s: median %.1f ms (%.1f-%.1f), best %.1f ms; cpu median %.1f ms, "
+                                "of its thread %.1f ms\n",
+                                side, r.lines, suffix(p), w.median, w.min, w.max, Row::best(*v),
+                                Row::of(*v, &Sample::cpu).median, Row::of(*v, &Sample::thread).median);
+                }
             }
         }
+        for (const Pass& p : passes) {
+            for (const Row& r : p.rows) {
+                const Spread w = r.paired(&Sample::wall), c = r.paired(&Sample::cpu), t = r.paired(&Sample::thread);
+                std::printf("spread save_%d_vs_bare%s: %zu pairs; wall quartiles %.3f-%.3f, range %.3f-%.3f; "
+                            "cpu median %.3f (quartiles %.3f-%.3f); thread cpu median %.3f (quartiles %.3f-%.3f); "
+                            "best-of %.3f\n",
+                            r.lines, suffix(p), w.count, w.low, w.high, w.min, w.max, c.median, c.low, c.high, t.median,
+                            t.low, t.high, Row::best(r.save) / Row::best(r.bare));
+            }
+        }
+        // The median of the pairs' wall-time ratios.
         for (const Pass& p : passes)
             for (const Row& r : p.rows)
-                std::printf("ratio save_%d_vs_bare%s: %.3f\n", r.lines, suffix(p), r.save / r.bare);
+                std::printf("ratio save_%d_vs_bare%s: %.3f\n", r.lines, suffix(p), r.paired(&Sample::wall).median);
         for (const Pass& p : passes) {
             const Row& small = p.rows.front();
             const Row& large = p.rows.back();
+            const double smallMs = Row::of(small.save, &Sample::wall).median;
+            const double largeMs = Row::of(large.save, &Sample::wall).median;
             std::printf("ratio save_per_line_%d_vs_%d%s: %.3f\n", large.lines, small.lines, suffix(p),
-                        (large.save / large.lines) / (small.save / small.lines));
+                        (largeMs / large.lines) / (smallMs / small.lines));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_save: %s\n", e.what());

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -30,6 +31,54 @@ inline QString schemaPath() { return sourceDir() + QStringLiteral("/db/schema.sq
 inline double msSince(Clock::time_point t0)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The CPU time of the whole process so far, every thread's: with the embedded engine, its work
+// for a statement is done in this process too, so this counts the client and the engine and
+// leaves out only the waits (for the disk, or for a processor another program holds).
+inline double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The CPU time of the calling thread alone: the embedded engine runs a statement in the thread
+// that executes it, so this is the client's and the engine's work for it, without what the
+// engine's own threads (its garbage collector) do meanwhile, often for an earlier bill.
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Where a set of figures lies: its median, quartiles and extremes.
+struct Spread {
+    double median = 0, low = 0, high = 0, min = 0, max = 0;  // low and high: the quartiles
+    size_t count = 0;
+};
+
+// The quartiles are interpolated between the sorted figures, as most statistics tools do.
+inline Spread spreadOf(std::vector<double> v)
+{
+    Spread s;
+    s.count = v.size();
+    if (v.empty())
+        return s;
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) {
+        const double pos = q * double(v.size() - 1);
+        const size_t i = size_t(pos);
+        const double frac = pos - double(i);
+        return i + 1 < v.size() ? v[i] + frac * (v[i + 1] - v[i]) : v[i];
+    };
+    s.median = at(0.5);
+    s.low = at(0.25);
+    s.high = at(0.75);
+    s.min = v.front();
+    s.max = v.back();
+    return s;
 }
 
 // The value after `name` on the command line (at least 1), else `fallback`.

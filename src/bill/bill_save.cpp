@@ -271,6 +271,38 @@ QVariantList headerValues(db::Statement& st, RecordSet& header, const SaveOption
     return out;
 }
 
+// |d| rounded to 15 significant digits without writing its text, for the magnitudes a bill's
+// numbers have: p = a * 10^k scaled into [10^14, 10^15) is within 1/16 of the exact product
+// (10^k is exact up to 10^22), so when p lies clear of a half its nearest whole number is the
+// exact product's 15 digits, and that number over 10^k (both exact, divided with one rounding)
+// is the double the 15-digit text reads back as. False when the text must decide: a is out of
+// range or p too near a half (a tie of the exact value among them).
+bool roundedInWholeNumbers(double a, double& out)
+{
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr int kMaxTen = 22;
+    if (!(a >= 1e-8 && a < 1e15))
+        return false;
+    // The decimal exponent from the binary one (1233 / 4096 is just below log10 2), put right
+    // by the product itself.
+    int k = 14 - ((std::ilogb(a) * 1233) >> 12);
+    if (k < 0 || k > kMaxTen)
+        return false;
+    double p = a * kTens[k];
+    if (p >= 1e15 && k > 0)
+        p = a * kTens[--k];
+    else if (p < 1e14 && k < kMaxTen)
+        p = a * kTens[++k];
+    if (!(p >= 1e14 && p < 1e15))
+        return false;
+    const double whole = std::nearbyint(p);
+    if (std::fabs(p - whole) > 0.4)
+        return false;
+    out = whole / kTens[k];
+    return true;
+}
+
 }  // namespace
 
 BillNumberTaken::BillNumberTaken(const QString& billId)
@@ -297,6 +329,8 @@ double fifteenDigits(double d, double whenNotANumber)
         if (k / kMillion == d)
             return d;
     }
+    if (double rounded = 0; roundedInWholeNumbers(std::fabs(d), rounded))
+        return std::copysign(rounded, d);
     char buf[40];
     // The shortest text that reads back as d: when it has at most 15 digits, rounding to 15
     // changes nothing. Only values such as 0.1 + 0.2 or 1/3 need the rounding done.

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -404,6 +405,116 @@ TEST(BillSave, FifteenDigitsGivesWhatTheFifteenDigitTextGives)
             ASSERT_EQ(bill::fifteenDigits(d, -1.0), throughText(d)) << std::hexfloat << d;
         }
     }
+}
+
+double throughFifteenDigitText(double d)
+{
+    try {
+        return files::strToFloat(files::floatToStr(d));
+    } catch (const files::Error&) {
+        return -1.0;  // the "not a number" default the cases pass
+    }
+}
+
+// The same bits: -0 is not 0, and a double one unit off is not the same.
+bool sameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Values about the edges of the ways fifteenDigits rounds without the text: whole numbers,
+// six decimals below 10^9, rounding in whole numbers from 10^-8 to 10^15, and the text beyond.
+const double kTrickyReals[] = {0.005,
+                               1e-7,
+                               123456789.123456,
+                               -123456789.123456,
+                               123456789.1234567,
+                               -0.0,
+                               -8.25 / 1.05,
+                               8.25 / 1.05,
+                               19.99 * 1.05,
+                               2.675,
+                               0.1234567890123455,  // a half at the 16th digit, as typed
+                               1.000000000000005,
+                               -1.000000000000005,
+                               1e-8,
+                               std::nextafter(1e-8, 0.0),
+                               1.0000000000000002e-8,
+                               9.99999999999999e-9,
+                               99999999999999.95,
+                               99999999999999.99,
+                               999999999999999.4,
+                               999999999999999.5,
+                               999999999999999.6,
+                               1e15 - 0.125,
+                               1e15,
+                               1e14 + 0.03125,
+                               1e14 - 0.015625,
+                               999999999.9999995,
+                               1e9 + 0.1,
+                               4503599627370495.5,
+                               1e22 + 1e7,
+                               1e-300 / 3};
+
+TEST(BillSave, FifteenDigitsOfValuesAtTheEdgesOfItsShortcutsIsWhatTheTextGives)
+{
+    for (double d : kTrickyReals)
+        EXPECT_TRUE(sameDouble(bill::fifteenDigits(d, -1.0), throughFifteenDigitText(d)))
+            << std::hexfloat << d << " gives " << bill::fifteenDigits(d, -1.0) << ", the text "
+            << throughFifteenDigitText(d);
+    // Near a half at the 16th digit, where the whole-number rounding must leave it to the text:
+    // N + 1/2 over 10^k and the doubles beside it, at every k the shortcut takes.
+    std::mt19937_64 rng(16);
+    std::uniform_int_distribution<long long> fifteen(100000000000000LL, 999999999999999LL);
+    for (int k = 0; k <= 23; ++k) {
+        for (int i = 0; i < 400; ++i) {
+            const double half = (double(fifteen(rng)) + 0.5) / std::pow(10.0, k);
+            for (double d : {half, std::nextafter(half, 0.0), std::nextafter(half, INFINITY), -half})
+                ASSERT_TRUE(sameDouble(bill::fifteenDigits(d, -1.0), throughFifteenDigitText(d))) << std::hexfloat << d;
+        }
+    }
+}
+
+// What a save stores for those values, in a real column as text would read back.
+TEST(BillSave, RealsAtTheEdgesOfTheShortcutsAreStoredAsTheirFifteenDigitText)
+{
+    BillHarness h;
+    db::Connection& c = h.db();
+    bill::BillRecords r;
+    RecordSet& l = r.CDS_InstorageSub;
+    l.open();
+    for (size_t i = 0; i < std::size(kTrickyReals); ++i) {
+        l.append();
+        l.setValue("MASTERBILLID", kBill);
+        l.setValue("KEYINTIME", QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0')));
+        l.setValue("PROD_ID", "A1001");
+        l.setValue("net_cost", kTrickyReals[i]);
+        l.setValue("PACK1_QTY", -kTrickyReals[i]);
+        l.post();
+    }
+    r.CDS_Instorage.open();
+    r.CDS_Instorage.append();
+    r.CDS_Instorage.setValue("MASTERBILLID", kBill);
+    r.CDS_Instorage.setValue("BILL_DATE", kToday);
+    r.CDS_Instorage.setValue("TFREE_AMT", 8.25 / 1.05);
+    bill::SaveOptions o;
+    o.accountsDate = kToday;
+    ASSERT_EQ(bill::saveBill(c, r.CDS_Instorage, r.CDS_InstorageSub, o).linesStored, int(std::size(kTrickyReals)));
+
+    db::Statement s = c.prepare(
+        "select KEYINTIME, net_cost, PACK1_QTY from TOVRA_SUB where MASTERBILLID = :B order by KEYINTIME");
+    s.bind("B", kBill);
+    s.execute();
+    for (double d : kTrickyReals) {
+        ASSERT_TRUE(s.next());
+        const double want = throughFifteenDigitText(d);
+        EXPECT_TRUE(sameDouble(s.value(1).toDouble(), want == -1.0 ? 0.0 : want))
+            << s.value(0).toString().toStdString() << ": " << std::hexfloat << d;
+        const double wantNegated = throughFifteenDigitText(-d);
+        EXPECT_TRUE(sameDouble(s.value(2).toDouble(), wantNegated == -1.0 ? 1.0 : wantNegated))
+            << s.value(0).toString().toStdString() << ": " << std::hexfloat << -d;
+    }
+    EXPECT_FALSE(s.next());
+    EXPECT_TRUE(
+        sameDouble(h.value("select TFREE_AMT from TOVRA_MASTER where MASTERBILLID = :B", {{"B", kBill}}).toDouble(),
+                   throughFifteenDigitText(8.25 / 1.05)));
 }
 
 TEST(BillSave, TheFirstSaveAfterStartUpFindsConnection2AttachedAndItsStatementsPrepared)

@@ -94,10 +94,21 @@ void Statement::Impl::writeInputValues(ITransaction* tra)
     }
 }
 
-unsigned char* Statement::Impl::directSlot(int position, unsigned type)
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void noParameterAt(int position)
+{
+    throw DbError(QStringLiteral("The statement has no parameter at position %1").arg(position));
+}
+
+}  // namespace
+
+// Inline, and its error out of line: its checks run for every value of every line a save binds,
+// and only the binders below call it.
+inline unsigned char* Statement::Impl::directSlot(int position, unsigned type)
 {
     if (position < 0 || size_t(position) >= values.size())
-        throw DbError(QStringLiteral("The statement has no parameter at position %1").arg(position));
+        noParameterAt(position);
     // Before the first execution there is no message to write into; after a new prepare the
     // message is that of the old description until the next execution rebuilds it.
     if (!in || inSlots.size() != values.size())

@@ -7,7 +7,11 @@
 #include <QStringEncoder>
 #include <QTime>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/db/charsets.h"
 
@@ -97,18 +101,43 @@ void encodeBlob(const QVariant& v, const BlobTarget& blobs, unsigned char* to)
 
 void encodeUtf8Varying(QStringView text, unsigned char* to)
 {
-    // The save sends tens of short texts per line: without a surrogate, UTF-8 is written here
-    // in one pass; a text with one goes through Qt's encoder, which treats a lone surrogate as
-    // toUtf8() does.
+    // The save sends tens of short texts per line, most of them codes, dates and numbers in
+    // ASCII: while the text is ASCII its units are narrowed to bytes eight or four at a time,
+    // then the rest is written as UTF-8 unit by unit. A text with a surrogate goes through
+    // Qt's encoder, which treats a lone surrogate as toUtf8() does.
     unsigned char* out = to + sizeof(ISC_USHORT);
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c < 0x80) {
-            *out++ = static_cast<unsigned char>(c);
-        } else if (c < 0x800) {
-            *out++ = static_cast<unsigned char>(0xC0 | (c >> 6));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+    const char16_t* c = text.utf16();
+    const char16_t* const end = c + text.size();
+#ifdef __SSE2__
+    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+    while (end - c >= 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, notAscii), _mm_setzero_si128())) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(eight, eight));
+        out += 8;
+        c += 8;
+    }
+#endif
+    while (end - c >= 4) {
+        std::uint64_t four;
+        std::memcpy(&four, c, sizeof four);
+        if ((four & 0xFF80FF80FF80FF80ULL) != 0)
+            break;
+        const auto bytes = static_cast<std::uint32_t>((four & 0xFF) | ((four >> 8) & 0xFF00) |
+                                                      ((four >> 16) & 0xFF0000) | ((four >> 24) & 0xFF000000));
+        std::memcpy(out, &bytes, sizeof bytes);
+        out += 4;
+        c += 4;
+    }
+    for (; c != end; ++c) {
+        const char16_t u = *c;
+        if (u < 0x80) {
+            *out++ = static_cast<unsigned char>(u);
+        } else if (u < 0x800) {
+            *out++ = static_cast<unsigned char>(0xC0 | (u >> 6));
+            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
             // Stateless: a lone surrogate at the end is replaced, not held back for a next call
             // that never comes.
             static thread_local QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
@@ -116,9 +145,9 @@ void encodeUtf8Varying(QStringView text, unsigned char* to)
             put(to, ISC_USHORT(utf8.appendToBuffer(bytes, text) - bytes));
             return;
         } else {
-            *out++ = static_cast<unsigned char>(0xE0 | (c >> 12));
-            *out++ = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
-            *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+            *out++ = static_cast<unsigned char>(0xE0 | (u >> 12));
+            *out++ = static_cast<unsigned char>(0x80 | ((u >> 6) & 0x3F));
+            *out++ = static_cast<unsigned char>(0x80 | (u & 0x3F));
         }
     }
     put(to, ISC_USHORT(out - (to + sizeof(ISC_USHORT))));

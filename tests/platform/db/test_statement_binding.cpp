@@ -306,6 +306,61 @@ TEST_P(StatementBinding, DirectBindingsStoreWhatBindStores)
     }
 }
 
+// A text written straight into the message is narrowed eight or four ASCII units at a time
+// and written as UTF-8 unit by unit after: every length about those blocks, with other
+// characters (below and above U+8000) before, inside and after them, reads back as sent.
+TEST_P(StatementBinding, DirectTextsOfEveryLengthAndMixReadBackAsSent)
+{
+    Connection c = connect();
+    const QString texts[] = {
+        "",
+        "a",
+        "abc",
+        "abcd",
+        "abcde",
+        "abcdefgh",
+        "abcdefghi",
+        "abcdefghijkl",
+        "abcdefghijklmno",
+        "abcdefghijklmnop",
+        "abcdefghijklmnopq",
+        QStringLiteral("abcdefg臺"),
+        QStringLiteral("臺abcdefgh"),
+        QStringLiteral("abcdefgh臺abc"),
+        QStringLiteral("abcdefghijk臺"),
+        QStringLiteral("abcdefghijkl臺"),
+        QStringLiteral("茶abcd"),
+        QStringLiteral("abcd茶"),
+        QStringLiteral("abc茶defg"),
+        QStringLiteral("ab×cdefgh°ij"),  // two-byte characters
+        QStringLiteral("600ml*24入"),
+        QStringLiteral("α×β 25° 茶"),
+        QString(QStringLiteral("進貨單明細")).repeated(10),
+        QString(50, QLatin1Char('x')),
+        QStringLiteral("x") + QString(QStringLiteral("進")).repeated(49),
+        QString(49, QLatin1Char('y')) + QStringLiteral("茶"),
+        QString(QLatin1String("~\x7F\x01 ")),  // the last ASCII, control characters
+    };
+    Statement ins = c.prepare("insert into TOVRA_SUB(MASTERBILLID, KEYINTIME, PROD_NAME) values(?, ?, ?)");
+    ins.bindText(0, QStringLiteral("B"));
+    ins.bindText(1, key(99));
+    ins.bindText(2, QStringLiteral("first"));
+    ins.execute();  // the message exists: what follows is written straight into it
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        ins.bindText(1, key(i));
+        ins.bindText(2, texts[i]);
+        ins.execute();
+    }
+    Statement sel = c.prepare("select PROD_NAME from TOVRA_SUB where KEYINTIME = ?");
+    for (int i = 0; i < int(std::size(texts)); ++i) {
+        sel.bind(0, key(i));
+        sel.execute();
+        ASSERT_TRUE(sel.next()) << "case " << i;
+        EXPECT_EQ(sel.value(0).toString(), texts[i]) << "case " << i;
+        sel.close();
+    }
+}
+
 // Written straight into the message, a text is still the engine's to refuse: too long for its
 // column, or with a character the column's character set lacks, reported as bind() reports it.
 TEST_P(StatementBinding, DirectTextsAreRefusedAsBoundTextsAre)
@@ -325,6 +380,7 @@ TEST_P(StatementBinding, DirectTextsAreRefusedAsBoundTextsAre)
         {QString(QStringLiteral("進")).repeated(70), "truncation"},  // more than the slot's room
         {QStringLiteral("茶～葉"), "U+FF5E"},  // U+FF5E: in glibc's Big5, not in Firebird's
         {QStringLiteral("茶🍵"), "U+1F375"},  // outside the BMP: a surrogate pair, one character
+        {QStringLiteral("abcdefgh🍵"), "U+1F375"},  // ... after whole blocks of ASCII
     };
     for (int i = 0; i < int(std::size(refused)); ++i) {
         ins.bindText(1, key(i + 1));
