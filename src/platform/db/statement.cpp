@@ -19,6 +19,18 @@ namespace {
 
 [[noreturn]] void fail(const QString& text) { throw DbError(text); }
 
+// What a select outside an explicit transaction reads in: every row as committed when the
+// statement starts. Unlike the connection's read-committed read transaction, a snapshot keeps
+// the row versions it may read from being collected until it ends.
+ITransaction* startReadSnapshot(IAttachment* att)
+{
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+    fb::Status st;
+    ITransaction* t = att->startTransaction(&st, sizeof tpb, tpb);
+    st.check();
+    return t;
+}
+
 // The column `i` of an output description as callers see it.
 Column describeColumn(IMessageMetadata* out, fb::Status& st, unsigned i)
 {
@@ -288,6 +300,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
     if (this != &other) {
         giveBack();
         m_impl = std::move(other.m_impl);
+        m_browsing = other.m_browsing;
     }
     return *this;
 }
@@ -378,19 +391,25 @@ void Statement::execute()
 
     const bool cursor = (d.flags & IStatement::FLAG_HAS_CURSOR) != 0;
     ITransaction* tra = d.conn->tra;
-    // Outside a transaction: a plain select reads in the connection's read transaction, any
-    // other statement runs in a transaction of its own, committed at once (for a cursor: when
-    // the cursor ends).
-    const bool inReadTra = !tra && cursor && d.type == isc_info_sql_stmt_select;
+    // Outside a transaction every statement runs in a transaction of its own, committed at once
+    // (for a cursor: when the cursor ends); only a browsing select reads in the connection's
+    // long-lived read transaction. A select's own transaction is a read-only snapshot: the
+    // engine counts a read-only read-committed transaction as committed from its start and
+    // keeps nothing for it, so the committed version of a row that another transaction is
+    // updating could be collected while it is read, and the row skipped as if it did not exist.
+    const bool select = cursor && d.type == isc_info_sql_stmt_select;
+    const bool inReadTra = !tra && select && m_browsing;
     const bool own = !tra && !inReadTra;
     if (inReadTra)
         tra = d.conn->readTransaction();
+    else if (own && select)
+        tra = startReadSnapshot(d.conn->att);
     else if (own)
         tra = fb::startTransaction(d.conn->att, false);
     try {
         d.buildInput(tra);
         if (cursor)
-            d.openCursor(tra, inReadTra, own);
+            d.openCursor(tra, inReadTra || (own && select), own);  // read-only either way
         else
             d.executeOnce(tra, own);
     } catch (...) {
@@ -518,6 +537,8 @@ bool Statement::next()
     d.hasRow = true;
     return true;
 }
+
+void Statement::setBrowsing(bool browsing) { m_browsing = browsing; }
 
 void Statement::close()
 {
