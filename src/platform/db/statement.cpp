@@ -19,18 +19,6 @@ namespace {
 
 [[noreturn]] void fail(const QString& text) { throw DbError(text); }
 
-// What a select outside an explicit transaction reads in: every row as committed when the
-// statement starts. Unlike the connection's read-committed read transaction, a snapshot keeps
-// the row versions it may read from being collected until it ends.
-ITransaction* startReadSnapshot(IAttachment* att)
-{
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
-    fb::Status st;
-    ITransaction* t = att->startTransaction(&st, sizeof tpb, tpb);
-    st.check();
-    return t;
-}
-
 // The column `i` of an output description as callers see it.
 Column describeColumn(IMessageMetadata* out, fb::Status& st, unsigned i)
 {
@@ -393,23 +381,20 @@ void Statement::execute()
     ITransaction* tra = d.conn->tra;
     // Outside a transaction every statement runs in a transaction of its own, committed at once
     // (for a cursor: when the cursor ends); only a browsing select reads in the connection's
-    // long-lived read transaction. A select's own transaction is a read-only snapshot: the
-    // engine counts a read-only read-committed transaction as committed from its start and
-    // keeps nothing for it, so the committed version of a row that another transaction is
-    // updating could be collected while it is read, and the row skipped as if it did not exist.
-    const bool select = cursor && d.type == isc_info_sql_stmt_select;
-    const bool inReadTra = !tra && select && m_browsing;
+    // long-lived read transaction. A select's own transaction may write, like any other: the
+    // engine keeps the row versions that a live read-write transaction may still read, but
+    // nothing for a read-only one, whose read of a row that another transaction is updating can
+    // find the committed version collected under it and skip the row as if it did not exist.
+    const bool inReadTra = !tra && cursor && m_browsing && d.type == isc_info_sql_stmt_select;
     const bool own = !tra && !inReadTra;
     if (inReadTra)
         tra = d.conn->readTransaction();
-    else if (own && select)
-        tra = startReadSnapshot(d.conn->att);
     else if (own)
         tra = fb::startTransaction(d.conn->att, false);
     try {
         d.buildInput(tra);
         if (cursor)
-            d.openCursor(tra, inReadTra || (own && select), own);  // read-only either way
+            d.openCursor(tra, inReadTra, own);
         else
             d.executeOnce(tra, own);
     } catch (...) {

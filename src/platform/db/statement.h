@@ -39,13 +39,11 @@ struct Column {
 // A statement that yields rows (a SELECT, or an EXECUTE BLOCK with RETURNS) opens a cursor and
 // fetches rows one by one with next(); UPDATE/INSERT/DELETE ... RETURNING and EXECUTE PROCEDURE
 // give their one output row through next() too. Inside an explicit transaction of the
-// connection the statement runs there. Otherwise it runs in a short transaction of its own,
-// committed at once (for a cursor: when it ends, is closed, or the statement is executed again
-// or given back). A plain SELECT reads there in a read-only snapshot: every row as committed
-// when the statement started, also one that another transaction is changing at that moment.
-// A cursor left open keeps its snapshot, and with it the old row versions the engine would
-// otherwise collect, until it ends. A selectable procedure that writes is run again in a
-// transaction that may write when the read-only one refuses it.
+// connection the statement runs there. Otherwise it runs in a short read-committed transaction
+// of its own, committed at once (for a cursor: when it ends, is closed, or the statement is
+// executed again or given back); a SELECT there sees every committed row, also one that another
+// transaction is changing at that moment. A cursor left open keeps its transaction, and with it
+// the old row versions the engine would otherwise collect, until it ends.
 class Statement {
 public:
     Statement(Statement&&) noexcept;
@@ -78,8 +76,9 @@ public:
     // through): it reads in the connection's long-lived read-only read-committed transaction,
     // which holds nothing back, instead of one of its own. The engine keeps nothing for such a
     // transaction either, so it may skip a row that another transaction is changing at that
-    // very moment: nothing a decision rests on is read this way. Takes effect at the next
-    // execute(); a statement handed out by prepare() does not browse.
+    // very moment: nothing a decision rests on is read this way. A selectable procedure that
+    // writes is run again in a transaction of its own when the read-only one refuses it. Takes
+    // effect at the next execute(); a statement handed out by prepare() does not browse.
     void setBrowsing(bool browsing);
 
     void execute();

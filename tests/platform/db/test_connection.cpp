@@ -423,27 +423,28 @@ TEST_P(DbTest, ReadCommittedSeesCommittedWorkOfAnotherConnectionInsideATransacti
     EXPECT_EQ(b.selectValue(count).toInt(), 1);  // committed: seen, in the same transaction
     b.rollback();
 
-    // Outside a transaction each statement is committed at once, and a select reads in a
-    // snapshot taken when it starts.
+    // Outside a transaction each statement is committed at once.
     a.execute("insert into PRODUCT (PROD_ID) values ('P2')");
     EXPECT_EQ(b.selectValue(count).toInt(), 2);
     EXPECT_EQ(a.selectValue("select RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') from RDB$DATABASE").toString(),
-              "SNAPSHOT");
+              "READ COMMITTED");
 }
 
-// A cursor's own snapshot keeps old row versions from being collected while it lives: it must
-// end with the cursor, and only a browsing select may read without one.
-TEST_P(DbTest, ASelectOutsideATransactionReadsInASnapshotThatEndsWithItsCursor)
+// A cursor's own read-write transaction keeps old row versions from being collected while it
+// lives: it must end with the cursor, and only a browsing select may read without one.
+TEST_P(DbTest, ASelectOutsideATransactionReadsInATransactionOfItsOwnThatEndsWithItsCursor)
 {
     Connection c = connect();
     Connection watch = connect();
     c.execute("insert into PRODUCT (PROD_ID) values ('P1')");
     c.execute("insert into PRODUCT (PROD_ID) values ('P2')");
     const qint64 id = c.selectValue("select CURRENT_CONNECTION from RDB$DATABASE").toLongLong();
-    const auto snapshots = [&] {
+    // Read committed, record version, read-write: the connection's read transaction is the
+    // same but read-only.
+    const auto ownTransactions = [&] {
         return watch
             .selectValue("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = :A "
-                         "and MON$ISOLATION_MODE = 1 and MON$READ_ONLY = 1",
+                         "and MON$ISOLATION_MODE = 2 and MON$READ_ONLY = 0",
                          {{"A", id}})
             .toInt();
     };
@@ -457,30 +458,30 @@ TEST_P(DbTest, ASelectOutsideATransactionReadsInASnapshotThatEndsWithItsCursor)
         s.setBrowsing(k.browsing);
         s.execute();
         ASSERT_TRUE(s.next());
-        EXPECT_EQ(snapshots(), k.whileOpen) << "browsing " << k.browsing;
+        EXPECT_EQ(ownTransactions(), k.whileOpen) << "browsing " << k.browsing;
         EXPECT_TRUE(s.next());
         EXPECT_FALSE(s.next());
-        EXPECT_EQ(snapshots(), 0) << "browsing " << k.browsing;
+        EXPECT_EQ(ownTransactions(), 0) << "browsing " << k.browsing;
     }
-    // Closed early, executed again, or given back: each ends the snapshot too.
+    // Closed early, executed again, or given back: each ends the transaction too.
     Statement s = c.prepare(sql);
     s.execute();
     ASSERT_TRUE(s.next());
     s.execute();
     ASSERT_TRUE(s.next());
-    EXPECT_EQ(snapshots(), 1);
+    EXPECT_EQ(ownTransactions(), 1);
     s.close();
-    EXPECT_EQ(snapshots(), 0);
+    EXPECT_EQ(ownTransactions(), 0);
     s.execute();
     ASSERT_TRUE(s.next());
     s = c.prepare("select PROD_ID from PRODUCT where PROD_ID = 'P2'");
-    EXPECT_EQ(snapshots(), 0);
-    // A statement given back while browsing is handed out again reading in a snapshot.
+    EXPECT_EQ(ownTransactions(), 0);
+    // A statement given back while browsing is handed out again reading in its own transaction.
     s.setBrowsing(true);
     s = c.prepare(sql);
     s.execute();
     ASSERT_TRUE(s.next());
-    EXPECT_EQ(snapshots(), 1);
+    EXPECT_EQ(ownTransactions(), 1);
 }
 
 // A lookup that stops on an error must say so: taken for the end of the rows, the product it
