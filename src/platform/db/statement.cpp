@@ -381,10 +381,11 @@ void Statement::execute()
     ITransaction* tra = d.conn->tra;
     // Outside a transaction every statement runs in a transaction of its own, committed at once
     // (for a cursor: when the cursor ends); only a browsing select reads in the connection's
-    // long-lived read transaction. A select's own transaction may write, like any other: the
-    // engine keeps the row versions that a live read-write transaction may still read, but
-    // nothing for a read-only one, whose read of a row that another transaction is updating can
-    // find the committed version collected under it and skip the row as if it did not exist.
+    // long-lived read transaction. The engine counts a read-only read-committed transaction as
+    // committed from its start and keeps no row version for it: reading a row that another
+    // transaction keeps updating, it now and then finds the committed version collected under
+    // it and skips the row as if it did not exist. A select's own transaction therefore may
+    // write, like any other, and is counted as active for as long as its cursor is open.
     const bool inReadTra = !tra && cursor && m_browsing && d.type == isc_info_sql_stmt_select;
     const bool own = !tra && !inReadTra;
     if (inReadTra)
