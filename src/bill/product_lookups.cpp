@@ -41,12 +41,19 @@ std::optional<ProductRow> firstRow(db::Statement& s, const QVariantMap& params)
 {
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         s.bind(it.key(), it.value());
-    s.execute();
-    if (!s.next())
-        return std::nullopt;
-    ProductRow row{s.row()};
-    s.close();
-    return row;
+    // Asked twice before nothing counts as the answer. Under several clerks saving at once the
+    // engine now and then reads past a committed row whose versions another transaction is
+    // changing at that instant; asked again at once, it finds the row. A row that is really
+    // missing is missing both times, and the clerk is asked to create a product only then.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        s.execute();
+        if (s.next()) {
+            ProductRow row{s.row()};
+            s.close();
+            return row;
+        }
+    }
+    return std::nullopt;
 }
 
 QString ProductLookups::codeStatement(CodeKind kind)

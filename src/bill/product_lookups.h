@@ -44,6 +44,8 @@ private:
 };
 
 // Executes s with the parameters given and reads its first row; the cursor is closed after it.
+// No row is the answer only when a second execution finds none either. An error is thrown,
+// never taken for no row.
 std::optional<ProductRow> firstRow(db::Statement& s, const QVariantMap& params);
 
 class ProductLookups {

@@ -288,6 +288,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
     if (this != &other) {
         giveBack();
         m_impl = std::move(other.m_impl);
+        m_browsing = other.m_browsing;
     }
     return *this;
 }
@@ -378,10 +379,14 @@ void Statement::execute()
 
     const bool cursor = (d.flags & IStatement::FLAG_HAS_CURSOR) != 0;
     ITransaction* tra = d.conn->tra;
-    // Outside a transaction: a plain select reads in the connection's read transaction, any
-    // other statement runs in a transaction of its own, committed at once (for a cursor: when
-    // the cursor ends).
-    const bool inReadTra = !tra && cursor && d.type == isc_info_sql_stmt_select;
+    // Outside a transaction every statement runs in a transaction of its own, committed at once
+    // (for a cursor: when the cursor ends); only a browsing select reads in the connection's
+    // long-lived read transaction. The engine counts a read-only read-committed transaction as
+    // committed from its start and keeps no row version for it: reading a row that another
+    // transaction keeps updating, it now and then finds the committed version collected under
+    // it and skips the row as if it did not exist. A select's own transaction therefore may
+    // write, like any other, and is counted as active for as long as its cursor is open.
+    const bool inReadTra = !tra && cursor && m_browsing && d.type == isc_info_sql_stmt_select;
     const bool own = !tra && !inReadTra;
     if (inReadTra)
         tra = d.conn->readTransaction();
@@ -518,6 +523,8 @@ bool Statement::next()
     d.hasRow = true;
     return true;
 }
+
+void Statement::setBrowsing(bool browsing) { m_browsing = browsing; }
 
 void Statement::close()
 {

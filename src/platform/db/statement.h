@@ -39,11 +39,11 @@ struct Column {
 // A statement that yields rows (a SELECT, or an EXECUTE BLOCK with RETURNS) opens a cursor and
 // fetches rows one by one with next(); UPDATE/INSERT/DELETE ... RETURNING and EXECUTE PROCEDURE
 // give their one output row through next() too. Inside an explicit transaction of the
-// connection the statement runs there. Otherwise a plain SELECT reads in the connection's
-// long-lived read-only read-committed transaction (which holds nothing back, so a caller may
-// fetch a packet of rows now and the next packet later), and every other statement runs in a
-// short transaction of its own, committed at once (for a cursor: when it ends). A selectable
-// procedure that writes is run again in such a transaction when the read-only one refuses it.
+// connection the statement runs there. Otherwise it runs in a short read-committed transaction
+// of its own, committed at once (for a cursor: when it ends, is closed, or the statement is
+// executed again or given back); a SELECT there sees every committed row, also one that another
+// transaction is changing at that moment. A cursor left open keeps its transaction, and with it
+// the old row versions the engine would otherwise collect, until it ends.
 class Statement {
 public:
     Statement(Statement&&) noexcept;
@@ -71,6 +71,15 @@ public:
     void bindReal(int position, double value);
     void bindText(int position, QStringView text);
     void bindUtf8(int position, const char* utf8, int length);  // text as UTF-8 bytes
+
+    // For a select whose cursor may stay open between packets of rows (a list the clerk scrolls
+    // through): it reads in the connection's long-lived read-only read-committed transaction,
+    // which holds nothing back, instead of one of its own. The engine keeps nothing for such a
+    // transaction either, so it may skip a row that another transaction is changing at that
+    // very moment: nothing a decision rests on is read this way. A selectable procedure that
+    // writes is run again in a transaction of its own when the read-only one refuses it. Takes
+    // effect at the next execute(); a statement handed out by prepare() does not browse.
+    void setBrowsing(bool browsing);
 
     void execute();
     bool next();  // moves to the next row; false when there is none (cursor then closed)
@@ -117,6 +126,7 @@ private:
     friend class Connection;
     void giveBack() noexcept;
     std::unique_ptr<Impl> m_impl;
+    bool m_browsing = false;  // of this owner only: a statement given back and handed out again does not browse
 };
 
 }  // namespace tovra::db

@@ -7,6 +7,8 @@ namespace tovra::db {
 StatementRowSource::StatementRowSource(Connection& conn, const QString& sql, const QVariantMap& params)
     : m_stmt(conn.prepare(sql))
 {
+    // A record set may keep the cursor open between packets for as long as its list is shown.
+    m_stmt.setBrowsing(true);
     if (!params.isEmpty())
         m_stmt.bindAll(params);
     for (int i = 0; i < m_stmt.columnCount(); ++i) {

@@ -430,6 +430,84 @@ TEST_P(DbTest, ReadCommittedSeesCommittedWorkOfAnotherConnectionInsideATransacti
               "READ COMMITTED");
 }
 
+// A cursor's own read-write transaction keeps old row versions from being collected while it
+// lives: it must end with the cursor, and only a browsing select may read without one.
+TEST_P(DbTest, ASelectOutsideATransactionReadsInATransactionOfItsOwnThatEndsWithItsCursor)
+{
+    Connection c = connect();
+    Connection watch = connect();
+    c.execute("insert into PRODUCT (PROD_ID) values ('P1')");
+    c.execute("insert into PRODUCT (PROD_ID) values ('P2')");
+    const qint64 id = c.selectValue("select CURRENT_CONNECTION from RDB$DATABASE").toLongLong();
+    // Read committed, record version, read-write: the connection's read transaction is the
+    // same but read-only.
+    const auto ownTransactions = [&] {
+        return watch
+            .selectValue("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = :A "
+                         "and MON$ISOLATION_MODE = 2 and MON$READ_ONLY = 0",
+                         {{"A", id}})
+            .toInt();
+    };
+    const QString sql = "select PROD_ID from PRODUCT order by PROD_ID";
+    const struct {
+        bool browsing;
+        int whileOpen;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const auto& k : cases) {
+        Statement s = c.prepare(sql);
+        s.setBrowsing(k.browsing);
+        s.execute();
+        ASSERT_TRUE(s.next());
+        EXPECT_EQ(ownTransactions(), k.whileOpen) << "browsing " << k.browsing;
+        EXPECT_TRUE(s.next());
+        EXPECT_FALSE(s.next());
+        EXPECT_EQ(ownTransactions(), 0) << "browsing " << k.browsing;
+    }
+    // Closed early, executed again, or given back: each ends the transaction too.
+    Statement s = c.prepare(sql);
+    s.execute();
+    ASSERT_TRUE(s.next());
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(ownTransactions(), 1);
+    s.close();
+    EXPECT_EQ(ownTransactions(), 0);
+    s.execute();
+    ASSERT_TRUE(s.next());
+    s = c.prepare("select PROD_ID from PRODUCT where PROD_ID = 'P2'");
+    EXPECT_EQ(ownTransactions(), 0);
+    // A statement given back while browsing is handed out again reading in its own transaction.
+    s.setBrowsing(true);
+    s = c.prepare(sql);
+    s.execute();
+    ASSERT_TRUE(s.next());
+    EXPECT_EQ(ownTransactions(), 1);
+}
+
+// A lookup that stops on an error must say so: taken for the end of the rows, the product it
+// was looking for would be reported as missing.
+TEST_P(DbTest, AnErrorWhileFetchingIsThrownNotTakenForTheEnd)
+{
+    Connection c = connect();
+    c.execute("insert into PRODUCT (PROD_ID, PACK_QTY) values ('A', 1)");
+    c.execute("insert into PRODUCT (PROD_ID, PACK_QTY) values ('B', 2)");
+    for (const bool browsing : {false, true}) {
+        Statement s = c.prepare("select 1 / (PACK_QTY - 2) from PRODUCT order by PROD_ID");
+        s.setBrowsing(browsing);
+        s.execute();
+        ASSERT_TRUE(s.next());
+        EXPECT_EQ(s.value(0).toInt(), -1);
+        try {
+            const bool more = s.next();
+            ADD_FAILURE() << "next() gave " << more << " instead of the division's error, browsing " << browsing;
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.message().contains("divide by zero")) << e.what();
+        }
+        EXPECT_THROW(s.value(0), DbError);
+    }
+    EXPECT_EQ(c.selectValue("select count(*) from PRODUCT").toInt(), 2);
+}
+
 TEST_P(DbTest, TheGuardRollsBackUnlessCommitted)
 {
     Connection c = connect();
