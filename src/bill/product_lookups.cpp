@@ -37,15 +37,11 @@ db::Statement& PreparedRead::on(BillConnections& connections)
     return *m_statement;
 }
 
-std::optional<ProductRow> firstRow(db::Statement& s, const QVariantMap& params)
+std::optional<ProductRow> firstRow(db::Statement& s, const QVariantMap& params, int tries)
 {
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         s.bind(it.key(), it.value());
-    // Asked twice before nothing counts as the answer. Under several clerks saving at once the
-    // engine now and then reads past a committed row whose versions another transaction is
-    // changing at that instant; asked again at once, it finds the row. A row that is really
-    // missing is missing both times, and the clerk is asked to create a product only then.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    for (int attempt = 0; attempt < tries; ++attempt) {
         s.execute();
         if (s.next()) {
             ProductRow row{s.row()};
@@ -54,6 +50,16 @@ std::optional<ProductRow> firstRow(db::Statement& s, const QVariantMap& params)
         }
     }
     return std::nullopt;
+}
+
+std::optional<ProductRow> productRow(db::Statement& s, const QVariantMap& params)
+{
+    // Asked twice before nothing counts as the answer. Every save updates the PRODUCT rows of
+    // its lines, and under several clerks saving at once the engine now and then reads past a
+    // committed row whose versions another transaction is changing at that instant; asked again
+    // at once, it finds the row. A row that is really missing is missing both times, and only
+    // then is the clerk asked to create a product.
+    return firstRow(s, params, 2);
 }
 
 QString ProductLookups::codeStatement(CodeKind kind)
@@ -102,8 +108,8 @@ ProductLookups::ProductLookups(BillConnections& connections)
 
 std::optional<ProductRow> ProductLookups::byCode(CodeKind kind, const QString& code)
 {
-    std::optional<ProductRow> row = firstRow(m_byCode[size_t(kind)].on(m_connections),
-                                             {{QStringLiteral("CODE"), code}});
+    std::optional<ProductRow> row = productRow(m_byCode[size_t(kind)].on(m_connections),
+                                               {{QStringLiteral("CODE"), code}});
     if (row && row->text("PROD_ID").isEmpty())
         return std::nullopt;
     return row;
@@ -111,12 +117,12 @@ std::optional<ProductRow> ProductLookups::byCode(CodeKind kind, const QString& c
 
 std::optional<ProductRow> ProductLookups::byPack1Barcode(const QString& code)
 {
-    return firstRow(m_pack1.on(m_connections), {{QStringLiteral("CODE"), code}});
+    return productRow(m_pack1.on(m_connections), {{QStringLiteral("CODE"), code}});
 }
 
 std::optional<ProductRow> ProductLookups::byPack2Barcode(const QString& code)
 {
-    return firstRow(m_pack2.on(m_connections), {{QStringLiteral("CODE"), code}});
+    return productRow(m_pack2.on(m_connections), {{QStringLiteral("CODE"), code}});
 }
 
 std::optional<ProductRow> ProductLookups::salesPackage(const QString& barcode)
@@ -126,12 +132,12 @@ std::optional<ProductRow> ProductLookups::salesPackage(const QString& barcode)
 
 std::optional<ProductRow> ProductLookups::packageProduct(const QString& prodId)
 {
-    return firstRow(m_packageProduct.on(m_connections), {{QStringLiteral("PROD_ID"), prodId}});
+    return productRow(m_packageProduct.on(m_connections), {{QStringLiteral("PROD_ID"), prodId}});
 }
 
 std::optional<ProductRow> ProductLookups::product(const QString& prodId)
 {
-    return firstRow(m_product.on(m_connections), {{QStringLiteral("PROD_ID"), prodId}});
+    return productRow(m_product.on(m_connections), {{QStringLiteral("PROD_ID"), prodId}});
 }
 
 bool ProductLookups::stockItemExists(const QString& stockId)

@@ -44,9 +44,11 @@ private:
 };
 
 // Executes s with the parameters given and reads its first row; the cursor is closed after it.
-// No row is the answer only when a second execution finds none either. An error is thrown,
-// never taken for no row.
-std::optional<ProductRow> firstRow(db::Statement& s, const QVariantMap& params);
+// No row is the answer only when `tries` executions all find none. An error is thrown, never
+// taken for no row.
+std::optional<ProductRow> firstRow(db::Statement& s, const QVariantMap& params, int tries = 1);
+// firstRow for a read of PRODUCT, which other clerks' saves keep updating: asked twice.
+std::optional<ProductRow> productRow(db::Statement& s, const QVariantMap& params);
 
 class ProductLookups {
 public:

@@ -59,9 +59,10 @@ struct Connection::Impl {
     ConnectionParams params;
     Firebird::IAttachment* att = nullptr;
     Firebird::ITransaction* tra = nullptr;  // the explicit transaction, if any
-    // Read-only, read committed: serves every select and prepare outside an explicit
-    // transaction. The engine counts such a transaction as committed from its start, so it may
-    // stay open for the connection's life and cursors in it hold back no garbage collection.
+    // Read-only, read committed: serves the browsing selects (lists read a packet at a time) and
+    // every prepare outside an explicit transaction. The engine counts such a transaction as
+    // committed from its start, so it may stay open for the connection's life and cursors in it
+    // hold back no garbage collection.
     Firebird::ITransaction* readTra = nullptr;
     Firebird::ITransaction* readTransaction();
     std::set<Statement::Impl*> statements;  // alive statements, released on close()
