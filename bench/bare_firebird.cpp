@@ -321,7 +321,7 @@ ITransaction* Statement::cursorTransaction()
 {
     if (m_a.transaction())
         return m_a.transaction();
-    if (m_type == isc_info_sql_stmt_select)
+    if (m_type == isc_info_sql_stmt_select && m_browsing)
         return m_a.readTransaction();
     m_own = m_a.startOwn();
     return m_own;

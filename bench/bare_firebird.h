@@ -5,9 +5,10 @@
 // and, where the action shows a window, one plain repaint of the same grid.
 //
 // The transactions are those the module runs: an explicit one when the caller begins it;
-// outside it a select reads in the attachment's read-only read-committed transaction, kept for
-// the attachment's life, and any other statement runs in a transaction of its own, committed at
-// once. Rows are held as the engine sends them, each output message copied whole.
+// outside it every statement runs in a transaction of its own, committed at once (a cursor's
+// when it ends or is closed), except a browsing select (a list the module reads a packet at a
+// time): that reads in the attachment's read-only read-committed transaction, kept for the
+// attachment's life. Rows are held as the engine sends them, each output message copied whole.
 //
 // Errors are the engine's (Firebird::FbException); errorText() gives their text.
 #include <firebird/Interface.h>
@@ -102,6 +103,10 @@ public:
     void setText(const char* name, const QString& text) { setText(name, text.toUtf8()); }
     void setDouble(const char* name, double v);
 
+    // A select of a list read a packet at a time: outside the explicit transaction it reads in
+    // the attachment's read transaction instead of one of its own.
+    void setBrowsing(bool browsing) { m_browsing = browsing; }
+
     // Runs a statement that yields no cursor.
     void execute();
     // Opens the cursor; fetch() moves to the next row (false at the end, the cursor then
@@ -146,6 +151,7 @@ private:
     Firebird::ITransaction* m_own = nullptr;  // a cursor's own transaction, committed at its end
     unsigned m_type = 0;
     bool m_cursor = false;
+    bool m_browsing = false;
     std::vector<unsigned char> m_in, m_out;
     std::vector<Slot> m_params;
     QList<QByteArray> m_names;  // of the parameters, upper case; empty for a "?"

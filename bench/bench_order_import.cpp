@@ -1,8 +1,8 @@
 // A purchase order of 1,000 open lines imported into a new bill (every line appended and its
 // fields assigned one by one, each through its field rules) against its floor: the import's own
 // statements on the engine's object API (the order's state, then its lines, every row of every
-// column fetched and held) and the one stock-location check the import makes, in a read transaction kept open as the
-// module's: what the line rules and the record set add to reading the order.
+// column fetched and held) and the one stock-location check the import makes, each in a
+// transaction of its own as the module's: what the line rules and the record set add to reading the order.
 //
 //   bench_order_import [--lines N] [--repeat N]
 #include <QCoreApplication>

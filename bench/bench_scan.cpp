@@ -4,7 +4,7 @@
 //   scan_vs_bare   resolving and pricing one code on a line (the code rule with its product
 //                  rule, the header's history price source, quotation and promotions) against
 //                  the same six reads on the engine's object API, prepared once, each first row
-//                  read and its cursor closed, in a read transaction kept open as the module's:
+//                  read and its cursor closed, each in a transaction of its own as the module's:
 //                  what the rules and the record set add to the database's own work.
 //   line_10000     10,000 codes entered line after line (append, scan, store): the cost of a
 //                  line around the 10,000th against one around the 100th. Nothing per line may

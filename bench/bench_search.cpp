@@ -61,6 +61,9 @@ struct NumberSearchFloor {
         , voucher(a, kVoucher)
         , closeDay(a, kCloseDay)
     {
+        // The search's list and the bill's lines are read into record sets, a packet at a time.
+        head.setBrowsing(true);
+        lines.setBrowsing(true);
     }
     bench::bare::Statement head, lines, project, department, voucher, closeDay;
     bench::bare::Rows heldHead, heldLines;
@@ -212,8 +215,10 @@ int run(int argc, char** argv)
         };
         form.command("N13");
         bestLine = std::min(bestLine, took);
-        if (!lineFloor)
+        if (!lineFloor) {
             lineFloor.emplace(bare, last.sql);
+            lineFloor->setBrowsing(true);  // the dialog shows its result a packet at a time
+        }
         bestLineFloor = std::min(bestLineFloor, lineSearchFloorMs(*lineFloor, bareParams(last.params), heldFound));
         lineFloor->close();  // as the dialog's result goes when it closes
         if (heldFound.count() != found) {
