@@ -82,6 +82,15 @@ ITransaction* startTransaction(IAttachment* att, bool readOnly)
     return t;
 }
 
+ITransaction* startReadSnapshot(IAttachment* att)
+{
+    static const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+    Status st;
+    ITransaction* t = att->startTransaction(&st, sizeof snapshot, snapshot);
+    st.check();
+    return t;
+}
+
 void commit(ITransaction*& tra)
 {
     Status st;

@@ -16,7 +16,8 @@ namespace tovra::db {
 //
 // Transactions are read committed (record version), wait on locks, never commit-retaining.
 // Outside an explicit transaction every statement runs in its own transaction that is
-// committed at once (a browsing select reads in a long-lived read-only one, see Statement).
+// committed at once (a select's is a read-only snapshot, and a browsing select reads in a
+// long-lived read-only one, see Statement).
 // Not copyable; not for use from several threads at once.
 class Connection {
 public:

@@ -47,6 +47,8 @@ private:
 // The transaction every statement of this layer runs in: read committed, record version,
 // wait on locks; read-only for the connection's read transaction.
 Firebird::ITransaction* startTransaction(Firebird::IAttachment* att, bool readOnly);
+// Read-only, snapshot: what a select outside an explicit transaction reads in, unless it browses.
+Firebird::ITransaction* startReadSnapshot(Firebird::IAttachment* att);
 // Commit or roll back, releasing the object; rollback never throws.
 void commit(Firebird::ITransaction*& tra);
 void rollbackQuietly(Firebird::ITransaction*& tra) noexcept;
@@ -137,7 +139,7 @@ struct Statement::Impl {
     Firebird::IResultSet* rs = nullptr;
     Firebird::ITransaction* cursorTra = nullptr;  // the transaction the open cursor runs in
     Firebird::ITransaction* ownTra = nullptr;  // ... when the statement started it itself
-    bool cursorInReadTra = false;
+    bool cursorReadOnly = false;  // ... which is read-only: a selectable procedure that writes is refused there
     qint64 fetched = 0;  // rows fetched from the open cursor
     bool singletonPending = false;  // RETURNING row waiting for next()
     // Rows affected by the last INSERT/UPDATE/DELETE or procedure, asked of the engine only
@@ -186,7 +188,7 @@ struct Statement::Impl {
     // message is rebuilt or the values are wanted as such.
     void takeDirectValues();
     void requireAllBound() const;
-    void openCursor(Firebird::ITransaction* tra, bool inReadTra, bool own);
+    void openCursor(Firebird::ITransaction* tra, bool readOnly, bool own);
     void executeOnce(Firebird::ITransaction*& tra, bool own);
     bool fetchRaw();
     void decodeRow(Firebird::ITransaction* tra);

@@ -101,7 +101,7 @@ void Statement::Impl::closeCursor() noexcept
         ownTra = nullptr;
     }
     cursorTra = nullptr;
-    cursorInReadTra = false;
+    cursorReadOnly = false;
 }
 
 void Statement::Impl::resetForReuse() noexcept
@@ -384,18 +384,21 @@ void Statement::execute()
     // long-lived read transaction. The engine counts a read-only read-committed transaction as
     // committed from its start and keeps no row version for it: reading a row that another
     // transaction keeps updating, it now and then finds the committed version collected under
-    // it and skips the row as if it did not exist. A select's own transaction therefore may
-    // write, like any other, and is counted as active for as long as its cursor is open.
-    const bool inReadTra = !tra && cursor && m_browsing && d.type == isc_info_sql_stmt_select;
+    // it and skips the row as if it did not exist. A select's own transaction is therefore a
+    // read-only snapshot, whose versions the engine keeps for as long as its cursor is open; it
+    // writes nothing at its end, where a transaction that may write would cost the engine a
+    // write of its state (with forced writes, a wait on the disk) for every lookup.
+    const bool select = cursor && d.type == isc_info_sql_stmt_select;
+    const bool inReadTra = !tra && select && m_browsing;
     const bool own = !tra && !inReadTra;
     if (inReadTra)
         tra = d.conn->readTransaction();
     else if (own)
-        tra = fb::startTransaction(d.conn->att, false);
+        tra = select ? fb::startReadSnapshot(d.conn->att) : fb::startTransaction(d.conn->att, false);
     try {
         d.buildInput(tra);
         if (cursor)
-            d.openCursor(tra, inReadTra, own);
+            d.openCursor(tra, inReadTra || (own && select), own);
         else
             d.executeOnce(tra, own);
     } catch (...) {
@@ -425,7 +428,7 @@ void Statement::Impl::requireAllBound() const
 
 // Opens the cursor of a statement that yields rows; `own` says the statement started `tra`
 // itself, to be committed when the cursor ends.
-void Statement::Impl::openCursor(ITransaction* tra, bool inReadTra, bool own)
+void Statement::Impl::openCursor(ITransaction* tra, bool readOnly, bool own)
 {
     fb::Status st;
     rs = stmt->openCursor(&st, tra, values.empty() ? serverIn : in, inBuf.empty() ? nullptr : inBuf.data(), out, 0);
@@ -434,7 +437,7 @@ void Statement::Impl::openCursor(ITransaction* tra, bool inReadTra, bool own)
         throw executeError(st);
     }
     cursorTra = tra;
-    cursorInReadTra = inReadTra;
+    cursorReadOnly = readOnly;
     if (own)
         ownTra = tra;
     fetched = 0;
@@ -478,9 +481,10 @@ bool Statement::Impl::fetchRaw()
         return false;
     fb::Status st;
     int r = rs->fetchNext(&st, outBuf.data());
-    if (st.failed() && fetched == 0 && cursorInReadTra && st.has(isc_read_only_trans)) {
+    if (st.failed() && fetched == 0 && cursorReadOnly && st.has(isc_read_only_trans)) {
         // A selectable procedure that writes: nothing was returned and nothing done yet, so
-        // run it again in a transaction that may write, still committed when the cursor ends.
+        // run it again in a transaction that may write, still committed when the cursor ends
+        // (closing the cursor ends a read-only one of its own).
         closeCursor();
         fb::Status st2;
         ITransaction* tra = fb::startTransaction(conn->att, false);

@@ -39,11 +39,12 @@ struct Column {
 // A statement that yields rows (a SELECT, or an EXECUTE BLOCK with RETURNS) opens a cursor and
 // fetches rows one by one with next(); UPDATE/INSERT/DELETE ... RETURNING and EXECUTE PROCEDURE
 // give their one output row through next() too. Inside an explicit transaction of the
-// connection the statement runs there. Otherwise it runs in a short read-committed transaction
-// of its own, committed at once (for a cursor: when it ends, is closed, or the statement is
-// executed again or given back); a SELECT there sees every committed row, also one that another
-// transaction is changing at that moment. A cursor left open keeps its transaction, and with it
-// the old row versions the engine would otherwise collect, until it ends.
+// connection the statement runs there. Otherwise it runs in a short transaction of its own,
+// committed at once (for a cursor: when it ends, is closed, or the statement is executed again
+// or given back): read committed for what writes, a read-only snapshot for a SELECT, which then
+// sees every row committed when it began, also one that another transaction is changing at that
+// moment. A cursor left open keeps its transaction, and with it the old row versions the engine
+// would otherwise collect, until it ends.
 class Statement {
 public:
     Statement(Statement&&) noexcept;

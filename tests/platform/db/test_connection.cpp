@@ -426,12 +426,35 @@ TEST_P(DbTest, ReadCommittedSeesCommittedWorkOfAnotherConnectionInsideATransacti
     // Outside a transaction each statement is committed at once.
     a.execute("insert into PRODUCT (PROD_ID) values ('P2')");
     EXPECT_EQ(b.selectValue(count).toInt(), 2);
+    // A select outside reads in a read-only snapshot of its own.
     EXPECT_EQ(a.selectValue("select RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') from RDB$DATABASE").toString(),
-              "READ COMMITTED");
+              "SNAPSHOT");
 }
 
-// A cursor's own read-write transaction keeps old row versions from being collected while it
-// lives: it must end with the cursor, and only a browsing select may read without one.
+// A select of a procedure that writes is refused by a read-only transaction: outside a
+// transaction it is run again, unseen, in one that may write, whether it browses or not.
+TEST_P(DbTest, ASelectOfAProcedureThatWritesRunsAndIsCommittedOutsideATransaction)
+{
+    Connection c = connect();
+    c.execute("create procedure ADD_PRODUCT (ID varchar(20)) returns (ADDED varchar(20)) as begin "
+              "insert into PRODUCT (PROD_ID) values (:ID); ADDED = :ID; suspend; end");
+    Connection other = connect();
+    for (const bool browsing : {false, true}) {
+        SCOPED_TRACE(browsing ? "browsing" : "not browsing");
+        const QString id = browsing ? QStringLiteral("B1") : QStringLiteral("N1");
+        Statement s = c.prepare("select ADDED from ADD_PRODUCT(:ID)");
+        s.setBrowsing(browsing);
+        s.bind("ID", id);
+        s.execute();
+        ASSERT_TRUE(s.next());
+        EXPECT_EQ(s.value(0).toString(), id);
+        EXPECT_FALSE(s.next());
+        EXPECT_EQ(other.selectValue("select count(*) from PRODUCT where PROD_ID = :ID", {{"ID", id}}).toInt(), 1);
+    }
+}
+
+// A cursor's own snapshot keeps old row versions from being collected while it lives: it must
+// end with the cursor, and only a browsing select may read without one.
 TEST_P(DbTest, ASelectOutsideATransactionReadsInATransactionOfItsOwnThatEndsWithItsCursor)
 {
     Connection c = connect();
@@ -439,12 +462,12 @@ TEST_P(DbTest, ASelectOutsideATransactionReadsInATransactionOfItsOwnThatEndsWith
     c.execute("insert into PRODUCT (PROD_ID) values ('P1')");
     c.execute("insert into PRODUCT (PROD_ID) values ('P2')");
     const qint64 id = c.selectValue("select CURRENT_CONNECTION from RDB$DATABASE").toLongLong();
-    // Read committed, record version, read-write: the connection's read transaction is the
-    // same but read-only.
+    // A read-only snapshot (isolation mode 1); the connection's read transaction is read
+    // committed (2).
     const auto ownTransactions = [&] {
         return watch
             .selectValue("select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = :A "
-                         "and MON$ISOLATION_MODE = 2 and MON$READ_ONLY = 0",
+                         "and MON$ISOLATION_MODE = 1 and MON$READ_ONLY = 1",
                          {{"A", id}})
             .toInt();
     };
