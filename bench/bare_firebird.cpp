@@ -150,6 +150,12 @@ ITransaction* Attachment::readTransaction()
 
 ITransaction* Attachment::startOwn() { return start(m_att, m_st, false); }
 
+ITransaction* Attachment::startOwnSnapshot()
+{
+    static const unsigned char snapshot[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
+    return m_att->startTransaction(&m_st, sizeof snapshot, snapshot);
+}
+
 // ---- Rows ---------------------------------------------------------------------------------
 
 void Rows::add(const std::vector<unsigned char>& message)
@@ -323,7 +329,7 @@ ITransaction* Statement::cursorTransaction()
         return m_a.transaction();
     if (m_type == isc_info_sql_stmt_select && m_browsing)
         return m_a.readTransaction();
-    m_own = m_a.startOwn();
+    m_own = m_type == isc_info_sql_stmt_select ? m_a.startOwnSnapshot() : m_a.startOwn();
     return m_own;
 }
 

@@ -6,9 +6,10 @@
 //
 // The transactions are those the module runs: an explicit one when the caller begins it;
 // outside it every statement runs in a transaction of its own, committed at once (a cursor's
-// when it ends or is closed), except a browsing select (a list the module reads a packet at a
-// time): that reads in the attachment's read-only read-committed transaction, kept for the
-// attachment's life. Rows are held as the engine sends them, each output message copied whole.
+// when it ends or is closed; a select's is a read-only snapshot), except a browsing select (a
+// list the module reads a packet at a time): that reads in the attachment's read-only
+// read-committed transaction, kept for the attachment's life. Rows are held as the engine sends
+// them, each output message copied whole.
 //
 // Errors are the engine's (Firebird::FbException); errorText() gives their text.
 #include <firebird/Interface.h>
@@ -47,10 +48,12 @@ public:
     void commit();
     void rollback();
     Firebird::ITransaction* transaction() const { return m_tra; }
-    // Where a select outside the explicit transaction reads: started when first needed.
+    // Where a browsing select outside the explicit transaction reads: started when first needed.
     Firebird::ITransaction* readTransaction();
     // A transaction that may write, for one statement run outside the explicit one.
     Firebird::ITransaction* startOwn();
+    // A read-only snapshot, for one select run outside the explicit one.
+    Firebird::ITransaction* startOwnSnapshot();
 
     Firebird::IAttachment* get() const { return m_att; }
     Firebird::ThrowStatusWrapper& status() { return m_st; }
