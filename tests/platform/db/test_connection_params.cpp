@@ -121,7 +121,7 @@ TEST(ConnectionParams, AFileThatCannotServeIsRefusedNamingTheFileAndTheFault)
         const char* says;  // part of the message besides the file's name
     };
     const Case cases[] = {
-        {"readable by others", "[Tessaly]\nDatabase=srv:/a.fdb\nPassword=pw\n", 0644, "chmod 600"},
+        {"readable by others", "[Tessaly]\nDatabase=srv:/a.fdb\nPassword=Secret-7Q\n", 0644, "chmod 600"},
         {"writable by the group", "[Tessaly]\nDatabase=srv:/a.fdb\n", 0620, "chmod 600"},
         {"unreadable", "[Tessaly]\nDatabase=srv:/a.fdb\n", 0000, "無法讀取連線設定檔"},
         {"binary garbage",
@@ -133,7 +133,7 @@ TEST(ConnectionParams, AFileThatCannotServeIsRefusedNamingTheFileAndTheFault)
         {"a section cut short", "[Tessaly\nDatabase=srv:/a.fdb\n", 0600, "第 1 行"},
         {"misspelt section", "[Tesaly]\nDatabase=srv:/a.fdb\n", 0600, "沒有 [Tessaly] 一節（檔案中的節：[Tesaly]）"},
         {"empty file", "", 0600, "沒有 [Tessaly] 一節"},
-        {"no Database line", "[Tessaly]\nUser_Name=TOVRA\nPassword=pw\n", 0600, "沒有 Database= 一行"},
+        {"no Database line", "[Tessaly]\nUser_Name=TOVRA\nPassword=Secret-7Q\n", 0600, "沒有 Database= 一行"},
         {"empty Database", "[Tessaly]\nDatabase=  \n", 0600, "沒有 Database= 一行"},
         {"Database only in another section", "[Other]\nDatabase=srv:/a.fdb\n[Tessaly]\n", 0600, "沒有 Database= 一行"},
         {"value not Big5", "[Tessaly]\nDatabase=srv:/\x81\x20.fdb\n", 0600, "Database 無法讀取"},
@@ -159,7 +159,8 @@ TEST(ConnectionParams, AFileThatCannotServeIsRefusedNamingTheFileAndTheFault)
         }
         EXPECT_TRUE(message.contains(ini)) << c.fault << ": " << qPrintable(message);
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << c.fault << ": " << qPrintable(message);
-        EXPECT_FALSE(message.contains("pw")) << c.fault;
+        // A password unlike any temporary folder's name, which the message does show.
+        EXPECT_FALSE(message.contains("Secret-7Q")) << c.fault;
     }
 }
 
