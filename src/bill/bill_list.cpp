@@ -120,8 +120,12 @@ void BillList::loadLines()
     if (bill.isEmpty()) {
         lines.open();
     } else {
+        // Read whole at once, in a snapshot of their own: a bill's lines as of one moment, none
+        // of them skipped while another clerk's save is rewriting them (a line missing here
+        // would be dropped by this bill's next save).
         lines.open(std::make_unique<db::StatementRowSource>(m_ctx.connections.conn1(), billLinesStatement(),
-                                                            QVariantMap{{QStringLiteral("MASTERBILLID"), bill}}));
+                                                            QVariantMap{{QStringLiteral("MASTERBILLID"), bill}},
+                                                            db::StatementRowSource::Reading::Snapshot));
     }
     if (m_ctx.settings.INPDLINE == 1)
         m_index.refresh();

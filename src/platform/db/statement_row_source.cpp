@@ -4,11 +4,10 @@
 
 namespace tovra::db {
 
-StatementRowSource::StatementRowSource(Connection& conn, const QString& sql, const QVariantMap& params)
+StatementRowSource::StatementRowSource(Connection& conn, const QString& sql, const QVariantMap& params, Reading reading)
     : m_stmt(conn.prepare(sql))
 {
-    // A record set may keep the cursor open between packets for as long as its list is shown.
-    m_stmt.setBrowsing(true);
+    m_stmt.setBrowsing(reading == Reading::Browsing);
     if (!params.isEmpty())
         m_stmt.bindAll(params);
     for (int i = 0; i < m_stmt.columnCount(); ++i) {

@@ -12,8 +12,15 @@ class Connection;
 
 class StatementRowSource : public RowSource {
 public:
+    // How the rows are read outside an explicit transaction: a list shown a packet at a time
+    // browses in the connection's long-lived read transaction, so that a cursor left open for
+    // as long as the list is shown holds nothing back; rows read whole at once come from a
+    // snapshot of their own, all of one moment, ended with the cursor.
+    enum class Reading { Browsing, Snapshot };
+
     // Prepares sql on conn, binds params and executes it at once (errors reach the caller).
-    StatementRowSource(Connection& conn, const QString& sql, const QVariantMap& params = {});
+    StatementRowSource(Connection& conn, const QString& sql, const QVariantMap& params = {},
+                       Reading reading = Reading::Browsing);
 
     QList<ColumnInfo> columns() const override { return m_columns; }
     bool fetch(QVariantList& row) override;

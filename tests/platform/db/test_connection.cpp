@@ -9,6 +9,7 @@
 
 #include "platform/db/connection.h"
 #include "platform/db/lock_retry.h"
+#include "platform/db/statement_row_source.h"
 #include "support/db_backend.h"
 
 using namespace tovra::db;
@@ -429,6 +430,27 @@ TEST_P(DbTest, ReadCommittedSeesCommittedWorkOfAnotherConnectionInsideATransacti
     // A select outside reads in a read-only snapshot of its own.
     EXPECT_EQ(a.selectValue("select RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL') from RDB$DATABASE").toString(),
               "SNAPSHOT");
+}
+
+// A record set's rows come from the long-lived read transaction while they browse (a list shown
+// a packet at a time), or from a snapshot of their own when read whole at once.
+TEST_P(DbTest, ARowSourceBrowsesInTheReadTransactionOrReadsASnapshotOfItsOwn)
+{
+    Connection c = connect();
+    const QString sql = "select RDB$GET_CONTEXT('SYSTEM', 'ISOLATION_LEVEL'), RDB$GET_CONTEXT('SYSTEM', 'READ_ONLY') "
+                        "from RDB$DATABASE";
+    const struct {
+        StatementRowSource::Reading reading;
+        const char *isolation, *readOnly;
+    } cases[] = {{StatementRowSource::Reading::Browsing, "READ COMMITTED", "TRUE"},
+                 {StatementRowSource::Reading::Snapshot, "SNAPSHOT", "TRUE"}};
+    for (const auto& k : cases) {
+        StatementRowSource rows(c, sql, {}, k.reading);
+        QVariantList row;
+        ASSERT_TRUE(rows.fetch(row));
+        EXPECT_EQ(row.value(0).toString(), k.isolation);
+        EXPECT_EQ(row.value(1).toString(), k.readOnly);
+    }
 }
 
 // A select of a procedure that writes is refused by a read-only transaction: outside a
