@@ -1,11 +1,11 @@
 // Paging through the month's bills with the next-bill key, from the month list just loaded: each
 // move asks what the header display shows, reads the bill's lines and shows them. Against its
 // floor: the same statements on the engine's object API, prepared once, in the module's
-// transactions (a lookup in one of its own, the lines in the read transaction kept open for
-// lists) — each display lookup whose key no bill shown since the list was
-// loaded had, then the lines, every row held — and one plain repaint of a grid of the same size
-// and columns showing those lines. Also printed: the lines read with a statement prepared for
-// each move against the one kept, what every move cost before statements were kept prepared.
+// transactions (each lookup and the lines in a snapshot of their own) — each display lookup
+// whose key no bill shown since the list was loaded had, then the lines, every row held — and
+// one plain repaint of a grid of the same size and columns showing those lines. Also printed:
+// the lines read with a statement prepared for each move against the one kept, what every move
+// cost before statements were kept prepared.
 //
 //   bench_browse [--bills N] [--month-bills N] [--lines N] [--products N] [--moves N] [--repeat N]
 #include <QApplication>
@@ -53,7 +53,6 @@ struct BrowseFloor {
         , voucher(a, kVoucher)
         , closeDay(a, kCloseDay)
     {
-        lines.setBrowsing(true);  // the window reads a bill's lines into a record set
     }
     bench::bare::Statement lines, project, department, voucher, closeDay;
     bench::bare::Rows held;
@@ -113,7 +112,6 @@ double readMs(bench::bare::Attachment& a, bench::bare::Statement* kept, const st
         } else {
             // A text of its own each time, so that the engine prepares it anew.
             bench::bare::Statement fresh(a, kLines + QStringLiteral(" /* %1 */").arg(round * moves + m));
-            fresh.setBrowsing(true);
             fresh.setText("MASTERBILLID", bills[size_t(m)].bill);
             fresh.fetchInto(held);
         }
@@ -191,7 +189,6 @@ int run(int argc, char** argv)
     int shownLines = 0, floorLines = 0;
     quint64 sent = 0, sentFloor = 0;
     bench::bare::Statement kept(bare, kLines);
-    kept.setBrowsing(true);
     for (int r = 0; r < repeat; ++r) {
         // The month list loaded again: what the display read on the round before is read afresh.
         form.command("N5");

@@ -61,9 +61,9 @@ struct NumberSearchFloor {
         , voucher(a, kVoucher)
         , closeDay(a, kCloseDay)
     {
-        // The search's list and the bill's lines are read into record sets, a packet at a time.
+        // The search's list is read into a record set a packet at a time; the bill's lines are
+        // read whole, in a snapshot of their own.
         head.setBrowsing(true);
-        lines.setBrowsing(true);
     }
     bench::bare::Statement head, lines, project, department, voucher, closeDay;
     bench::bare::Rows heldHead, heldLines;

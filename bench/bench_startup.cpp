@@ -120,9 +120,9 @@ struct StartTimes {
     bare::Statement& formData = *s.prepared[1];
     bare::Statement& list = *s.prepared[2];
     bare::Statement& lines = *s.prepared[3];
-    // The month's list and the bill's lines go into record sets, read a packet at a time.
+    // The month's list goes into a record set a packet at a time; the bill's lines are read
+    // whole, in a snapshot of their own.
     list.setBrowsing(true);
-    lines.setBrowsing(true);
 
     stocks.fetchInto(s.stocks);
     formData.setText("FORM_NAME", QByteArray(bill::BillForm::kFormName));
