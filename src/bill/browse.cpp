@@ -265,20 +265,23 @@ void BillBrowse::DataSource1DataChange()
     publish();
 }
 
+QString BillBrowse::cachedValue(QHash<QString, QString>& cache, const QString& sql, const QString& param,
+                                const QString& key)
+{
+    // A header without the key matches no row: nothing to ask.
+    if (key.isEmpty())
+        return {};
+    auto known = cache.constFind(key);
+    if (known == cache.cend())
+        known = cache.insert(key, text(m_ctx.connections.conn1().selectValue(sql, {{param, key}})));
+    return *known;
+}
+
 void BillBrowse::showProject(const QString& projectId, FormControls& shown)
 {
     if (m_projectKey == projectId)
         return;
-    // A header without a project matches no row: nothing to ask.
-    QString name;
-    if (!projectId.isEmpty()) {
-        auto known = m_projectNames.constFind(projectId);
-        if (known == m_projectNames.cend())
-            known = m_projectNames.insert(
-                projectId,
-                text(m_ctx.connections.conn1().selectValue(kProjectName, {{QStringLiteral("PROJ_ID"), projectId}})));
-        name = *known;
-    }
+    const QString name = cachedValue(m_projectNames, kProjectName, QStringLiteral("PROJ_ID"), projectId);
     m_projectKey = projectId;
     shown.bsSkinEdit1 = name;
 }
@@ -287,15 +290,7 @@ void BillBrowse::showDepartment(const QString& depNo, FormControls& shown)
 {
     if (m_depKey == depNo)
         return;
-    QString name;
-    if (!depNo.isEmpty()) {
-        auto known = m_departmentNames.constFind(depNo);
-        if (known == m_departmentNames.cend())
-            known = m_departmentNames.insert(
-                depNo,
-                text(m_ctx.connections.conn1().selectValue(kDepartmentName, {{QStringLiteral("DEP_NO"), depNo}})));
-        name = *known;
-    }
+    const QString name = cachedValue(m_departmentNames, kDepartmentName, QStringLiteral("DEP_NO"), depNo);
     m_depKey = depNo;
     shown.bsSkinEdit2 = name;
 }
@@ -329,15 +324,7 @@ void BillBrowse::showCloseDay(const QString& providerId, FormControls& shown)
 {
     if (m_providerKey == providerId)
         return;
-    QString day;
-    if (!providerId.isEmpty()) {
-        auto known = m_closeDays.constFind(providerId);
-        if (known == m_closeDays.cend())
-            known = m_closeDays.insert(
-                providerId,
-                text(m_ctx.connections.conn1().selectValue(kCloseDay, {{QStringLiteral("PROVIDER_ID"), providerId}})));
-        day = *known;
-    }
+    const QString day = cachedValue(m_closeDays, kCloseDay, QStringLiteral("PROVIDER_ID"), providerId);
     m_providerKey = providerId;
     // No provider, no closing day or no whole number: the provider closes at the month's end.
     const int closeDay = files::strToIntDef(day.trimmed(), 31);

@@ -115,6 +115,9 @@ private:
     void showDepartment(const QString& depNo, FormControls& shown);
     void showVoucher(const QString& billId, FormControls& shown);
     void showCloseDay(const QString& providerId, FormControls& shown);
+    // The one value `sql` gives for `key` (bound as `param`), read once while the list stays
+    // loaded; an empty key asks nothing and gives nothing.
+    QString cachedValue(QHash<QString, QString>& cache, const QString& sql, const QString& param, const QString& key);
     // Forgets what the display read and showed: every lookup asks the database again.
     void forgetDisplay();
     LineHint quantityHint(const QString& productId, const QString& stockId);
